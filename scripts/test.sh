@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Set-up, build, then every test (the full validation included).
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+cd build
+ctest --output-on-failure -j"$(nproc)" "$@"

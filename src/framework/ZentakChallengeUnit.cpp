@@ -1,0 +1,161 @@
+#include "framework/ZentakChallengeUnit.h"
+
+#include <mutex>
+
+#include "framework/UtilsUnit.h"
+#include "platform/ExtendedUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/Faults.h"
+#include "platform/FormatSettings.h"
+#include "platform/PerformanceCounter.h"
+
+const char* const AuthorNames[11] = {
+    "(RTL function)",    "(modified RTL function)", "Halvor Brennick",     "Quillan Marsh",
+    "Torben Ulvik Mossberg", "Nils R. Ekwall",       "Petra Vinsky Lorne",  "Marit Solberg Quist",
+    "Idris Pemberly",    "Vasko Drennan",           "Lio Farrant",
+};
+
+const char* const CategoryNames[9] = {
+    "Generic", "IA32", "IA32Ext", "MMX", "SSE", "SSE2", "SSE3", "3D-Now!", "3D-Now!+",
+};
+
+int64_t PerformanceFrequency = 0;
+bool BreakOnFailure = false;
+
+TZentakChallengeFunction MakeChallengeFunction(const std::string& name, const std::string& description,
+                                               TCodePointer address, uint8_t category, uint8_t author)
+{
+    TZentakChallengeFunction result;
+    result.Name = name;
+    result.Description = description;
+    result.Address = address;
+    result.Category = category;
+    result.Author = author;
+    result.ValidationStatus = vsNotValidated;
+    return result;
+}
+
+TZentakChallengeFunction* TZentakChallenge::RegisterFunction(const TZentakChallengeFunction& function)
+{
+    auto record = std::make_unique<TZentakChallengeFunction>(function);
+    TZentakChallengeFunction* stored = record.get();
+    Functions.push_back(std::move(record));
+    return stored;
+}
+
+int32_t TZentakChallenge::FunctionCount() const
+{
+    return static_cast<int32_t>(Functions.size());
+}
+
+TZentakChallengeFunction* TZentakChallenge::GetFunctions(int32_t index) const
+{
+    if (index < 0 || index >= FunctionCount())
+        AssertionFailed(ClassName() + ".GetFunctions: function index " + std::to_string(index) + " out of bounds");
+    return Functions[static_cast<size_t>(index)].get();
+}
+
+int32_t TZentakChallenge::BenchmarkCount()
+{
+    return static_cast<int32_t>(GetBenchmarks().size());
+}
+
+int32_t TZentakChallenge::ValidatorCount()
+{
+    return static_cast<int32_t>(GetValidators().size());
+}
+
+void TZentakChallenge::AddBenchmark(TBenchmarkFunction routine)
+{
+    Benchmarks.push_back(routine);
+}
+
+void TZentakChallenge::AddValidator(TValidatorFunction routine)
+{
+    Validators.push_back(routine);
+}
+
+double TZentakChallenge::RunBenchmark(TZentakChallengeFunction* function, int32_t index,
+                                      TZentakChallengeCallback& callback)
+{
+    const TBenchmarkFunctionArray& benchmarks = GetBenchmarks();
+    if (index < 0 || index >= static_cast<int32_t>(benchmarks.size()))
+        AssertionFailed(ClassName() + ".RunBenchmark: benchmark index " + std::to_string(index) + " out of bounds");
+    try {
+        return benchmarks[static_cast<size_t>(index)](function->Address, callback);
+    } catch (const Exception& e) {
+        callback.ReportMessage(std::string("Uncaught ") + e.ClassName() + " exception in benchmark " +
+                               std::to_string(index + 1) + ": " + QuoteLiteral(e.Message()));
+        return -1.0;
+    }
+}
+
+bool TZentakChallenge::RunValidator(TZentakChallengeFunction* function, int32_t index,
+                                    TZentakChallengeCallback& callback)
+{
+    const TValidatorFunctionArray& validators = GetValidators();
+    if (index < 0 || index >= static_cast<int32_t>(validators.size()))
+        AssertionFailed(ClassName() + ".RunValidator: validator index " + std::to_string(index) + " out of bounds");
+    try {
+        return validators[static_cast<size_t>(index)](function->Address, callback);
+    } catch (const AbortException&) {
+        return false;
+    } catch (const Exception& e) {
+        callback.ReportMessage(std::string("Uncaught ") + e.ClassName() + " exception in validator " +
+                               std::to_string(index + 1) + ": " + QuoteLiteral(e.Message()));
+        return false;
+    }
+}
+
+namespace {
+
+std::mutex RegistryLock;
+std::unique_ptr<std::vector<std::unique_ptr<TZentakChallenge>>> Registry;
+
+} // namespace
+
+TZentakChallenge* RegisterChallenge(TZentakChallengeClass challengeClass)
+{
+    std::unique_ptr<TZentakChallenge> challenge = challengeClass();
+    // Registration happens during single-threaded start-up, so the existence check needs no lock.
+    if (!Registry)
+        Registry = std::make_unique<std::vector<std::unique_ptr<TZentakChallenge>>>();
+    std::lock_guard<std::mutex> guard(RegistryLock);
+    TZentakChallenge* result = challenge.get();
+    Registry->push_back(std::move(challenge));
+    return result;
+}
+
+TZentakChallengeArray GetChallenges()
+{
+    TZentakChallengeArray result;
+    if (!Registry)
+        return result;
+    std::lock_guard<std::mutex> guard(RegistryLock);
+    result.reserve(Registry->size());
+    for (const auto& challenge : *Registry)
+        result.push_back(challenge.get());
+    return result;
+}
+
+void ReleaseChallenges()
+{
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock);
+        if (Registry)
+            for (auto& challenge : *Registry)
+                challenge.reset();
+    }
+    Registry.reset();
+}
+
+void InitializeFramework()
+{
+    InstallFaultHandlers();
+    SetExtendedEnvironment();
+    if (!CheckExtendedEnvironment())
+        throw EInvalidOp("The extended-precision floating-point environment could not be set");
+    ReadFormatSettings();
+    PerformanceFrequency = QueryPerformanceFrequencyValue();
+    BreakOnFailure = false;
+}

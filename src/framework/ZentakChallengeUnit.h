@@ -1,0 +1,109 @@
+// The challenge model: registered routine records, the challenge base class with its guarded
+// runners, the callback through which validators and benchmarks talk back, and the registry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Entry point of a registered routine; cast to the challenge's calling form before calling.
+using TCodePointer = void (*)();
+
+enum TValidationStatus : uint8_t { vsFailed = 0, vsPassed = 1, vsNotValidated = 2 };
+
+extern const char* const AuthorNames[11];
+extern const char* const CategoryNames[9];
+
+struct TZentakChallengeFunction {
+    std::string Name;
+    std::string Description;
+    TCodePointer Address = nullptr;
+    uint8_t Category = 0;
+    uint8_t Author = 0;
+    uint8_t ValidationStatus = vsNotValidated;
+};
+
+TZentakChallengeFunction MakeChallengeFunction(const std::string& name, const std::string& description,
+                                               TCodePointer address, uint8_t category, uint8_t author);
+
+class TZentakChallengeCallback {
+public:
+    std::function<void(const std::string& text)> MessageHandler;
+    std::function<void(int32_t position, int32_t maximum)> ProgressHandler;
+
+    void ReportMessage(const std::string& text) const
+    {
+        if (MessageHandler)
+            MessageHandler(text);
+    }
+    void ReportProgress(int32_t position, int32_t maximum) const
+    {
+        if (ProgressHandler)
+            ProgressHandler(position, maximum);
+    }
+};
+
+using TBenchmarkFunction = double (*)(TCodePointer address, TZentakChallengeCallback& callback);
+using TValidatorFunction = bool (*)(TCodePointer address, TZentakChallengeCallback& callback);
+using TBenchmarkFunctionArray = std::vector<TBenchmarkFunction>;
+using TValidatorFunctionArray = std::vector<TValidatorFunction>;
+
+class TZentakChallenge {
+public:
+    TZentakChallenge() = default;
+    virtual ~TZentakChallenge() = default;
+    TZentakChallenge(const TZentakChallenge&) = delete;
+    TZentakChallenge& operator=(const TZentakChallenge&) = delete;
+
+    virtual const TBenchmarkFunctionArray& GetBenchmarks() = 0;
+    virtual std::string GetName() const = 0;
+    virtual const TValidatorFunctionArray& GetValidators() = 0;
+    virtual std::string GetVersion() const = 0;
+    // The class name by which the console selects a challenge ("TZentakChallengeValLong").
+    virtual std::string ClassName() const = 0;
+
+    TZentakChallengeFunction* RegisterFunction(const TZentakChallengeFunction& function);
+    int32_t FunctionCount() const;
+    TZentakChallengeFunction* GetFunctions(int32_t index) const;
+    int32_t BenchmarkCount();
+    int32_t ValidatorCount();
+
+    double RunBenchmark(TZentakChallengeFunction* function, int32_t index, TZentakChallengeCallback& callback);
+    bool RunValidator(TZentakChallengeFunction* function, int32_t index, TZentakChallengeCallback& callback);
+
+protected:
+    void AddBenchmark(TBenchmarkFunction routine);
+    void AddValidator(TValidatorFunction routine);
+
+    TBenchmarkFunctionArray Benchmarks;
+    TValidatorFunctionArray Validators;
+
+private:
+    // Records never move: results refer to them by pointer.
+    std::vector<std::unique_ptr<TZentakChallengeFunction>> Functions;
+};
+
+using TZentakChallengeArray = std::vector<TZentakChallenge*>;
+// The "class reference" of a challenge: creates a new object of that class.
+using TZentakChallengeClass = std::unique_ptr<TZentakChallenge> (*)();
+
+template <class T>
+std::unique_ptr<TZentakChallenge> CreateChallenge()
+{
+    return std::make_unique<T>();
+}
+
+TZentakChallenge* RegisterChallenge(TZentakChallengeClass challengeClass);
+TZentakChallengeArray GetChallenges();
+void ReleaseChallenges();
+
+// Counts per second of the performance counter, read once at start-up.
+extern int64_t PerformanceFrequency;
+// When set, a failed check offers to break into a debugger.
+extern bool BreakOnFailure;
+
+// Sets the process-wide values: fault handlers, the extended-precision environment, the
+// format settings, PerformanceFrequency and BreakOnFailure.
+void InitializeFramework();

@@ -1,0 +1,27 @@
+#include "platform/Console.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+int GetStdOutputHandle()
+{
+    return fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    if (fd < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}

@@ -1,0 +1,15 @@
+// Console output on file descriptor 1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// File descriptor of standard output, or -1 when the process has none.
+int GetStdOutputHandle();
+
+// Writes all bytes to the descriptor, completing short writes; returns false on failure.
+bool WriteAll(int fd, const char* data, std::size_t size);
+inline bool WriteAll(int fd, const std::string& text)
+{
+    return WriteAll(fd, text.data(), text.size());
+}

@@ -1,0 +1,15 @@
+// The high-resolution counter behind every timing. It is reached through one seam so that
+// tests can substitute a counter with a chosen frequency and chosen readings.
+#pragma once
+
+#include <cstdint>
+
+using TCounterQuery = int64_t (*)();
+
+// Current counter reading (nanoseconds of CLOCK_MONOTONIC_RAW unless a test replaced it).
+int64_t QueryPerformanceCounterTicks();
+// Counts per second of the counter (1 000 000 000 unless a test replaced it).
+int64_t QueryPerformanceFrequencyValue();
+
+// Replaces the counter source; nullptr arguments restore the system counter.
+void SetPerformanceCounterSource(TCounterQuery frequency, TCounterQuery counter);
