@@ -1,0 +1,138 @@
+// The challenge manager: runs validation and benchmark requests over chosen functions of one
+// challenge, keeps one result record per benchmark run, computes spreads of repeated runs and
+// composes the benchmark and validation reports from its results.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ZentakChallengeUnit.h"
+#include "platform/FormatSettings.h"
+
+class TReportWriter;
+class TZentakChallengeManager;
+
+using TZentakChallengeFunctionArray = std::vector<TZentakChallengeFunction*>;
+// One score per benchmark of the challenge, in benchmark order; NaN when not run or failed.
+using TSubBenchmarkResultArray = std::vector<double>;
+
+// The total of a run that had a failing benchmark: the largest 32-bit unsigned value, so failed
+// runs sort after every real total.
+inline constexpr double kFailedTotal = 4294967295.0;
+
+// One benchmark run of one function.
+struct TFunctionResultRec {
+    TZentakChallenge* Challenge = nullptr;
+    TZentakChallengeFunction* Function = nullptr;
+    TSubBenchmarkResultArray SubResults;
+    // NaN until the run finishes; then the sum of the scores, or kFailedTotal.
+    double Total = std::numeric_limits<double>::quiet_NaN();
+};
+
+enum TReportKind : uint8_t { rkBenchmark = 0, rkValidation = 1 };
+
+extern const char* const ReportTitles[2];
+
+// Maps the outcome of a validation run to the stored status.
+extern const TValidationStatus ValidationStatusOf[2];
+
+using TBeginRunEvent = std::function<void(TZentakChallengeManager* Sender, TZentakChallenge* Challenge,
+                                          TZentakChallengeFunction* Function, int32_t Index, int32_t Count)>;
+using TMessageEvent = std::function<void(TZentakChallengeManager* Sender, const std::string& Text)>;
+using TProgressEvent = std::function<void(TZentakChallengeManager* Sender, int32_t Position, int32_t Max)>;
+using TResultsChangedEvent = std::function<void(TZentakChallengeManager* Sender, TZentakChallenge* Challenge)>;
+using TStatusEvent = std::function<void(TZentakChallengeManager* Sender, const std::string& Text, bool Busy)>;
+
+class TZentakChallengeManager {
+public:
+    TZentakChallengeManager();
+    virtual ~TZentakChallengeManager();
+    TZentakChallengeManager(const TZentakChallengeManager&) = delete;
+    TZentakChallengeManager& operator=(const TZentakChallengeManager&) = delete;
+
+    // Benchmarks each function in order. All result records exist before the first benchmark;
+    // a quarter-second settle wait precedes the runs; the process priority is raised for the
+    // runs and restored on every path out.
+    void BenchmarkFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
+    // Validates each function in order; a function stops at its first failing validator.
+    void ValidateFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
+
+    int32_t ResultCount() const;
+    // The Index-th record in order of creation; EListError outside the list.
+    TFunctionResultRec* GetResult(int32_t Index) const;
+    // True as soon as a benchmark request for the challenge has begun.
+    bool HasResults(TZentakChallenge* Challenge) const;
+    // (largest deviation from the mean) / mean over the function's finished runs, failed runs
+    // included; NaN with fewer than two such runs or a mean of 0.
+    double GetSpread(TZentakChallenge* Challenge, TZentakChallengeFunction* Function) const;
+    void ClearResults();
+
+    // Writes the whole report through the writer. Every opened section, table and row is closed
+    // again when a step inside fails; the failure then passes on.
+    void WriteReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer, TReportKind Kind);
+
+    // Bracket every reading of the results. All work runs on the main thread, so they lock nothing.
+    void Lock() {}
+    void Unlock() {}
+
+    // Order of report rows: ascending Total; 0 for the same record.
+    static int32_t CompareTotals(const TFunctionResultRec* a, const TFunctionResultRec* b);
+
+    TBeginRunEvent OnBeginBenchmark;
+    TMessageEvent OnMessage;
+    TProgressEvent OnProgress;
+    TResultsChangedEvent OnResultsChanged;
+    TStatusEvent OnStatus;
+    TBeginRunEvent OnBeginValidation;
+
+protected:
+    virtual void DoBeginBenchmark(TZentakChallenge* Challenge, TZentakChallengeFunction* Function, int32_t Index,
+                                  int32_t Count);
+    virtual void DoMessage(const std::string& Text);
+    virtual void DoProgress(int32_t Position, int32_t Max);
+    virtual void DoResultsChanged(TZentakChallenge* Challenge);
+    virtual void DoStatus(const std::string& Text, bool Busy);
+    virtual void DoBeginValidation(TZentakChallenge* Challenge, TZentakChallengeFunction* Function, int32_t Index,
+                                   int32_t Count);
+
+    // The moment shown as "Generated on:" in reports; tests override it.
+    virtual std::time_t ReportTime() const;
+
+    TFunctionResultRec* AddResult(TZentakChallenge* Challenge, TZentakChallengeFunction* Function);
+    void BenchmarkFunction(TZentakChallenge* Challenge, TZentakChallengeFunction* Function, TFunctionResultRec* R);
+    void ValidateFunction(TZentakChallenge* Challenge, TZentakChallengeFunction* Function);
+    // Busy wait of a quarter second on the performance counter, so the timed runs start on a
+    // processor that has left any power-saving state.
+    void WaitForCounter();
+    void RaisePriority();
+    void LowerPriority();
+    void HandleCallbackMessage(const std::string& Text);
+    void HandleCallbackProgress(int32_t Position, int32_t Max);
+
+    std::unique_ptr<TZentakChallengeCallback> Callback;
+    // Messages since the current validator or benchmark run began.
+    int32_t FailureCount = 0;
+    std::vector<std::unique_ptr<TFunctionResultRec>> Results;
+
+private:
+    void WriteMachineDescription(TReportWriter& Writer);
+    void WriteChallengeSection(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);
+    void WriteBenchmarkRow(const TFunctionResultRec* R, TReportWriter& Writer);
+    void WriteValidationRow(const TZentakChallengeFunction* F, TReportWriter& Writer);
+};
+
+// A run's time: empty for NaN, "failed" for an infinity, else rounded to a whole number (halves
+// away from zero) without any separator.
+std::string FormatTime(double x);
+// A spread as a percentage with one decimal in the user's decimal separator ("4.6%", "4,6%");
+// empty for NaN.
+std::string FormatSpread(double x, const TFormatSettings& Settings = FormatSettings());
+// The one-hexadecimal-digit alignment of an entry point (0..9, A..F).
+std::string FormatAlignment(TCodePointer Address);
+// A moment in the user's short date format, a blank, and the long time format.
+std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings = FormatSettings());
