@@ -1,0 +1,21 @@
+// The ValLong challenge: its class, its single instance and the module's start-up and shutdown.
+#pragma once
+
+#include "framework/ZentakChallengeUnit.h"
+
+class TZentakChallengeValLong : public TZentakChallenge {
+public:
+    const TBenchmarkFunctionArray& GetBenchmarks() override;
+    std::string GetName() const override;
+    const TValidatorFunctionArray& GetValidators() override;
+    std::string GetVersion() const override;
+    std::string ClassName() const override;
+};
+
+// The single instance; created and registered on the first call. Candidate modules register
+// their routines through it.
+TZentakChallengeValLong* ValLongChallenge();
+
+// Start-up: creates and registers the challenge. Shutdown: releases the zero-length probe text.
+void InitializeZentakChallengeValLongUnit();
+void FinalizeZentakChallengeValLongUnit();
