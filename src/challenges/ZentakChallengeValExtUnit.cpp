@@ -2,18 +2,42 @@
 
 #include <string>
 
+#include "challenges/ValBenchmarkKit.h"
+#include "challenges/ValExtValidators.h"
+#include "challenges/ValValidationKit.h"
 #include "platform/Exceptions.h"
 
 namespace {
 
 TZentakChallengeValExt* Instance = nullptr;
+// Holds the zero-length probe's text between runs.
 std::string ProbeText;
+
+bool ZeroLengthValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return ZeroLengthProbe<TValExtTraits>(address, callback, ProbeText);
+}
+
+bool BeforeStartValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return BeforeStartProbe<TValExtTraits>(address, callback);
+}
+
+bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return AfterEndProbe<TValExtTraits>(address, callback);
+}
 
 } // namespace
 
 const TBenchmarkFunctionArray& TZentakChallengeValExt::GetBenchmarks()
 {
-    AssertionFailed("TZentakChallengeValExt.GetBenchmarks: not implemented");
+    if (Benchmarks.empty()) {
+        AddBenchmark(&ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[0]>);
+        AddBenchmark(&ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[1]>);
+        AddBenchmark(&ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[2]>);
+    }
+    return Benchmarks;
 }
 
 std::string TZentakChallengeValExt::GetName() const
@@ -21,9 +45,20 @@ std::string TZentakChallengeValExt::GetName() const
     return "ValExt";
 }
 
+// Validators 5 to 7 are the memory-safety probes; the others are the table validators of
+// ValExtValidators.cpp.
 const TValidatorFunctionArray& TZentakChallengeValExt::GetValidators()
 {
-    AssertionFailed("TZentakChallengeValExt.GetValidators: not implemented");
+    if (Validators.empty()) {
+        AddValidator(&ValExtValidator1);
+        AddValidator(&ValExtValidator2);
+        AddValidator(&ValExtValidator3);
+        AddValidator(&ValExtValidator4);
+        AddValidator(&ZeroLengthValidator);
+        AddValidator(&BeforeStartValidator);
+        AddValidator(&AfterEndValidator);
+    }
+    return Validators;
 }
 
 std::string TZentakChallengeValExt::GetVersion() const

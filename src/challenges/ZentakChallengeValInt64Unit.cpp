@@ -2,18 +2,41 @@
 
 #include <string>
 
+#include "challenges/ValBenchmarkKit.h"
+#include "challenges/ValInt64Validators.h"
+#include "challenges/ValValidationKit.h"
 #include "platform/Exceptions.h"
 
 namespace {
 
 TZentakChallengeValInt64* Instance = nullptr;
+// Holds the zero-length probe's text between runs.
 std::string ProbeText;
+
+bool ZeroLengthValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return ZeroLengthProbe<TValInt64Traits>(address, callback, ProbeText);
+}
+
+bool BeforeStartValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return BeforeStartProbe<TValInt64Traits>(address, callback);
+}
+
+bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return AfterEndProbe<TValInt64Traits>(address, callback);
+}
 
 } // namespace
 
 const TBenchmarkFunctionArray& TZentakChallengeValInt64::GetBenchmarks()
 {
-    AssertionFailed("TZentakChallengeValInt64.GetBenchmarks: not implemented");
+    if (Benchmarks.empty()) {
+        AddBenchmark(&ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[0]>);
+        AddBenchmark(&ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[1]>);
+    }
+    return Benchmarks;
 }
 
 std::string TZentakChallengeValInt64::GetName() const
@@ -21,9 +44,22 @@ std::string TZentakChallengeValInt64::GetName() const
     return "ValInt64";
 }
 
+// Validators 7 to 9 are the memory-safety probes; the others are the table validators of
+// ValInt64Validators.cpp.
 const TValidatorFunctionArray& TZentakChallengeValInt64::GetValidators()
 {
-    AssertionFailed("TZentakChallengeValInt64.GetValidators: not implemented");
+    if (Validators.empty()) {
+        AddValidator(&ValInt64Validator1);
+        AddValidator(&ValInt64Validator2);
+        AddValidator(&ValInt64Validator3);
+        AddValidator(&ValInt64Validator4);
+        AddValidator(&ValInt64Validator5);
+        AddValidator(&ValInt64Validator6);
+        AddValidator(&ZeroLengthValidator);
+        AddValidator(&BeforeStartValidator);
+        AddValidator(&AfterEndValidator);
+    }
+    return Validators;
 }
 
 std::string TZentakChallengeValInt64::GetVersion() const

@@ -2,18 +2,41 @@
 
 #include <string>
 
+#include "challenges/ValBenchmarkKit.h"
+#include "challenges/ValLongValidators.h"
+#include "challenges/ValValidationKit.h"
 #include "platform/Exceptions.h"
 
 namespace {
 
 TZentakChallengeValLong* Instance = nullptr;
+// Holds the zero-length probe's text between runs.
 std::string ProbeText;
+
+bool ZeroLengthValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return ZeroLengthProbe<TValLongTraits>(address, callback, ProbeText);
+}
+
+bool BeforeStartValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return BeforeStartProbe<TValLongTraits>(address, callback);
+}
+
+bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return AfterEndProbe<TValLongTraits>(address, callback);
+}
 
 } // namespace
 
 const TBenchmarkFunctionArray& TZentakChallengeValLong::GetBenchmarks()
 {
-    AssertionFailed("TZentakChallengeValLong.GetBenchmarks: not implemented");
+    if (Benchmarks.empty()) {
+        AddBenchmark(&ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[0]>);
+        AddBenchmark(&ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[1]>);
+    }
+    return Benchmarks;
 }
 
 std::string TZentakChallengeValLong::GetName() const
@@ -21,9 +44,23 @@ std::string TZentakChallengeValLong::GetName() const
     return "ValLong";
 }
 
+// Validators 6 to 8 are the memory-safety probes; the others are the table validators of
+// ValLongValidators.cpp.
 const TValidatorFunctionArray& TZentakChallengeValLong::GetValidators()
 {
-    AssertionFailed("TZentakChallengeValLong.GetValidators: not implemented");
+    if (Validators.empty()) {
+        AddValidator(&ValLongValidator1);
+        AddValidator(&ValLongValidator2);
+        AddValidator(&ValLongValidator3);
+        AddValidator(&ValLongValidator4);
+        AddValidator(&ValLongValidator5);
+        AddValidator(&ZeroLengthValidator);
+        AddValidator(&BeforeStartValidator);
+        AddValidator(&AfterEndValidator);
+        AddValidator(&ValLongValidator9);
+        AddValidator(&ValLongValidator10);
+    }
+    return Validators;
 }
 
 std::string TZentakChallengeValLong::GetVersion() const

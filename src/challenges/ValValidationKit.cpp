@@ -1,0 +1,250 @@
+#include "challenges/ValValidationKit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/Exceptions.h"
+#include "platform/Faults.h"
+#include "platform/FormatSettings.h"
+#include "platform/PageProtection.h"
+
+namespace {
+
+TDebugQuestion DebugQuestion;
+
+TDebugAnswer AskDebugQuestion(const std::string& message)
+{
+    if (!DebugQuestion)
+        return TDebugAnswer::No;
+    return DebugQuestion(message + "\r\n\r\nDebug this Function Call?");
+}
+
+template <class TFunction>
+void OfferDebugBreakFor(TFunction candidate, const std::string& message, std::string_view text)
+{
+    if (!BreakOnFailure)
+        return;
+    switch (AskDebugQuestion(message)) {
+    case TDebugAnswer::Yes: {
+        // Without a debugger the trap raises EBreakpoint here and the validator ends.
+        DebugBreak();
+        int32_t scratch;
+        candidate(CandidateText(text), scratch);
+        break;
+    }
+    case TDebugAnswer::NoToAll:
+        BreakOnFailure = false;
+        break;
+    case TDebugAnswer::No:
+        break;
+    }
+}
+
+std::string MessageHead(std::string_view text)
+{
+    std::string message = "Val('";
+    message.append(text);
+    message += "') returned ";
+    return message;
+}
+
+template <class TFunction>
+std::string FormatCodeMismatchFor(TFunction candidate, std::string_view text, int32_t code)
+{
+    std::string message = MessageHead(text) + "Code " + std::to_string(code);
+    OfferDebugBreakFor(candidate, message, text);
+    return message;
+}
+
+template <class TFunction>
+std::string FormatValueMismatchFor(TFunction candidate, std::string_view text, const std::string& value)
+{
+    std::string message = MessageHead(text) + "Value " + value;
+    OfferDebugBreakFor(candidate, message, text);
+    return message;
+}
+
+// "%e": d<sep>dddddddddddddd E sign, at least three exponent digits.
+std::string ScientificText(Extended value)
+{
+    if (__builtin_isnan(value))
+        return "NAN";
+    if (__builtin_isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    char buffer[64];
+    // The C library rounds the exact binary value to nearest; LC_NUMERIC is "C", so the point
+    // is '.' and is replaced by the regional separator below.
+    std::snprintf(buffer, sizeof buffer, "%.14LE", value);
+    std::string text(buffer);
+    const std::size_t e = text.find('E');
+    std::string exponent = text.substr(e + 2);
+    while (exponent.size() < 3)
+        exponent.insert(exponent.begin(), '0');
+    std::string result = text.substr(0, e + 2) + exponent;
+    const std::size_t point = result.find('.');
+    if (point != std::string::npos)
+        result[point] = FormatSettings().DecimalSeparator;
+    return result;
+}
+
+template <class TFunction>
+void InvokeCandidate(TCodePointer address, const char* text)
+{
+    int32_t code = 0;
+    reinterpret_cast<TFunction>(address)(text, code);
+}
+
+constexpr std::size_t kProbeBlockSize = 3 * kPageSize;
+
+enum class TPageProbeKind { BeforeStart, AfterEnd };
+
+// The probe block and its protected page. A page that could not be made accessible again is
+// never handed back to the heap: the block is leaked instead.
+bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCodePointer, const char*),
+                  TZentakChallengeCallback& callback)
+{
+    std::unique_ptr<char[]> block(new char[kProbeBlockSize]);
+    // The first page boundary strictly above the block's start; two whole pages follow it.
+    char* const firstPage = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block.get()) | (kPageSize - 1)) + 1);
+    char* const secondPage = firstPage + kPageSize;
+    char* protectedPage;
+    const char* text;
+    const char* message;
+    if (kind == TPageProbeKind::BeforeStart) {
+        std::memcpy(secondPage, "01234", 6);
+        text = secondPage;
+        protectedPage = firstPage;
+        message = "Accessed Memory before Start of PChar";
+    } else {
+        std::memcpy(secondPage - 8, "0123456", 8);  // the terminator is the page's last byte
+        text = secondPage - 8;
+        protectedPage = secondPage;
+        message = "Accessed Page after End of PChar";
+    }
+
+    ProtectPageNoAccess(protectedPage);
+    bool verdict = true;
+    try {
+        try {
+            invoke(address, text);
+        } catch (...) {
+            verdict = false;
+            callback.ReportMessage(message);
+            if (BreakOnFailure) {
+                switch (AskDebugQuestion(message)) {
+                case TDebugAnswer::Yes:
+                    try {
+                        DebugBreak();
+                        invoke(address, text);
+                    } catch (...) {
+                    }
+                    break;
+                case TDebugAnswer::NoToAll:
+                    BreakOnFailure = false;
+                    break;
+                case TDebugAnswer::No:
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        // Whatever left the guard (the abort of a run with too many messages): restore first.
+        try {
+            ProtectPageReadWrite(protectedPage);
+        } catch (...) {
+            block.release();
+            throw;
+        }
+        throw;
+    }
+    try {
+        ProtectPageReadWrite(protectedPage);
+    } catch (...) {
+        block.release();
+        throw;
+    }
+    return verdict;
+}
+
+} // namespace
+
+void SetDebugQuestion(TDebugQuestion question)
+{
+    DebugQuestion = std::move(question);
+}
+
+std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code)
+{
+    return FormatCodeMismatchFor(candidate, text, code);
+}
+std::string FormatCodeMismatch(TValInt64Function candidate, std::string_view text, int32_t code)
+{
+    return FormatCodeMismatchFor(candidate, text, code);
+}
+std::string FormatCodeMismatch(TValExtFunction candidate, std::string_view text, int32_t code)
+{
+    return FormatCodeMismatchFor(candidate, text, code);
+}
+
+std::string FormatValueMismatch(TValLongFunction candidate, std::string_view text, int32_t value)
+{
+    return FormatValueMismatchFor(candidate, text, std::to_string(value));
+}
+std::string FormatValueMismatch(TValInt64Function candidate, std::string_view text, int64_t value)
+{
+    return FormatValueMismatchFor(candidate, text, std::to_string(value));
+}
+std::string FormatValueMismatch(TValExtFunction candidate, std::string_view text, Extended value)
+{
+    return FormatValueMismatchFor(candidate, text, ScientificText(value));
+}
+
+void OfferDebugBreak(TValLongFunction candidate, const std::string& message, std::string_view text)
+{
+    OfferDebugBreakFor(candidate, message, text);
+}
+void OfferDebugBreak(TValInt64Function candidate, const std::string& message, std::string_view text)
+{
+    OfferDebugBreakFor(candidate, message, text);
+}
+void OfferDebugBreak(TValExtFunction candidate, const std::string& message, std::string_view text)
+{
+    OfferDebugBreakFor(candidate, message, text);
+}
+
+template <class TTraits>
+bool ZeroLengthProbe(TCodePointer address, TZentakChallengeCallback& callback, std::string& probeText)
+{
+    // A fresh text holding only the terminator: a non-null pointer whose first byte is zero,
+    // with a second zero byte after it.
+    probeText.assign(1, '\0');
+    int32_t code = 0;
+    const typename TTraits::TValue value = reinterpret_cast<typename TTraits::TFunction>(address)(probeText.c_str(), code);
+    if (value == 0 && code == 1)
+        return true;
+    callback.ReportMessage("Failed to Handle zero-length non-nil String");
+    return false;
+}
+
+template <class TTraits>
+bool BeforeStartProbe(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return RunPageProbe(TPageProbeKind::BeforeStart, address, &InvokeCandidate<typename TTraits::TFunction>, callback);
+}
+
+template <class TTraits>
+bool AfterEndProbe(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    return RunPageProbe(TPageProbeKind::AfterEnd, address, &InvokeCandidate<typename TTraits::TFunction>, callback);
+}
+
+template bool ZeroLengthProbe<TValLongTraits>(TCodePointer, TZentakChallengeCallback&, std::string&);
+template bool ZeroLengthProbe<TValInt64Traits>(TCodePointer, TZentakChallengeCallback&, std::string&);
+template bool ZeroLengthProbe<TValExtTraits>(TCodePointer, TZentakChallengeCallback&, std::string&);
+template bool BeforeStartProbe<TValLongTraits>(TCodePointer, TZentakChallengeCallback&);
+template bool BeforeStartProbe<TValInt64Traits>(TCodePointer, TZentakChallengeCallback&);
+template bool BeforeStartProbe<TValExtTraits>(TCodePointer, TZentakChallengeCallback&);
+template bool AfterEndProbe<TValLongTraits>(TCodePointer, TZentakChallengeCallback&);
+template bool AfterEndProbe<TValInt64Traits>(TCodePointer, TZentakChallengeCallback&);
+template bool AfterEndProbe<TValExtTraits>(TCodePointer, TZentakChallengeCallback&);

@@ -1,0 +1,226 @@
+// What every Val validator shares: the check steps that call a candidate and compare value and
+// error position, the mismatch messages with the offer to break into a debugger, and the three
+// memory-safety probes. One piece of code for the three challenges, parameterised by traits
+// that give the value type, the candidate type and the value comparison.
+//
+// Texts handed to the checks must be followed by a zero byte (std::string and literals are);
+// the empty text reaches the candidate as nullptr. The success path of every check calls the
+// candidate, compares and does nothing else: messages are built out of line, only on a
+// mismatch, because the exhaustive validators make billions of checks.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "candidates/ValContract.h"
+#include "framework/ZentakChallengeUnit.h"
+#include "platform/ExtendedUnit.h"
+
+// The debug offer's question. The window puts a Yes / No / No to All box behind it; without
+// one set, every question is answered No.
+enum class TDebugAnswer { Yes, No, NoToAll };
+using TDebugQuestion = std::function<TDebugAnswer(const std::string& text)>;
+void SetDebugQuestion(TDebugQuestion question);
+
+// ValExt value comparison: equal (+0 and -0 alike), or within expected / 10^14. The allowance
+// is signed, so a negative expected value matches only exactly; an expected 0 allows 10^-16.
+// NaN never matches; an infinite expected value matches only itself.
+inline bool ExtValueMatches(Extended returned, Extended expected) noexcept
+{
+    if (returned == expected)
+        return true;
+    if (__builtin_isinf(expected))
+        return false;
+    Extended allowance = expected / 1e14L;
+    if (allowance == 0)
+        allowance = 1e-16L;
+    return __builtin_fabsl(returned - expected) <= allowance;
+}
+
+struct TValLongTraits {
+    using TValue = int32_t;
+    using TFunction = TValLongFunction;
+    static constexpr bool kCopiedTextComparesValue = false;
+    static bool Matches(TValue returned, TValue expected) noexcept { return returned == expected; }
+};
+
+struct TValInt64Traits {
+    using TValue = int64_t;
+    using TFunction = TValInt64Function;
+    static constexpr bool kCopiedTextComparesValue = false;
+    static bool Matches(TValue returned, TValue expected) noexcept { return returned == expected; }
+};
+
+struct TValExtTraits {
+    using TValue = Extended;
+    using TFunction = TValExtFunction;
+    static constexpr bool kCopiedTextComparesValue = true;
+    static bool Matches(TValue returned, TValue expected) noexcept { return ExtValueMatches(returned, expected); }
+};
+
+// Message builders; each offers the debug break (when BreakOnFailure is set) before returning
+// "Val('<text>') returned Code <n>" / "... returned Value <v>". The text stands as given, zero
+// bytes and control characters included.
+std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code);
+std::string FormatCodeMismatch(TValInt64Function candidate, std::string_view text, int32_t code);
+std::string FormatCodeMismatch(TValExtFunction candidate, std::string_view text, int32_t code);
+std::string FormatValueMismatch(TValLongFunction candidate, std::string_view text, int32_t value);
+std::string FormatValueMismatch(TValInt64Function candidate, std::string_view text, int64_t value);
+// "%e" form: 15 significant digits, the regional decimal separator, "E", sign, at least three
+// exponent digits ("1.00000000000000E+000"); "INF", "-INF", "NAN".
+std::string FormatValueMismatch(TValExtFunction candidate, std::string_view text, Extended value);
+
+// When BreakOnFailure is set: asks "<message>\r\n\r\nDebug this Function Call?". Yes breaks
+// into the debugger (without one, EBreakpoint ends the validator) and calls the candidate again
+// with the text; No to All clears BreakOnFailure.
+void OfferDebugBreak(TValLongFunction candidate, const std::string& message, std::string_view text);
+void OfferDebugBreak(TValInt64Function candidate, const std::string& message, std::string_view text);
+void OfferDebugBreak(TValExtFunction candidate, const std::string& message, std::string_view text);
+
+inline const char* CandidateText(std::string_view text) noexcept
+{
+    return text.empty() ? nullptr : text.data();
+}
+
+// The running state of one validator run: candidate, callback and verdict.
+template <class TTraits>
+class TValChecker {
+public:
+    using TValue = typename TTraits::TValue;
+    using TFunction = typename TTraits::TFunction;
+
+    TValChecker(TCodePointer address, TZentakChallengeCallback& callback)
+        : FCandidate(reinterpret_cast<TFunction>(address)), FCallback(callback)
+    {
+    }
+
+    // Compares position and value; each mismatch is one message, the position's first.
+    void CheckCall(std::string_view text, TValue expected, int32_t expectedPosition)
+    {
+        const TValue value = FCandidate(CandidateText(text), FCode);
+        if (FCode != expectedPosition) [[unlikely]]
+            ReportCodeMismatch(text, FCode);
+        if (!TTraits::Matches(value, expected)) [[unlikely]]
+            ReportValueMismatch(text, value);
+    }
+
+    // Compares the position only.
+    void CheckPosition(std::string_view text, int32_t expectedPosition)
+    {
+        FCandidate(CandidateText(text), FCode);
+        if (FCode != expectedPosition) [[unlikely]]
+            ReportCodeMismatch(text, FCode);
+    }
+
+    // One comparison: a wrong value or a position other than 0 gives one position message.
+    void CheckCallCombined(std::string_view text, TValue expected)
+    {
+        const TValue value = FCandidate(CandidateText(text), FCode);
+        if (!TTraits::Matches(value, expected) || FCode != 0) [[unlikely]]
+            ReportCodeMismatch(text, FCode);
+    }
+
+    // The candidate gets a fresh heap copy of the constant; only the position is compared.
+    void CheckCopiedText(const char* constant, int32_t expectedPosition)
+    {
+        CopiedText copy(constant);
+        FCandidate(copy.Pointer(), FCode);
+        if (FCode != expectedPosition) [[unlikely]]
+            ReportCodeMismatch(constant, FCode);
+    }
+
+    // The ValExt form: position, then value with the allowance.
+    void CheckCopiedText(const char* constant, int32_t expectedPosition, TValue expected)
+        requires TTraits::kCopiedTextComparesValue
+    {
+        CopiedText copy(constant);
+        const TValue value = FCandidate(copy.Pointer(), FCode);
+        if (FCode != expectedPosition) [[unlikely]]
+            ReportCodeMismatch(constant, FCode);
+        if (!TTraits::Matches(value, expected)) [[unlikely]]
+            ReportValueMismatch(constant, value);
+    }
+
+    // For inline families: report one mismatch each and fail.
+    [[gnu::cold, gnu::noinline]] void ReportCodeMismatch(std::string_view text, int32_t code)
+    {
+        std::string message = FormatCodeMismatch(FCandidate, text, code);
+        FVerdict = false;
+        FCallback.ReportMessage(message);
+    }
+    [[gnu::cold, gnu::noinline]] void ReportValueMismatch(std::string_view text, TValue value)
+    {
+        std::string message = FormatValueMismatch(FCandidate, text, value);
+        FVerdict = false;
+        FCallback.ReportMessage(message);
+    }
+    // A failed check with a message of its own (no debug offer).
+    [[gnu::cold, gnu::noinline]] void Fail(const std::string& message)
+    {
+        FVerdict = false;
+        FCallback.ReportMessage(message);
+    }
+
+    void Progress(int32_t step, int32_t total) { FCallback.ReportProgress(step, total); }
+
+    TFunction Candidate() const { return FCandidate; }
+    TZentakChallengeCallback& Callback() const { return FCallback; }
+    bool Verdict() const { return FVerdict; }
+
+private:
+    // A heap text of exactly the constant's length plus its terminator.
+    class CopiedText {
+    public:
+        explicit CopiedText(const char* constant) : FLength(std::char_traits<char>::length(constant))
+        {
+            if (FLength != 0) {
+                FText = new char[FLength + 1];
+                std::char_traits<char>::copy(FText, constant, FLength + 1);
+            }
+        }
+        ~CopiedText() { delete[] FText; }
+        CopiedText(const CopiedText&) = delete;
+        CopiedText& operator=(const CopiedText&) = delete;
+        const char* Pointer() const { return FText; }
+
+    private:
+        std::size_t FLength;
+        char* FText = nullptr;
+    };
+
+    TFunction FCandidate;
+    TZentakChallengeCallback& FCallback;
+    // The step's own position variable; deliberately not preset before a call, so a candidate
+    // that leaves it unset is caught by whatever the previous call left in it.
+    int32_t FCode = 0;
+    bool FVerdict = true;
+};
+
+using TValLongChecker = TValChecker<TValLongTraits>;
+using TValInt64Checker = TValChecker<TValInt64Traits>;
+using TValExtChecker = TValChecker<TValExtTraits>;
+
+// The memory-safety probes, complete validators. The zero-length probe hands the candidate a
+// non-null pointer to a zero byte held in the module's probe text. The page probes place a text
+// right after (before-start) or right before (after-end) an inaccessible page of a 12288-byte
+// heap block; any exception of the candidate fails the probe, and the page is made accessible
+// again on every path before the block goes back to the heap.
+template <class TTraits>
+bool ZeroLengthProbe(TCodePointer address, TZentakChallengeCallback& callback, std::string& probeText);
+template <class TTraits>
+bool BeforeStartProbe(TCodePointer address, TZentakChallengeCallback& callback);
+template <class TTraits>
+bool AfterEndProbe(TCodePointer address, TZentakChallengeCallback& callback);
+
+extern template bool ZeroLengthProbe<TValLongTraits>(TCodePointer, TZentakChallengeCallback&, std::string&);
+extern template bool ZeroLengthProbe<TValInt64Traits>(TCodePointer, TZentakChallengeCallback&, std::string&);
+extern template bool ZeroLengthProbe<TValExtTraits>(TCodePointer, TZentakChallengeCallback&, std::string&);
+extern template bool BeforeStartProbe<TValLongTraits>(TCodePointer, TZentakChallengeCallback&);
+extern template bool BeforeStartProbe<TValInt64Traits>(TCodePointer, TZentakChallengeCallback&);
+extern template bool BeforeStartProbe<TValExtTraits>(TCodePointer, TZentakChallengeCallback&);
+extern template bool AfterEndProbe<TValLongTraits>(TCodePointer, TZentakChallengeCallback&);
+extern template bool AfterEndProbe<TValInt64Traits>(TCodePointer, TZentakChallengeCallback&);
+extern template bool AfterEndProbe<TValExtTraits>(TCodePointer, TZentakChallengeCallback&);
