@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "candidates/ValRTLUnit.h"
+#include "challenges/ZentakChallengeValExtUnit.h"
+#include "challenges/ZentakChallengeValInt64Unit.h"
+#include "challenges/ZentakChallengeValLongUnit.h"
+#include "framework/ZentakChallengeUnit.h"
+#include "ui/StartupUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
 
@@ -343,4 +348,33 @@ TEST(ReferenceRoutinesTest, ReadNothingOutsideTheText)
     ExpectNoStrayReads(kLongCases, ReferenceValLong);
     ExpectNoStrayReads(kInt64Cases, ReferenceValInt64);
     ExpectNoStrayReads(kExtCases, ReferenceValExt);
+}
+
+TEST(ValRTLUnitTest, RegistersTheThreeReferenceRoutines)
+{
+    InitializeModules();
+    const struct {
+        TZentakChallenge* Challenge;
+        const char* Name;
+        TCodePointer Address;
+    } cases[] = {
+        {ValLongChallenge(), "ValLong (RTL)", reinterpret_cast<TCodePointer>(&ReferenceValLong)},
+        {ValInt64Challenge(), "ValInt64 (RTL)", reinterpret_cast<TCodePointer>(&ReferenceValInt64)},
+        {ValExtChallenge(), "ValExt (RTL)", reinterpret_cast<TCodePointer>(&ReferenceValExt)},
+    };
+    for (const auto& c : cases) {
+        const TZentakChallengeFunction* found = nullptr;
+        int matches = 0;
+        for (int32_t i = 0; i < c.Challenge->FunctionCount(); ++i)
+            if (c.Challenge->GetFunctions(i)->Name == c.Name) {
+                found = c.Challenge->GetFunctions(i);
+                ++matches;
+            }
+        ASSERT_EQ(matches, 1) << c.Name;
+        EXPECT_EQ(found->Address, c.Address) << c.Name;
+        EXPECT_EQ(found->Description, "") << c.Name;
+        EXPECT_EQ(found->Category, 1) << c.Name;
+        EXPECT_EQ(found->Author, 0) << c.Name;
+    }
+    FinalizeModules();
 }

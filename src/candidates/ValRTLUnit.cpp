@@ -2,13 +2,10 @@
 
 #include "platform/ExtendedUnit.h"
 
-#if __has_include("challenges/ZentakChallengeValExtUnit.h")
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#define ZENTAK_RTL_CAN_REGISTER 1
-#endif
 
 namespace {
 
@@ -278,12 +275,10 @@ success:
 
 void InitializeValRTLUnit()
 {
-#ifdef ZENTAK_RTL_CAN_REGISTER
     ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
         "ValLong (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValLong), 1, 0));
     ValInt64Challenge()->RegisterFunction(MakeChallengeFunction(
         "ValInt64 (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValInt64), 1, 0));
     ValExtChallenge()->RegisterFunction(MakeChallengeFunction(
         "ValExt (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValExt), 1, 0));
-#endif
 }
