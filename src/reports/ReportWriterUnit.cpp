@@ -43,7 +43,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryName)
     static std::atomic<unsigned> sequence{0};
     const std::string::size_type slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Shortened so that a target name near the length limit still leaves room for the suffix.
+    const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
     for (int attempt = 0;; ++attempt) {
         temporaryName = folder + "." + base + "." + std::to_string(getpid()) + "." +
                         std::to_string(sequence.fetch_add(1)) + ".tmp";
@@ -115,10 +116,15 @@ void TReportWriterText::SaveToFile(const std::string& fileName)
         unlink(temporaryName.c_str());
         RaiseFileError(what, fileName, code);
     };
-    // A replaced file keeps its permissions.
+    // A replaced file keeps its permissions and, where allowed, its owner.
     struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
-        abandon("Cannot create file", errno);
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; anyone else keeps the file as their own.
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0)
+            abandon("Cannot create file", errno);
+    }
     if (TextLength > 0 && !WriteAll(fd, Text.data(), static_cast<std::size_t>(TextLength)))
         abandon("Cannot write file", errno);
     // The bytes must be on disk before the name points at them, or a crash could leave an

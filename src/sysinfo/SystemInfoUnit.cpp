@@ -282,7 +282,7 @@ bool HasOddApicId(uint32_t logicalProcessors)
     try {
         for (uint32_t i = 0; i < logicalProcessors; ++i) {
             if (i >= processors.size())
-                RaiseOSError("pthread_setaffinity_np", EINVAL);
+                RaiseOSError("pthread_attr_setaffinity_np", EINVAL);
             // The thread is pinned before it starts, so its one CPUID runs on processor i.
             pthread_attr_t attributes;
             pthread_attr_init(&attributes);
@@ -298,7 +298,7 @@ bool HasOddApicId(uint32_t logicalProcessors)
             CPU_FREE(set);
             if (code != 0) {
                 pthread_attr_destroy(&attributes);
-                RaiseOSError("pthread_setaffinity_np", code);
+                RaiseOSError("pthread_attr_setaffinity_np", code);
             }
             pthread_attr_setstacksize(&attributes, 64 * 1024);
             auto slot = std::make_unique<TApicProbeSlot>(TApicProbeSlot{ids, i});
