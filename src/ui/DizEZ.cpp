@@ -1,4 +1,5 @@
 // Program entry: start-up, the mode decision, console or window mode, shutdown.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ int RunWindowMode(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A reader that goes away (DizEZ -r | head) makes the write fail instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     int exitCode = 0;
     try {
         InitializeModules();
