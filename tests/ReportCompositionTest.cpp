@@ -41,24 +41,9 @@ protected:
     std::time_t ReportTime() const override { return kMoment; }
 };
 
-// The machine description table as the plain writer lays out two columns.
 std::string MachineTable()
 {
-    const std::vector<std::pair<std::string, std::string>> rows = {
-        {"Compiler:", GetCompilerName()},         {"Compile flags:", GetCompileFlags()},
-        {"CPU:", GetCPUDescription()},             {"Generated on:", "2023-11-14 22:13:20"},
-        {"Windows:", GetWindowsVersion()},         {"Version:", GetProgramVersion()},
-    };
-    size_t w0 = 0;
-    size_t w1 = 0;
-    for (const auto& [a, b] : rows) {
-        w0 = std::max(w0, a.size());
-        w1 = std::max(w1, b.size());
-    }
-    std::string text;
-    for (const auto& [a, b] : rows)
-        text += a + std::string(w0 - a.size() + 1, ' ') + b + std::string(w1 - b.size() + 1, ' ') + "\r\n";
-    return text + "\r\n";
+    return MachineDescriptionTable("2023-11-14 22:13:20");
 }
 
 class ReportCompositionTest : public testing::Test {

@@ -2,14 +2,12 @@
 // Console mode: the switches on the command line, run one after the other.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#if __has_include("framework/ZentakChallengeManagementUnit.h")
 #include "framework/ZentakChallengeManagementUnit.h"
-#define ZENTAK_HAVE_MANAGER 1
-#endif
 
 class TZentakConsoleModeApplication {
 public:
@@ -25,17 +23,29 @@ public:
     void ValidateCommand(const std::string& className);
     void ReportCommand(const std::string& fileName);
     void ValidationReportCommand(const std::string& fileName);
+    // The report of the given kind: plain text on standard output when the file name is empty;
+    // else into the file, plain text or separated values (list separator, quoted cells).
+    void WriteReportTo(const std::string& fileName, TReportKind kind, bool plain);
 
     // Walks the arguments (program path not included) and runs each command in turn.
     void Run(const std::vector<std::string>& arguments);
 
     // Standard output, or -1 when the process has none.
     int OutputHandle;
-#ifdef ZENTAK_HAVE_MANAGER
+    // Lives from the first to the last command, so a report shows what earlier commands ran.
     std::unique_ptr<TZentakChallengeManager> Manager;
-#endif
 
 private:
+    void HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                              TZentakChallengeFunction* function, int32_t index, int32_t count);
+    void HandleMessage(TZentakChallengeManager* sender, const std::string& text);
+    void HandleStatus(TZentakChallengeManager* sender, const std::string& text, bool busy);
+    void HandleBeginValidation(TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                               TZentakChallengeFunction* function, int32_t index, int32_t count);
+    // The registered challenges that a -b or -v option selects (all when it is empty).
+    void ForSelectedChallenges(const std::string& className,
+                               const std::function<void(TZentakChallenge*, const TZentakChallengeFunctionArray&)>& run);
+
     const std::vector<std::string>* FArguments = nullptr;
     size_t FIndex = 0;
     std::string NextArgument();

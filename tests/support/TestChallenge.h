@@ -2,12 +2,14 @@
 // given at construction, so a test states exactly what each run returns or sends.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/ZentakChallengeUnit.h"
+#include "sysinfo/SystemInfoUnit.h"
 
 class TTestChallenge : public TZentakChallenge {
 public:
@@ -51,3 +53,23 @@ struct TFastCounter {
         return ++Now;
     }
 };
+
+// The machine description table of every report as the plain writer lays out its two columns,
+// with the given "Generated on:" text.
+inline std::string MachineDescriptionTable(const std::string& generatedOn)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"Compiler:", GetCompilerName()},  {"Compile flags:", GetCompileFlags()}, {"CPU:", GetCPUDescription()},
+        {"Generated on:", generatedOn},    {"Windows:", GetWindowsVersion()},     {"Version:", GetProgramVersion()},
+    };
+    size_t w0 = 0;
+    size_t w1 = 0;
+    for (const auto& [a, b] : rows) {
+        w0 = std::max(w0, a.size());
+        w1 = std::max(w1, b.size());
+    }
+    std::string text;
+    for (const auto& [a, b] : rows)
+        text += a + std::string(w0 - a.size() + 1, ' ') + b + std::string(w1 - b.size() + 1, ' ') + "\r\n";
+    return text + "\r\n";
+}
