@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "candidates/ValMSQUnit.h"
+#include "candidates/ValRTLUnit.h"
+#include "challenges/ZentakChallengeValInt64Unit.h"
+#include "framework/ZentakChallengeUnit.h"
+#include "ui/StartupUnit.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string Show(const std::string& text)
+{
+    std::string shown = "\"";
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown + "\"";
+}
+
+const struct {
+    const char* Text;  // nullptr is the null text
+    int64_t Result;
+    int32_t Position;
+} kCases[] = {
+    {"x1", 0, 1},
+    {"X", 0, 1},
+    {"$", 0, 2},
+    {"0x", 0, 3},
+    {"9223372036854775808", INT64_MIN, 19},
+    {"92233720368547758080", 0, 0},
+    {"-9223372036854775809", -9223372036854775807, 20},
+    {"-1x", -1, 3},
+    // Further texts of the same rules.
+    {nullptr, 0, 1},
+    {"", 0, 1},
+    {"  ", 0, 3},
+    {"-", 0, 2},
+    {"0", 0, 0},
+    {"-0", 0, 0},
+    {"0x1F", 31, 0},
+    {"-0X1f", -31, 0},
+    {"$FFFFFFFFFFFFFFFF", -1, 0},
+    {"$FFFFFFFFFFFFFFFFF", -1, 18},
+    {"$1000000000000000", 0x1000000000000000, 0},
+    {"$10000000000000000", 0x1000000000000000, 18},
+    {"-$8000000000000000", INT64_MIN, 0},
+    {"  +x5", 0, 4},
+    {"9223372036854775807", INT64_MAX, 0},
+    {"-9223372036854775808", INT64_MIN, 0},
+    {"9223372036854775810", 922337203685477581, 19},
+    {"92233720368547758091", 11, 0},  // (2^63 + 1) * 10 + 1 wraps to 11
+    {"9223372036854775808x", INT64_MIN, 19},
+    {"-92233720368547758080", 0, 0},
+    {"12 ", 12, 3},
+    {"007", 7, 0},
+    {"\xB1", 0, 1},
+};
+
+TEST(ValInt64MSQTest, Table)
+{
+    for (const auto& c : kCases) {
+        int32_t code = -99;
+        const int64_t result = ValInt64_MSQ_GEN_1_a(c.Text, code);
+        EXPECT_EQ(result, c.Result) << (c.Text ? Show(c.Text) : "null");
+        EXPECT_EQ(code, c.Position) << (c.Text ? Show(c.Text) : "null");
+    }
+}
+
+// Which of the routine's three departures from the reference a text belongs to.
+enum class TDeparture { None, LetterPrefix, AccumulatesPastTopBit, UnsignedMagnitude };
+
+TDeparture DepartureOf(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == 'x' || text[i] == 'X'))
+        return TDeparture::LetterPrefix;
+    if (i < text.size() && text[i] == '$')
+        return TDeparture::None;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        return TDeparture::None;
+    const unsigned __int128 topBit = static_cast<unsigned __int128>(1) << 63;
+    unsigned __int128 value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value == topBit || value == topBit + 1)
+            return TDeparture::AccumulatesPastTopBit;
+        if (value > 922337203685477580u)
+            return TDeparture::None;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return negative && value > topBit ? TDeparture::UnsignedMagnitude : TDeparture::None;
+}
+
+std::string RandomText(std::mt19937& random)
+{
+    static const char* const kPieces[] = {
+        " ", "-", "+", "$", "x", "X", "0x", "0X", "0", "\x80", "\xFF", "g", "F", "a",
+        "9223372036854775807", "9223372036854775808", "9223372036854775809", "922337203685477580",
+        "18446744073709551615", "FFFFFFFFFFFFFFFF", "0FFFFFFFFFFFFFFF", "8000000000000000",
+    };
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::string text;
+    for (int pieces = pick(1, 4); pieces > 0; --pieces) {
+        if (pick(0, 1) == 0) {
+            for (int count = pick(1, 21); count > 0; --count)
+                text += "0123456789ABCDEFabcdef"[pick(0, pick(0, 1) ? 9 : 21)];
+        } else {
+            text += kPieces[pick(0, static_cast<int>(std::size(kPieces)) - 1)];
+        }
+    }
+    return text;
+}
+
+TEST(ValInt64MSQTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
+{
+    int seen[4] = {};
+    int failures = 0;
+    auto compare = [&](const std::string& text) {
+        int32_t referenceCode = -99, code = -99;
+        const int64_t reference = ReferenceValInt64(text.c_str(), referenceCode);
+        const int64_t result = ValInt64_MSQ_GEN_1_a(text.c_str(), code);
+        const TDeparture departure = DepartureOf(text);
+        bool agrees = reference == result && referenceCode == code;
+        if (!agrees) {
+            ++seen[static_cast<int>(departure)];
+            if (departure == TDeparture::LetterPrefix) {
+                // Stops at the letter with nothing taken.
+                agrees = result == 0 && code == static_cast<int32_t>(text.find_first_of("xX")) + 1;
+            } else if (departure == TDeparture::UnsignedMagnitude) {
+                agrees = code == referenceCode && static_cast<uint64_t>(result) == 0 - static_cast<uint64_t>(reference);
+            } else {
+                agrees = departure == TDeparture::AccumulatesPastTopBit;
+            }
+        }
+        if (!agrees && ++failures <= 20)
+            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; MSQ " << result
+                          << ", " << code;
+    };
+    char text[4] = {};
+    for (int a = 1; a < 256; ++a) {
+        text[0] = static_cast<char>(a);
+        compare(std::string(text, 1));
+        for (int b = 1; b < 256; ++b) {
+            text[1] = static_cast<char>(b);
+            compare(std::string(text, 2));
+            for (int c = 1; c < 256; ++c) {
+                text[2] = static_cast<char>(c);
+                compare(std::string(text, 3));
+            }
+        }
+    }
+    std::mt19937 random(4711);
+    for (int i = 0; i < 300000; ++i)
+        compare(RandomText(random));
+    // Each departure is actually met.
+    EXPECT_GT(seen[static_cast<int>(TDeparture::LetterPrefix)], 0);
+    EXPECT_GT(seen[static_cast<int>(TDeparture::AccumulatesPastTopBit)], 0);
+    EXPECT_GT(seen[static_cast<int>(TDeparture::UnsignedMagnitude)], 0);
+}
+
+TEST(ValInt64MSQTest, ReadsNothingOutsideTheText)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    char* base = static_cast<char*>(
+        mmap(nullptr, 3 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    ASSERT_EQ(mprotect(base, pageSize, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(base + 2 * pageSize, pageSize, PROT_NONE), 0);
+    for (const auto& c : kCases) {
+        if (!c.Text)
+            continue;
+        const size_t size = std::strlen(c.Text) + 1;
+        // Against the page after the terminator, then against the page before the first character.
+        for (char* placed : {base + 2 * pageSize - size, base + pageSize}) {
+            std::memcpy(placed, c.Text, size);
+            int32_t code = -99;
+            EXPECT_NO_THROW(EXPECT_EQ(ValInt64_MSQ_GEN_1_a(placed, code), c.Result)) << Show(c.Text);
+            EXPECT_EQ(code, c.Position) << Show(c.Text);
+        }
+    }
+    munmap(base, 3 * pageSize);
+}
+
+TEST(ValMSQUnitTest, RegistersTheRoutineAfterTheReference)
+{
+    InitializeModules();
+    TZentakChallenge* challenge = ValInt64Challenge();
+    ASSERT_EQ(challenge->FunctionCount(), 4);
+    EXPECT_EQ(challenge->GetFunctions(2)->Name, "ValInt64 (RTL)");
+    const TZentakChallengeFunction* function = challenge->GetFunctions(3);
+    EXPECT_EQ(function->Name, "ValInt64_MSQ_GEN_1_a");
+    EXPECT_EQ(function->Address, reinterpret_cast<TCodePointer>(&ValInt64_MSQ_GEN_1_a));
+    EXPECT_EQ(function->Description, "");
+    EXPECT_EQ(function->Category, 0);
+    EXPECT_EQ(function->Author, 7);
+    FinalizeModules();
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "candidates/ValRTLUnit.h"
+#include "candidates/ValTUMUnit.h"
+#include "challenges/ZentakChallengeValLongUnit.h"
+#include "framework/ZentakChallengeUnit.h"
+#include "ui/StartupUnit.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Show(const std::string& text)
+{
+    std::string shown = "\"";
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown + "\"";
+}
+
+const struct {
+    const char* Text;  // nullptr is the null text
+    int32_t Result;
+    int32_t Position;
+} kCases[] = {
+    {nullptr, 0, 1},
+    {"$", 0, 2},
+    {"x", 0, 2},
+    {"-$", 0, 3},
+    {"0x", 0, 3},
+    {"2147483648", 214748364, 10},
+    {"-2147483648", INT32_MIN, 0},
+    {"-2147483649", 214748364, 11},
+    {"21474836480", 214748364, 10},
+    {"-21474836485", -5, 0},
+    {"-1x", -1, 3},
+    {"$FFFFFFFFF", 268435455, 10},
+    {"-$FFFFFFFFF", 268435455, 11},
+    {"$80000001", -2147483647, 0},
+    // The departures the routine is known for, and further texts of the same rules.
+    {"$80000000F", 0x08000000, 10},
+    {"$8000000z", -2013265920, 0},
+    {"$095A5748A", 0x095A5748, 10},
+    {"-21474836480", 0, 0},
+    {"  +", 0, 2},
+    {"+", 0, 2},
+    {"-", 0, 2},
+    {"", 0, 1},
+    {"   ", 0, 4},
+    {"$FFFFFFFF", -1, 0},
+    {"-$80000000", INT32_MIN, 0},
+    {"$7FFFFFFF", 2147483647, 0},
+    {"$12345678", 0x12345678, 0},
+    {"$123456789", 0x12345678, 10},
+    {"0x1F", 31, 0},
+    {"-0x1F", -31, 0},
+    {"+X1f", 31, 0},
+    {"X1", 1, 0},
+    {"-$1g", 1, 4},
+    {"12 ", 12, 3},
+    {"-12 ", -12, 4},
+    {"0", 0, 0},
+    {"-0", 0, 0},
+    {"007", 7, 0},
+    {"00x", 0, 3},
+    {"2147483647", 2147483647, 0},
+    {"-2147483647", -2147483647, 0},
+    {" -2147483648", INT32_MIN, 0},
+    {"\t1", 0, 1},
+    {"+-1", 0, 2},
+    {"1\xB1", 1, 2},
+};
+
+TEST(ValLongTUMTest, Table)
+{
+    for (const auto& c : kCases) {
+        int32_t code = -99;
+        const int32_t result = ValLong_TUM_GEN_1_a(c.Text, code);
+        EXPECT_EQ(result, c.Result) << (c.Text ? Show(c.Text) : "null");
+        EXPECT_EQ(code, c.Position) << (c.Text ? Show(c.Text) : "null");
+    }
+}
+
+// Where a short text may part from the reference: an empty hexadecimal prefix, a sign as the last
+// character, and a decimal failure after '-', which keeps its sign here.
+enum class TShortDeparture { None, EmptyPrefix, LoneSign, SignedFailure };
+
+TShortDeparture ShortDepartureOf(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (i + 1 == text.size())
+            return TShortDeparture::LoneSign;
+        negative = text[i++] == '-';
+    }
+    const std::string rest = text.substr(i);
+    for (const char* prefix : {"$", "x", "X", "0x", "0X"})
+        if (rest == prefix)
+            return TShortDeparture::EmptyPrefix;
+    if (rest.empty() || rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X' || rest.rfind("0x", 0) == 0 ||
+        rest.rfind("0X", 0) == 0)
+        return TShortDeparture::None;
+    return negative ? TShortDeparture::SignedFailure : TShortDeparture::None;
+}
+
+TEST(ValLongTUMTest, ShortTextsAgreeWithTheReferenceExceptWhereTheyPart)
+{
+    int failures = 0;
+    auto compare = [&](const std::string& text) {
+        int32_t referenceCode = -99, code = -99;
+        const int32_t reference = ReferenceValLong(text.c_str(), referenceCode);
+        const int32_t result = ValLong_TUM_GEN_1_a(text.c_str(), code);
+        bool agrees = reference == result && referenceCode == code;
+        if (!agrees) {
+            switch (ShortDepartureOf(text)) {
+            case TShortDeparture::EmptyPrefix:  // the terminator's position, the reference one more
+                agrees = result == 0 && reference == 0 && code == referenceCode - 1;
+                break;
+            case TShortDeparture::LoneSign:
+                agrees = result == 0 && code == 2;
+                break;
+            case TShortDeparture::SignedFailure:
+                agrees = code == referenceCode && referenceCode != 0 && result == -reference;
+                break;
+            case TShortDeparture::None:
+                break;
+            }
+        }
+        if (!agrees && ++failures <= 20)
+            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
+                          << ", " << code;
+    };
+    char text[3];
+    for (int a = 1; a < 256; ++a) {
+        text[0] = static_cast<char>(a);
+        compare(std::string(text, 1));
+        for (int b = 1; b < 256; ++b) {
+            text[1] = static_cast<char>(b);
+            compare(std::string(text, 2));
+            for (int c = 1; c < 256; ++c) {
+                text[2] = static_cast<char>(c);
+                compare(std::string(text, 3));
+            }
+        }
+    }
+}
+
+// Every value of the 32-bit range written in the usual ways converts as the reference does,
+// except hexadecimal texts that need the top bit, where the routine has its own rule.
+TEST(ValLongTUMTest, InRangeTextsAgreeWithTheReference)
+{
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int64_t> values(INT32_MIN, INT32_MAX);
+    int failures = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int64_t value = i < 20 ? INT32_MAX - i : values(random);
+        char text[40];
+        const char* const kBlanks[] = {"", " ", "   "};
+        const char* blanks = kBlanks[i % 3];
+        if (i % 2 == 0) {
+            std::snprintf(text, sizeof text, "%s%s%lld", blanks, value >= 0 && i % 4 == 0 ? "+" : "",
+                          static_cast<long long>(value));
+        } else {
+            const char* const kPrefixes[] = {"$", "0x", "0X", "x", "X"};
+            const uint32_t magnitude = static_cast<uint32_t>(value) & 0x7FFFFFFF;  // first digit below 8
+            std::snprintf(text, sizeof text, "%s%s%s%X", blanks, i % 3 == 1 ? "-" : "", kPrefixes[i % 5], magnitude);
+        }
+        int32_t referenceCode = -99, code = -99;
+        const int32_t reference = ReferenceValLong(text, referenceCode);
+        const int32_t result = ValLong_TUM_GEN_1_a(text, code);
+        if ((reference != result || referenceCode != code) && ++failures <= 20)
+            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
+                          << ", " << code;
+    }
+}
+
+TEST(ValLongTUMTest, ReadsNothingOutsideTheText)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    char* base = static_cast<char*>(
+        mmap(nullptr, 3 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    ASSERT_EQ(mprotect(base, pageSize, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(base + 2 * pageSize, pageSize, PROT_NONE), 0);
+    for (const auto& c : kCases) {
+        if (!c.Text)
+            continue;
+        const size_t size = std::strlen(c.Text) + 1;
+        // Against the page after the terminator, then against the page before the first character.
+        for (char* placed : {base + 2 * pageSize - size, base + pageSize}) {
+            std::memcpy(placed, c.Text, size);
+            int32_t code = -99;
+            EXPECT_NO_THROW(EXPECT_EQ(ValLong_TUM_GEN_1_a(placed, code), c.Result)) << Show(c.Text);
+            EXPECT_EQ(code, c.Position) << Show(c.Text);
+        }
+    }
+    munmap(base, 3 * pageSize);
+}
+
+TEST(ValTUMUnitTest, RegistersTheRoutineLast)
+{
+    InitializeModules();
+    TZentakChallenge* challenge = ValLongChallenge();
+    ASSERT_EQ(challenge->FunctionCount(), 4);
+    EXPECT_EQ(challenge->GetFunctions(2)->Name, "ValLong (RTL)");
+    const TZentakChallengeFunction* function = challenge->GetFunctions(3);
+    EXPECT_EQ(function->Name, "ValLong_TUM_GEN_1_a");
+    EXPECT_EQ(function->Address, reinterpret_cast<TCodePointer>(&ValLong_TUM_GEN_1_a));
+    EXPECT_EQ(function->Description, "");
+    EXPECT_EQ(function->Category, 0);
+    EXPECT_EQ(function->Author, 4);
+    FinalizeModules();
+}
+
+}  // namespace
