@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/resource.h>
 #include <deque>
 #include <string>
 #include <vector>
@@ -390,6 +392,41 @@ TEST_F(ManagerTest, ValidationAbortFromTheGuardsReportEndsTheRequest)
     EXPECT_EQ(bad->ValidationStatus, vsPassed);
     EXPECT_EQ(next->ValidationStatus, vsNotValidated);
     EXPECT_EQ(log.Count("ResultsChanged"), 0);
+}
+
+int CurrentNice()
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+TEST_F(ManagerTest, PriorityRaisedForTheRunsAndRestoredOnEveryPath)
+{
+    TTestChallenge challenge("Bench", {&TenBenchmark}, {});
+    TTestChallenge aborting("Abort", {&MessagesThenRaiseBenchmark}, {});
+    auto* f = challenge.Add("F");
+    auto* g = aborting.Add("G");
+    TZentakChallengeManager manager;
+    const int before = CurrentNice();
+    std::vector<int> during;
+    manager.OnBeginBenchmark = [&](TZentakChallengeManager*, TZentakChallenge*, TZentakChallengeFunction*, int32_t,
+                                   int32_t) { during.push_back(CurrentNice()); };
+
+    manager.BenchmarkFunctions(&challenge, {f});
+    EXPECT_EQ(CurrentNice(), before);
+    EXPECT_THROW(manager.BenchmarkFunctions(&aborting, {g}), AbortException);
+    EXPECT_EQ(CurrentNice(), before);
+    SetPerformanceCounterSource(&TFastCounter::Frequency, [] () -> int64_t { throw EOSError("clock failed", 5); });
+    EXPECT_THROW(manager.BenchmarkFunctions(&challenge, {f}), EOSError);
+    EXPECT_EQ(CurrentNice(), before);
+
+    ASSERT_EQ(during.size(), 2u);
+    // Only a privileged process gets a stronger priority; then it must be in force for the runs.
+    if (setpriority(PRIO_PROCESS, 0, before - 1) == 0) {
+        setpriority(PRIO_PROCESS, 0, before);
+        EXPECT_LT(during[0], before);
+        EXPECT_LT(during[1], before);
+    }
 }
 
 TEST_F(ManagerTest, SpreadOfRepeatedRuns)
