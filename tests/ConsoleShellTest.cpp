@@ -1,16 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 #include "framework/ZentakChallengeUnit.h"
 #include "support/CaptureOutput.h"
 #include "ui/ZentakConsoleUnit.h"
 
 namespace {
 
+bool StepValidator(TCodePointer, TZentakChallengeCallback& callback)
+{
+    callback.ReportProgress(1, 2);
+    callback.ReportProgress(2, 2);
+    return true;
+}
+
 class TListedChallenge : public TZentakChallenge {
 public:
     const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
     std::string GetName() const override { return "Listed"; }
-    const TValidatorFunctionArray& GetValidators() override { return Validators; }
+    const TValidatorFunctionArray& GetValidators() override
+    {
+        if (Validators.empty())
+            AddValidator(&StepValidator);
+        return Validators;
+    }
     std::string GetVersion() const override { return "0.7.2"; }
     std::string ClassName() const override { return "TListedChallenge"; }
 };
@@ -44,6 +60,11 @@ protected:
 
 const std::string kListing = "\r\nChallenge \"Listed\"\tversion 0.7.2\tTListedChallenge\r\nFirst\r\nSecond\r\n"
                              "\r\nChallenge \"Empty\"\tversion 0.7.2\tTEmptyChallenge\r\n";
+
+const std::string kValidation = "\r\nValidating Listed.First\r\n\r\nValidating function First\r\n"
+                                "Running validator 1 (of 1) on function First\r\nValidation passed\r\n"
+                                "\r\nValidating Listed.Second\r\n\r\nValidating function Second\r\n"
+                                "Running validator 1 (of 1) on function Second\r\nValidation passed\r\n";
 
 std::string Invalid(const std::string& argument)
 {
@@ -86,9 +107,54 @@ TEST_F(ConsoleShell, WalksTheArgumentsInOrder)
         // The option of a run command is taken only when it is not a switch.
         {{"-v", "TNoSuchChallenge", "-i"}, kListing},
         {{"-b", "TNoSuchChallenge", "/i"}, kListing},
+        // A '/' argument is a switch only when a command has its name: file names begin so too.
+        {{"-i", "/tmp/x"}, kListing + Invalid("/tmp/x")},
+        {{"-v", "/i"}, kValidation + kListing},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Walk(c.arguments), c.expected) << testing::PrintToString(c.arguments);
+}
+
+TEST_F(ConsoleShell, HelpListsTheSwitchesAndTheWalkGoesOn)
+{
+    for (const char* name : {"-h", "-help", "--help", "/h"}) {
+        const std::string text = Walk({"-x", name, "-i"});
+        EXPECT_EQ(text.rfind(Invalid("-x") + "Usage: DizEZ", 0), 0u) << name;
+        for (const char* item : {"-i ", "-v [class name]", "-b [class name]", "-r [file name]", "-rv [file name]"})
+            EXPECT_NE(text.find(item), std::string::npos) << name << " lacks " << item;
+        EXPECT_EQ(text.substr(text.size() - kListing.size()), kListing) << name;
+    }
+}
+
+TEST_F(ConsoleShell, AbsoluteFileNameIsTakenAsTheReportOption)
+{
+    char folder[] = "/tmp/dizez-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/report.txt";
+    EXPECT_EQ(Walk({"-rv", file, "-i"}), kListing);
+    std::FILE* saved = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(saved, nullptr) << "the validation report went to " << file;
+    char head[64] = {};
+    EXPECT_GT(std::fread(head, 1, sizeof head - 1, saved), 0u);
+    std::fclose(saved);
+    std::remove(file.c_str());
+    rmdir(folder);
+}
+
+TEST_F(ConsoleShell, ProgressOverwritesOneLineAndIsClearedBeforeOutput)
+{
+    TCapturedOutput output;
+    TCapturedOutput progress;
+    {
+        TZentakConsoleModeApplication application;
+        application.OutputHandle = output.Handle();
+        application.ProgressHandle = progress.Handle();
+        application.Run({"-v", "TListedChallenge"});
+    }
+    EXPECT_EQ(output.Text(), kValidation);
+    const std::string step = "\rRunning validator 1 (of 1) on function ";
+    EXPECT_EQ(progress.Text(), step + "First: step 1 of 2\x1b[K" + step + "First: step 2 of 2\x1b[K\r\x1b[K" + step +
+                                   "Second: step 1 of 2\x1b[K" + step + "Second: step 2 of 2\x1b[K\r\x1b[K");
 }
 
 TEST_F(ConsoleShell, WritesNothingWithoutAnOutputHandle)

@@ -1,6 +1,7 @@
 #include "ui/ZentakConsoleUnit.h"
 
 #include <functional>
+#include <unistd.h>
 
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Console.h"
@@ -9,14 +10,58 @@
 
 namespace {
 
+using TCommand = void (TZentakConsoleModeApplication::*)(const std::string&);
+using TPlainCommand = void (TZentakConsoleModeApplication::*)();
+
+const struct {
+    const char* Name;
+    TCommand Command;           // a command that takes an option
+    TPlainCommand PlainCommand; // a command that takes none
+} Commands[] = {
+    {"b", &TZentakConsoleModeApplication::BenchmarkCommand, nullptr},
+    {"i", nullptr, &TZentakConsoleModeApplication::InfoCommand},
+    {"r", &TZentakConsoleModeApplication::ReportCommand, nullptr},
+    {"rv", &TZentakConsoleModeApplication::ValidationReportCommand, nullptr},
+    {"v", &TZentakConsoleModeApplication::ValidateCommand, nullptr},
+    {"h", nullptr, &TZentakConsoleModeApplication::HelpCommand},
+    {"help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
+    {"-help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
+};
+
+bool IsCommandName(const std::string& name)
+{
+    for (const auto& entry : Commands)
+        if (name == entry.Name)
+            return true;
+    return false;
+}
+
+// A switch begins with '-', or with '/' when a command of that name exists: on this system an
+// absolute file name also begins with '/', and "-r /tmp/x.csv" must name the file.
 bool IsSwitch(const std::string& argument)
 {
-    return argument.size() > 1 && (argument[0] == '-' || argument[0] == '/');
+    if (argument.size() <= 1)
+        return false;
+    return argument[0] == '-' || (argument[0] == '/' && IsCommandName(argument.substr(1)));
 }
+
+const char* const UsageLines[] = {
+    "Usage: DizEZ [switch [option]] ...",
+    "  -i                 list the challenges (with their class names) and their functions",
+    "  -v [class name]    validate every function of every challenge, or of the named challenge",
+    "  -b [class name]    benchmark likewise; repeat -b to measure the spread of runs",
+    "  -r [file name]     benchmark report: plain text to standard output, or separated values",
+    "                     (list separator, quoted cells) into the file",
+    "  -rv [file name]    validation report: plain text to standard output or into the file",
+    "  -h, -help, --help  this text",
+    "Switches may also begin with '/'. Commands run in the order given; a report shows what the",
+    "commands before it ran. Without switches DizEZ opens its window.",
+};
 
 } // namespace
 
-TZentakConsoleModeApplication::TZentakConsoleModeApplication() : OutputHandle(GetStdOutputHandle())
+TZentakConsoleModeApplication::TZentakConsoleModeApplication()
+    : OutputHandle(GetStdOutputHandle()), ProgressHandle(isatty(STDERR_FILENO) ? STDERR_FILENO : -1)
 {
     using namespace std::placeholders;
     Manager = std::make_unique<TZentakChallengeManager>();
@@ -25,13 +70,17 @@ TZentakConsoleModeApplication::TZentakConsoleModeApplication() : OutputHandle(Ge
     Manager->OnStatus = std::bind(&TZentakConsoleModeApplication::HandleStatus, this, _1, _2, _3);
     Manager->OnBeginValidation =
         std::bind(&TZentakConsoleModeApplication::HandleBeginValidation, this, _1, _2, _3, _4, _5);
+    Manager->OnProgress = std::bind(&TZentakConsoleModeApplication::HandleProgress, this, _1, _2, _3);
 }
 
 TZentakConsoleModeApplication::~TZentakConsoleModeApplication() = default;
 
 void TZentakConsoleModeApplication::ConsoleWrite(const std::string& text)
 {
-    if (!text.empty() && OutputHandle >= 0)
+    if (text.empty())
+        return;
+    ClearProgress();
+    if (OutputHandle >= 0)
         WriteAll(OutputHandle, text);
 }
 
@@ -55,6 +104,12 @@ void TZentakConsoleModeApplication::InvalidCommand(const std::string& argument)
 {
     ConsoleWriteLine();
     ConsoleWriteLine("*** \"" + argument + "\" is not a valid command ***");
+}
+
+void TZentakConsoleModeApplication::HelpCommand()
+{
+    for (const char* line : UsageLines)
+        ConsoleWriteLine(line);
 }
 
 void TZentakConsoleModeApplication::ForSelectedChallenges(
@@ -128,8 +183,28 @@ void TZentakConsoleModeApplication::HandleMessage(TZentakChallengeManager*, cons
 
 void TZentakConsoleModeApplication::HandleStatus(TZentakChallengeManager*, const std::string& text, bool)
 {
-    if (!text.empty())
+    if (!text.empty()) {
+        FRunningStep = text;
         ConsoleWriteLine(text);
+    }
+}
+
+void TZentakConsoleModeApplication::HandleProgress(TZentakChallengeManager*, int32_t position, int32_t maximum)
+{
+    if (ProgressHandle < 0)
+        return;
+    // One line that overwrites itself; ESC [K clears what a longer earlier text left.
+    WriteAll(ProgressHandle, "\r" + FRunningStep + ": step " + std::to_string(position) + " of " +
+                                 std::to_string(maximum) + "\x1b[K");
+    FProgressShown = true;
+}
+
+void TZentakConsoleModeApplication::ClearProgress()
+{
+    if (!FProgressShown)
+        return;
+    WriteAll(ProgressHandle, "\r\x1b[K");
+    FProgressShown = false;
 }
 
 void TZentakConsoleModeApplication::HandleBeginValidation(TZentakChallengeManager*, TZentakChallenge* challenge,
@@ -148,18 +223,16 @@ std::string TZentakConsoleModeApplication::NextArgument()
 
 void TZentakConsoleModeApplication::Run(const std::vector<std::string>& arguments)
 {
-    using TCommand = void (TZentakConsoleModeApplication::*)(const std::string&);
-    static const struct {
-        const char* Name;
-        TCommand Command; // nullptr: the listing, which takes no option
-    } Commands[] = {
-        {"b", &TZentakConsoleModeApplication::BenchmarkCommand},
-        {"i", nullptr},
-        {"r", &TZentakConsoleModeApplication::ReportCommand},
-        {"rv", &TZentakConsoleModeApplication::ValidationReportCommand},
-        {"v", &TZentakConsoleModeApplication::ValidateCommand},
-    };
     FArguments = &arguments;
+    // The progress line is cleared also when a command fails, before the error is written.
+    struct TEndOfWalk {
+        TZentakConsoleModeApplication* Application;
+        ~TEndOfWalk()
+        {
+            Application->ClearProgress();
+            Application->FArguments = nullptr;
+        }
+    } endOfWalk{this};
     for (FIndex = 0; FIndex < arguments.size(); ++FIndex) {
         const std::string& argument = arguments[FIndex];
         if (!IsSwitch(argument)) {
@@ -175,13 +248,12 @@ void TZentakConsoleModeApplication::Run(const std::vector<std::string>& argument
             if (entry.Command)
                 (this->*entry.Command)(NextArgument());
             else
-                InfoCommand();
+                (this->*entry.PlainCommand)();
             break;
         }
         if (!found)
             InvalidCommand(argument);
     }
-    FArguments = nullptr;
 }
 
 bool IsWindowMode(const std::vector<std::string>& arguments)

@@ -1,4 +1,3 @@
-// OWNER: task D (console run commands); the shell below is the lead's.
 // Console mode: the switches on the command line, run one after the other.
 #pragma once
 
@@ -23,6 +22,8 @@ public:
     void ValidateCommand(const std::string& className);
     void ReportCommand(const std::string& fileName);
     void ValidationReportCommand(const std::string& fileName);
+    // -h, -help, --help: the switches, what each does and where reports go.
+    void HelpCommand();
     // The report of the given kind: plain text on standard output when the file name is empty;
     // else into the file, plain text or separated values (list separator, quoted cells).
     void WriteReportTo(const std::string& fileName, TReportKind kind, bool plain);
@@ -34,6 +35,9 @@ public:
     int OutputHandle;
     // Lives from the first to the last command, so a report shows what earlier commands ran.
     std::unique_ptr<TZentakChallengeManager> Manager;
+    // Where the running step's progress goes: standard error when it is a terminal, else -1
+    // (nothing is shown). Standard output never carries progress.
+    int ProgressHandle;
 
 private:
     void HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakChallenge* challenge,
@@ -42,6 +46,8 @@ private:
     void HandleStatus(TZentakChallengeManager* sender, const std::string& text, bool busy);
     void HandleBeginValidation(TZentakChallengeManager* sender, TZentakChallenge* challenge,
                                TZentakChallengeFunction* function, int32_t index, int32_t count);
+    void HandleProgress(TZentakChallengeManager* sender, int32_t position, int32_t maximum);
+    void ClearProgress();
     // The registered challenges that a -b or -v option selects (all when it is empty).
     void ForSelectedChallenges(const std::string& className,
                                const std::function<void(TZentakChallenge*, const TZentakChallengeFunctionArray&)>& run);
@@ -49,6 +55,9 @@ private:
     const std::vector<std::string>* FArguments = nullptr;
     size_t FIndex = 0;
     std::string NextArgument();
+    std::string FRunningStep;      // the last busy status text
+    bool FProgressShown = false;   // a progress line stands on ProgressHandle
+
 };
 
 // False as soon as one argument begins with '-'.
