@@ -1,0 +1,120 @@
+#include "ui/ReportFormUnit.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+QString FromText(const std::string& text)
+{
+    // Latin-1 maps every byte to one character and back, so no byte of a report is lost.
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToText(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+TReportForm::TReportForm()
+{
+    setObjectName("ReportForm");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Benchmark report");
+    QFont formFont({"MS Sans Serif", "DejaVu Sans", "Sans Serif"}, 8);
+    setFont(formFont);
+
+    RichEditReport = new QPlainTextEdit(this);
+    RichEditReport->setObjectName("RichEditReport");
+    RichEditReport->setReadOnly(true);
+    RichEditReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RichEditReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEditReport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The plain writer aligns its columns with blanks; only a fixed pitch keeps them aligned.
+    QFont fixed({"Courier New", "DejaVu Sans Mono", "Monospace"}, 8);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    RichEditReport->setFont(fixed);
+
+    PanelButtonContainer = new QWidget(this);
+    PanelButtonContainer->setObjectName("PanelButtonContainer");
+    PanelButtonContainer->setFixedHeight(45);
+
+    ButtonCopy = new QPushButton("Copy to clipboard", PanelButtonContainer);
+    ButtonCopy->setObjectName("ButtonCopy");
+    ButtonCopy->setGeometry(12, 8, 113, 25);
+    ButtonClose = new QPushButton("Close form", PanelButtonContainer);
+    ButtonClose->setObjectName("ButtonClose");
+    ButtonClose->setGeometry(140, 8, 113, 25);
+
+    // The cancel button: Esc presses it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, ButtonClose, &QPushButton::click);
+
+    connect(ButtonCopy, &QPushButton::clicked, this, &TReportForm::ButtonCopyClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &TReportForm::ButtonCloseClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(RichEditReport, 1);
+    layout->addWidget(PanelButtonContainer);
+
+    resize(672, 504);
+}
+
+void TReportForm::SetReportText(const std::string& text)
+{
+    // One paragraph per report line; the view would show the CR of a CR LF as a stray glyph.
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i];
+    }
+    RichEditReport->setPlainText(FromText(lines));
+}
+
+std::string TReportForm::ReportText() const
+{
+    // The view keeps paragraphs; the report's CR LF line ends are given back as they came.
+    std::string text = ToText(RichEditReport->toPlainText());
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            result += "\r\n";
+        else
+            result += c;
+    }
+    return result;
+}
+
+void TReportForm::ButtonCopyClick()
+{
+    QGuiApplication::clipboard()->setText(FromText(ReportText()));
+}
+
+void TReportForm::ButtonCloseClick()
+{
+    close();
+}
+
+void TReportForm::closeEvent(QCloseEvent* event)
+{
+    FormClose(event);
+}
+
+void TReportForm::FormClose(QCloseEvent* event)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    event->accept();
+}
