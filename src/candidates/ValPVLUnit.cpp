@@ -30,16 +30,25 @@ inline int HexDigitValue(uint32_t c)
     return -1;
 }
 
-// The hexadecimal digit of the fast forms: letters from 'a' on lose 32, then '0' and 17 more
-// are subtracted. Returns the digit, or a value above 15 for any other character.
-inline uint32_t FastHexDigit(uint32_t c)
-{
-    uint32_t t = c - (c >= 'a' ? 32u : 0u) - '0';
-    if (t <= 9)
-        return t;
-    t -= 17;
-    return t <= 5 ? t + 10 : 16;
-}
+// Hexadecimal digit values for the fast forms, 0xFF for every other byte: one load instead of
+// the data-dependent branches between digits and letters, which mispredict on mixed digits.
+struct THexDigitTable {
+    uint8_t Values[256];
+    constexpr THexDigitTable() : Values()
+    {
+        for (int c = 0; c < 256; ++c)
+            Values[c] = 0xFF;
+        for (int c = '0'; c <= '9'; ++c)
+            Values[c] = static_cast<uint8_t>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) {
+            Values[c] = static_cast<uint8_t>(c - 'A' + 10);
+            Values[c + 32] = static_cast<uint8_t>(c - 'A' + 10);
+        }
+    }
+};
+constexpr THexDigitTable kHexDigits;
+
+inline uint32_t FastHexDigit(uint32_t c) { return kHexDigits.Values[c]; }
 
 constexpr uint32_t kLongDecimalLimit = 214748364;     // above it a tenth digit leaves 32 bits
 constexpr uint32_t kLongHexLimit = 0x0FFFFFFF;        // eight significant digits taken
@@ -273,19 +282,7 @@ int64_t ValInt64_PVL_IA32_8_a(const char* S, int32_t& Code)
         goto hexadecimal;
 
     {
-        // 32 bits while the value is small: every benchmark text of up to nine digits stays here.
-        uint32_t low = 0;
         uint32_t digit;
-        for (; (digit = c - '0') <= 9; c = *++p) {
-            if (low > kDecimalFastLimit)
-                goto wide;
-            low = low * 10 + digit;
-            noDigit = 0;
-        }
-        v = low;
-        goto finish;
-    wide:
-        v = low;
         for (; (digit = c - '0') <= 9; c = *++p) {
             if (v > kInt64DecimalLimit)
                 goto finish;
