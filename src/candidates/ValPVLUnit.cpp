@@ -3,6 +3,8 @@
 #include "candidates/ValRTLUnit.h"
 #include "platform/ExtendedUnit.h"
 
+#include <type_traits>
+
 #if __has_include("challenges/ZentakChallengeValExtUnit.h")
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
@@ -410,47 +412,47 @@ long double ValExt_PVL_GEN_8_a(const char* S, int32_t& Code)
 
 namespace {
 
-// The digit accumulator of the fast float form. V * 10 + digit is exact while the value stays an
-// integer below 2^63, so the steps run in a 64-bit integer until then and in rounded extended
-// steps after; the results are the same bits either way.
-class TDigitAccumulator {
-public:
-    void Add(uint32_t digit)
+// Digits of the fast float form. V * 10 + digit is exact while the value stays an integer below
+// 2^63, so the common texts run in a 64-bit integer and meet the x87 only once, at the end; a
+// text with more digits than that is converted again from its start with rounded extended
+// steps, which give the same bits for the exact part.
+struct TExactDigits {
+    static constexpr uint64_t kLimit = (0x7FFFFFFFFFFFFFFF - 9) / 10;
+    uint64_t Integer = 0;
+    bool Add(uint32_t digit)
     {
-        if (FExact && FInteger <= kExactLimit) [[likely]] {
-            FInteger = FInteger * 10 + digit;
-            return;
-        }
-        AddRounded(digit);
+        if (Integer > kLimit) [[unlikely]]
+            return false;
+        Integer = Integer * 10 + digit;
+        return true;
     }
-    Extended Value() const { return FExact ? static_cast<Extended>(static_cast<int64_t>(FInteger)) : FValue; }
-
-private:
-    static constexpr uint64_t kExactLimit = (0x7FFFFFFFFFFFFFFF - 9) / 10;
-
-    void AddRounded(uint32_t digit)
-    {
-        if (FExact) {
-            FValue = static_cast<Extended>(static_cast<int64_t>(FInteger));
-            FExact = false;
-        }
-        constexpr double kTen = 10.0;
-        FValue = ExtAdd(ExtMul(FValue, kTen), static_cast<Extended>(digit));
-    }
-
-    uint64_t FInteger = 0;
-    Extended FValue = 0.0L;
-    bool FExact = true;
+    Extended Value() const { return static_cast<Extended>(static_cast<int64_t>(Integer)); }
 };
 
-}  // namespace
-
-long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
-{
-    if (S == nullptr) [[unlikely]] {
-        Code = 1;
-        return 0.0L;
+struct TRoundedDigits {
+    Extended V = 0.0L;
+    bool Add(uint32_t digit)
+    {
+        constexpr double kTen = 10.0;
+        V = ExtAdd(ExtMul(V, kTen), static_cast<Extended>(digit));
+        return true;
     }
+    Extended Value() const { return V; }
+};
+
+template <class TDigits>
+long double ConvertExtFast(const char* S, int32_t& Code);
+
+// Out of line, so that the common path keeps no extended value alive.
+[[gnu::noinline]] long double ConvertExtRounded(const char* S, int32_t& Code)
+{
+    return ConvertExtFast<TRoundedDigits>(S, Code);
+}
+
+template <class TDigits>
+inline long double ConvertExtFast(const char* S, int32_t& Code)
+{
+    constexpr bool kRounded = std::is_same_v<TDigits, TRoundedDigits>;
     const Byte* p = Bytes(S);
     uint32_t c = *p;
     while (c == ' ')
@@ -469,7 +471,7 @@ long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
         }
     }
 
-    TDigitAccumulator accumulator;
+    TDigits digits;
     bool integerDigit = false;  // digits of the integer part only
     int32_t fractionDigits = 0;
     int32_t e = 0;
@@ -477,7 +479,10 @@ long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
     Extended v;
 
     for (; (digit = c - '0') <= 9; c = *++p) {
-        accumulator.Add(digit);
+        if (!digits.Add(digit)) {
+            if constexpr (!kRounded)
+                return ConvertExtRounded(S, Code);
+        }
         integerDigit = true;
     }
     if (c == '\0')
@@ -490,7 +495,10 @@ long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
             goto failure;
         }
         for (c = *++p; (digit = c - '0') <= 9; c = *++p) {
-            accumulator.Add(digit);
+            if (!digits.Add(digit)) {
+                if constexpr (!kRounded)
+                    return ConvertExtRounded(S, Code);
+            }
             --fractionDigits;
         }
         if (c == '\0') {
@@ -526,16 +534,34 @@ long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
 
 failure:
     // The value read so far, unscaled, with its sign.
-    v = accumulator.Value();
+    v = digits.Value();
     Code = PositionOf(S, p);
     return negative ? -v : v;
 
 success:
-    v = accumulator.Value();
-    if (e != 0)
+    v = digits.Value();
+    // One factor of the low table is the whole scaling below 32; the rest takes all three.
+    if (e == 0) {
+    } else if (static_cast<uint32_t>(e) < 32) {
+        v = ExtMul(v, PowersOfTenLow[e]);
+    } else if (static_cast<uint32_t>(-e) < 32) {
+        v = ExtDiv(v, PowersOfTenLow[-e]);
+    } else {
         v = ScaleByPowerOfTen(v, e);
+    }
     Code = 0;
     return negative ? -v : v;
+}
+
+}  // namespace
+
+long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
+{
+    if (S == nullptr) [[unlikely]] {
+        Code = 1;
+        return 0.0L;
+    }
+    return ConvertExtFast<TExactDigits>(S, Code);
 }
 
 void InitializeValPVLUnit()
