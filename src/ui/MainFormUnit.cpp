@@ -99,7 +99,7 @@ void ReportError(const std::string& message)
 
 QFont FormFont()
 {
-    return QFont(QStringList{"MS Sans Serif", "DejaVu Sans", "Sans Serif"}, 8);
+    return QFont(QStringList{"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans", "Sans Serif"}, 8);
 }
 
 QPixmap SortMark(bool descending)
@@ -306,6 +306,8 @@ void TMainForm::CreateComponents()
     TabControl->setObjectName("TabControl");
     TabControlTabs = TabControl->Tabs;
     TabControlTabs->addTab("Challenge1");
+    // Below this the buttons on the right would be cut off and the lists would vanish.
+    TabControl->setMinimumSize(785, 400);
     layout->addWidget(TabControl, 1);
 
     const unsigned leftBottom = akLeft | akBottom;

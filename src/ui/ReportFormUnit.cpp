@@ -28,7 +28,7 @@ TReportForm::TReportForm()
     setObjectName("ReportForm");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Benchmark report");
-    QFont formFont({"MS Sans Serif", "DejaVu Sans", "Sans Serif"}, 8);
+    QFont formFont({"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans", "Sans Serif"}, 8);
     setFont(formFont);
 
     RichEditReport = new QPlainTextEdit(this);

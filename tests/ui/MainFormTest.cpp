@@ -1,0 +1,934 @@
+// The main window driven headless over three small challenges whose benchmarks and validators
+// are scripted, so every run is instant and its results are known.
+#include "ui/MainFormUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "candidates/ValContract.h"
+#include "challenges/ValValidationKit.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/PerformanceCounter.h"
+#include "reports/ReportWriterUnit.h"
+#include "support/TestChallenge.h"
+#include "sysinfo/SystemInfoUnit.h"
+#include "ui/ReportFormUnit.h"
+
+namespace {
+
+// ---- Scripted runs ----
+
+// Totals of the first benchmark per entry point, one per call; 100 when none is left.
+std::map<uintptr_t, std::deque<double>> Scores;
+// Entry points in the order the first benchmark saw them.
+std::vector<uintptr_t> BenchmarkCalls;
+std::vector<uintptr_t> ValidatorCalls;
+// Entry points whose validation fails.
+std::map<uintptr_t, bool> Failing;
+// When set, a failing validation offers the debug break.
+bool OfferDebug = false;
+
+// What the window showed while a benchmark ran.
+struct TSeenDuringRun {
+    bool BenchmarkRunning = false;
+    int Rows = -1;
+    std::string Status;
+    TZentakChallengeFunction* Highlighted = nullptr;
+};
+std::vector<TSeenDuringRun> Seen;
+class TMainForm* RunningForm = nullptr;
+
+TSeenDuringRun LookAtWindow();
+
+double ScriptedBenchmark(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    const auto key = reinterpret_cast<uintptr_t>(address);
+    BenchmarkCalls.push_back(key);
+    callback.ReportProgress(1, 2);
+    if (RunningForm)
+        Seen.push_back(LookAtWindow());
+    callback.ReportProgress(2, 2);
+    auto& queue = Scores[key];
+    if (queue.empty())
+        return 100.0;
+    const double score = queue.front();
+    queue.pop_front();
+    return score;
+}
+
+double ZeroBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    return 0.0;
+}
+
+int32_t DummyCandidate(const char*, int32_t& Code)
+{
+    Code = 0;
+    return 0;
+}
+
+bool ScriptedValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    const auto key = reinterpret_cast<uintptr_t>(address);
+    ValidatorCalls.push_back(key);
+    if (!Failing[key])
+        return true;
+    if (OfferDebug)
+        OfferDebugBreak(&DummyCandidate, "Val('1') returned 2", "1");
+    callback.ReportMessage("Val('1') returned 2");
+    return false;
+}
+
+// Three challenges in the shape of the real ones, with two, one and one benchmarks.
+class TTestValLong : public TZentakChallenge {
+public:
+    TTestValLong()
+    {
+        AddBenchmark(&ScriptedBenchmark);
+        AddBenchmark(&ZeroBenchmark);
+        AddValidator(&ScriptedValidator);
+    }
+    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
+    std::string GetName() const override { return "ValLong"; }
+    const TValidatorFunctionArray& GetValidators() override { return Validators; }
+    std::string GetVersion() const override { return "0.7.2"; }
+    std::string ClassName() const override { return "TTestValLong"; }
+};
+
+class TTestValInt64 : public TTestValLong {
+public:
+    TTestValInt64()
+    {
+        Benchmarks.pop_back();
+    }
+    std::string GetName() const override { return "ValInt64"; }
+    std::string ClassName() const override { return "TTestValInt64"; }
+};
+
+class TTestValExt : public TTestValInt64 {
+public:
+    std::string GetName() const override { return "ValExt"; }
+    std::string ClassName() const override { return "TTestValExt"; }
+};
+
+TZentakChallenge* ValLongChallenge = nullptr;
+TZentakChallenge* ValInt64Challenge = nullptr;
+TZentakChallenge* ValExtChallenge = nullptr;
+
+// ValLong: registered Cobalt, Argon, Boron, so the sorted list differs from registration.
+constexpr uintptr_t kCobalt = 0x1003;
+constexpr uintptr_t kArgon = 0x2001;
+constexpr uintptr_t kBoron = 0x300A;
+// ValInt64: both by one author.
+constexpr uintptr_t kDelta = 0x4004;
+constexpr uintptr_t kEpsilon = 0x5005;
+constexpr uintptr_t kFluor = 0x6006;
+
+TZentakChallengeFunction* Register(TZentakChallenge* c, const char* name, const char* description, uintptr_t address,
+                                   uint8_t category, uint8_t author)
+{
+    return c->RegisterFunction(
+        MakeChallengeFunction(name, description, reinterpret_cast<TCodePointer>(address), category, author));
+}
+
+std::vector<std::string> ErrorMessages;
+
+class TWindowEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "MainFormTest";
+        static char* argv[] = {name, nullptr};
+        Application = new QApplication(argc, argv);
+        QApplication::setApplicationDisplayName("Zentak B&V");
+        ValLongChallenge = RegisterChallenge(&CreateChallenge<TTestValLong>);
+        ValInt64Challenge = RegisterChallenge(&CreateChallenge<TTestValInt64>);
+        ValExtChallenge = RegisterChallenge(&CreateChallenge<TTestValExt>);
+        Register(ValLongChallenge, "Cobalt", "", kCobalt, 1, 1);
+        Register(ValLongChallenge, "Argon", "", kArgon, 0, 1);
+        Register(ValLongChallenge, "Boron", "fast", kBoron, 1, 2);
+        Register(ValInt64Challenge, "Delta", "", kDelta, 0, 4);
+        Register(ValInt64Challenge, "Epsilon", "", kEpsilon, 1, 4);
+        Register(ValExtChallenge, "Fluor", "", kFluor, 0, 3);
+        // The clock is measured once with the real counter; runs then use a fast one.
+        GetCPUDescription();
+        SetPerformanceCounterSource(&TFastCounter::Frequency, &TFastCounter::Counter);
+        SetErrorReporter([](const std::string& message) { ErrorMessages.push_back(message); });
+    }
+
+    void TearDown() override
+    {
+        SetErrorReporter(nullptr);
+        SetPerformanceCounterSource(nullptr, nullptr);
+        delete Application;
+        ReleaseChallenges();
+    }
+
+    QApplication* Application = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const WindowEnvironment =
+    testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+
+std::string Text(const QString& s)
+{
+    return ToText(s);
+}
+
+template <class T>
+T* Child(QWidget* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(name);
+    if (!child)
+        throw std::runtime_error(std::string("no child ") + name);
+    return child;
+}
+
+std::vector<TReportForm*> ReportWindows()
+{
+    std::vector<TReportForm*> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TReportForm*>(w); f && f->isVisible())
+            forms.push_back(f);
+    return forms;
+}
+
+void DeletePostedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TSeenDuringRun LookAtWindow()
+{
+    TSeenDuringRun seen;
+    seen.BenchmarkRunning = RunningForm->BenchmarkRunning;
+    seen.Rows = Child<QTreeWidget>(RunningForm, "ListViewResults")->topLevelItemCount();
+    seen.Status = Text(Child<QLabel>(RunningForm, "StatusBarText")->text());
+    if (QListWidgetItem* item = Child<QListWidget>(RunningForm, "CheckListBoxFunction")->currentItem())
+        seen.Highlighted = reinterpret_cast<TZentakChallengeFunction*>(item->data(Qt::UserRole).value<quintptr>());
+    return seen;
+}
+
+class MainFormTest : public testing::Test {
+protected:
+    void SetUp() override { OpenWindow(); }
+
+    // A fresh window and manager over unvalidated functions, nothing scripted.
+    void OpenWindow()
+    {
+        Scores.clear();
+        BenchmarkCalls.clear();
+        ValidatorCalls.clear();
+        Failing.clear();
+        Seen.clear();
+        OfferDebug = false;
+        ErrorMessages.clear();
+        for (TZentakChallenge* c : GetChallenges())
+            for (int32_t i = 0; i < c->FunctionCount(); ++i)
+                c->GetFunctions(i)->ValidationStatus = vsNotValidated;
+        Form = std::make_unique<TMainForm>();
+        Form->resize(800, 550 + Form->menuBar()->sizeHint().height());
+        Form->show();
+        Form->ExecuteSaveDialog = [](TSaveDialogRequest&) -> bool {
+            ADD_FAILURE() << "unexpected save dialog";
+            return false;
+        };
+        Tabs = Child<QTabBar>(Form.get(), "TabControlTabs");
+        List = Child<QListWidget>(Form.get(), "CheckListBoxFunction");
+        Results = Child<QTreeWidget>(Form.get(), "ListViewResults");
+        Spread = Child<QLineEdit>(Form.get(), "EditSpread");
+    }
+
+    void TearDown() override
+    {
+        RunningForm = nullptr;
+        for (TReportForm* f : ReportWindows())
+            f->close();
+        DeletePostedWindows();
+        Form.reset();
+        BreakOnFailure = false;
+        EXPECT_TRUE(ErrorMessages.empty()) << ErrorMessages.front();
+    }
+
+    void Click(const char* name) { Child<QAbstractButton>(Form.get(), name)->click(); }
+
+    std::vector<std::string> ListTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < List->count(); ++i)
+            texts.push_back(Text(List->item(i)->text()));
+        return texts;
+    }
+
+    std::vector<std::string> CheckedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < List->count(); ++i)
+            if (List->item(i)->checkState() == Qt::Checked)
+                texts.push_back(Text(List->item(i)->text()));
+        return texts;
+    }
+
+    std::vector<std::string> Headers() const
+    {
+        std::vector<std::string> captions;
+        for (int i = 0; i < Results->columnCount(); ++i)
+            captions.push_back(Text(Results->headerItem()->text(i)));
+        return captions;
+    }
+
+    std::vector<std::string> Column(int column) const
+    {
+        std::vector<std::string> cells;
+        for (int i = 0; i < Results->topLevelItemCount(); ++i)
+            cells.push_back(Text(Results->topLevelItem(i)->text(column)));
+        return cells;
+    }
+
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(Text(Child<QPlainTextEdit>(Form.get(), "MemoLog")->toPlainText()));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    QColor SpreadBackground() const { return Spread->palette().color(QPalette::Base); }
+
+    // Selecting as the user does, so the window refreshes itself.
+    void UserSelectsTab(int index) { Tabs->setCurrentIndex(index); }
+
+    std::unique_ptr<TMainForm> Form;
+    QTabBar* Tabs = nullptr;
+    QListWidget* List = nullptr;
+    QTreeWidget* Results = nullptr;
+    QLineEdit* Spread = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+// ---- Creation, tabs, function list ----
+
+TEST_F(MainFormTest, TabsCaptionAndLogFollowTheRegisteredChallenges)
+{
+    ASSERT_EQ(Tabs->count(), 3);
+    EXPECT_EQ(Text(Tabs->tabText(0)), "ValLong (v 0.7.2)");
+    EXPECT_EQ(Text(Tabs->tabText(1)), "ValInt64 (v 0.7.2)");
+    EXPECT_EQ(Text(Tabs->tabText(2)), "ValExt (v 0.7.2)");
+    EXPECT_EQ(Tabs->currentIndex(), 0);
+    EXPECT_EQ(Text(Form->windowTitle()), "ValLong B&V for Zentak version 0.7.2");
+    EXPECT_EQ(Form->VisibleColumns, ResultColumnSet({0, 1}));
+    EXPECT_EQ(Headers(), (Strings{"Name", "Alignment"}));
+
+    UserSelectsTab(1);
+    EXPECT_EQ(Text(Form->windowTitle()), "ValInt64 B&V for Zentak version 0.7.2");
+    EXPECT_EQ(Form->CurrentChallenge(), ValInt64Challenge);
+    EXPECT_EQ(ListTexts(), (Strings{"Delta", "Epsilon"}));
+
+    const Strings log = LogLines();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "Compiler Used: " + GetCompilerName());
+    EXPECT_EQ(log[1], "Compile Flags: " + GetCompileFlags());
+    EXPECT_EQ(log[2], "CPU type: " + GetCPUDescription());
+    EXPECT_EQ(log[3], "Windows Version: " + GetWindowsVersion());
+    EXPECT_EQ(log[4], "Program Version: " + GetProgramVersion());
+}
+
+TEST_F(MainFormTest, FunctionListIsSortedShowsDescriptionsAndMarksNothing)
+{
+    EXPECT_EQ(ListTexts(), (Strings{"Argon", "Boron - fast", "Cobalt"}));
+    EXPECT_TRUE(CheckedTexts().empty());
+    // Rows show the name alone, in registration order before any run.
+    EXPECT_EQ(Column(0), (Strings{"Cobalt", "Argon", "Boron"}));
+    EXPECT_EQ(Column(1), (Strings{"3", "1", "A"}));
+    EXPECT_TRUE(Spread->text().isEmpty());
+    EXPECT_EQ(SpreadBackground(), QColor(255, 255, 255));
+}
+
+TEST_F(MainFormTest, SelectionByAllAuthorAndCategory)
+{
+    auto* authors = Child<QComboBox>(Form.get(), "ComboBoxAuthor");
+    auto* categories = Child<QComboBox>(Form.get(), "ComboBoxCategory");
+    ASSERT_EQ(authors->count(), 2);
+    EXPECT_EQ(Text(authors->itemText(0)), AuthorNames[1]);
+    EXPECT_EQ(Text(authors->itemText(1)), AuthorNames[2]);
+    ASSERT_EQ(categories->count(), 2);
+    EXPECT_EQ(Text(categories->itemText(0)), CategoryNames[0]);
+    EXPECT_EQ(Text(categories->itemText(1)), CategoryNames[1]);
+
+    const struct {
+        const char* Button;
+        int AuthorEntry;
+        int CategoryEntry;
+        Strings Checked;
+    } steps[] = {
+        {"ButtonAuthorSelect", 0, 0, {"Argon", "Cobalt"}},
+        {"ButtonCategoryDeselect", 0, 1, {"Argon"}},
+        {"ButtonAuthorSelect", 1, 1, {"Argon", "Boron - fast"}},
+        {"ButtonCategorySelect", 1, 1, {"Argon", "Boron - fast", "Cobalt"}},
+        {"ButtonAuthorDeselect", 0, 1, {"Boron - fast"}},
+        {"ButtonAllSelect", 0, 0, {"Argon", "Boron - fast", "Cobalt"}},
+        {"ButtonCategoryDeselect", 0, 0, {"Boron - fast", "Cobalt"}},
+        {"ButtonAllDeselect", 0, 0, {}},
+    };
+    for (const auto& step : steps) {
+        authors->setCurrentIndex(step.AuthorEntry);
+        categories->setCurrentIndex(step.CategoryEntry);
+        Click(step.Button);
+        EXPECT_EQ(CheckedTexts(), step.Checked) << step.Button << " " << step.AuthorEntry << step.CategoryEntry;
+    }
+
+    // One author only: the list offers just that one, and it selects every entry.
+    UserSelectsTab(1);
+    ASSERT_EQ(authors->count(), 1);
+    EXPECT_EQ(Text(authors->itemText(0)), AuthorNames[4]);
+    Click("ButtonAuthorSelect");
+    EXPECT_EQ(CheckedTexts(), (Strings{"Delta", "Epsilon"}));
+    // Check marks are not kept across tabs.
+    UserSelectsTab(0);
+    EXPECT_TRUE(CheckedTexts().empty());
+}
+
+// ---- Validation ----
+
+TEST_F(MainFormTest, ValidateSelectedWithNothingCheckedStillResetsTheColumns)
+{
+    Click("ButtonValidateSel");
+    EXPECT_TRUE(ValidatorCalls.empty());
+    EXPECT_EQ(Form->VisibleColumns, RunResultColumns());
+    EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"}));
+    EXPECT_EQ(Results->topLevelItemCount(), 3);
+}
+
+TEST_F(MainFormTest, ValidationRunsInListOrderAndShowsStatusAndLog)
+{
+    Failing[kBoron] = true;
+    List->item(2)->setCheckState(Qt::Checked);  // Cobalt
+    List->item(1)->setCheckState(Qt::Checked);  // Boron
+    Click("ButtonValidateSel");
+    EXPECT_EQ(ValidatorCalls, (std::vector<uintptr_t>{kBoron, kCobalt}));
+    // Validated rows come first, then the rest, each in registration order.
+    EXPECT_EQ(Column(0), (Strings{"Cobalt", "Boron", "Argon"}));
+    EXPECT_EQ(Column(2), (Strings{"Passed", "Failed", ""}));
+    EXPECT_EQ(List->currentItem(), nullptr);
+
+    const Strings log = LogLines();
+    const Strings tail(log.end() - 7, log.end());
+    EXPECT_EQ(tail, (Strings{"", "Validating function Boron", "Val('1') returned 2", "Validation 1 failed :(", "",
+                             "Validating function Cobalt", "Validation passed"}));
+
+    Click("ButtonValidateAll");
+    EXPECT_EQ(ValidatorCalls.size(), 5u);
+    EXPECT_EQ(Column(2), (Strings{"Passed", "Passed", "Failed"}));
+}
+
+// The debug offer's box: its text and buttons; No to All ends the offers for the rest of the
+// request, and the check box is copied into the flag again when the request ends.
+TEST_F(MainFormTest, DebugOfferBoxNoToAllLastsForTheRequest)
+{
+    Failing[kArgon] = Failing[kBoron] = Failing[kCobalt] = true;
+    OfferDebug = true;
+    Click("BreakOnFailCheckBox");
+    ASSERT_TRUE(BreakOnFailure);
+
+    std::vector<std::string> boxTexts;
+    bool buttonsAsSpecified = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxTexts.push_back(Text(box->text()));
+        buttonsAsSpecified = box->standardButtons() == (QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll) &&
+                             box->icon() == QMessageBox::Critical;
+        box->button(QMessageBox::NoToAll)->click();
+    });
+    answer.start();
+    Click("ButtonValidateAll");
+    answer.stop();
+
+    EXPECT_EQ(boxTexts, (Strings{"Val('1') returned 2\r\n\r\nDebug this Function Call?"}));
+    EXPECT_TRUE(buttonsAsSpecified);
+    EXPECT_EQ(ValidatorCalls.size(), 3u);
+    EXPECT_TRUE(BreakOnFailure);
+}
+
+TEST_F(MainFormTest, ValidatingEveryChallengeReturnsToTheRememberedTab)
+{
+    UserSelectsTab(1);
+    Form->MenuItemValidateClick();
+    EXPECT_EQ(ValidatorCalls, (std::vector<uintptr_t>{kArgon, kBoron, kCobalt, kDelta, kEpsilon, kFluor}));
+    EXPECT_EQ(Tabs->currentIndex(), 1);
+    EXPECT_EQ(Form->CurrentChallenge(), ValInt64Challenge);
+    EXPECT_EQ(ListTexts(), (Strings{"Delta", "Epsilon"}));
+    EXPECT_EQ(Text(Form->windowTitle()), "ValInt64 B&V for Zentak version 0.7.2");
+    EXPECT_EQ(Column(2), (Strings{"Passed", "Passed"}));
+}
+
+// ---- Benchmarks ----
+
+TEST_F(MainFormTest, BenchmarkAllRunsInListOrderAndBuildsRowsOnceAfterTheRun)
+{
+    RunningForm = Form.get();
+    Scores[kArgon] = {1000};
+    Scores[kBoron] = {900};
+    Scores[kCobalt] = {950};
+    Click("ButtonBenchmarkAll");
+    EXPECT_EQ(BenchmarkCalls, (std::vector<uintptr_t>{kArgon, kBoron, kCobalt}));
+    ASSERT_EQ(Seen.size(), 3u);
+    const TZentakChallengeFunction* expected[] = {ValLongChallenge->GetFunctions(1), ValLongChallenge->GetFunctions(2),
+                                                  ValLongChallenge->GetFunctions(0)};
+    for (size_t i = 0; i < Seen.size(); ++i) {
+        EXPECT_TRUE(Seen[i].BenchmarkRunning);
+        // Rows were rebuilt when the columns were reset and not touched during the run.
+        EXPECT_EQ(Seen[i].Rows, 3);
+        EXPECT_EQ(Seen[i].Highlighted, expected[i]);
+        EXPECT_EQ(Seen[i].Status, "Running benchmark 1 (of 2) on function " + expected[i]->Name);
+    }
+    EXPECT_FALSE(Form->BenchmarkRunning);
+    EXPECT_EQ(List->currentItem(), nullptr);
+    EXPECT_EQ(Child<QProgressBar>(Form.get(), "ProgressBar")->value(), 0);
+    EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"}));
+    EXPECT_EQ(Column(0), (Strings{"Argon", "Boron", "Cobalt"}));
+    EXPECT_EQ(Column(3), (Strings{"1000", "900", "950"}));
+    EXPECT_EQ(Column(4), (Strings{"1000", "900", "950"}));
+    EXPECT_EQ(Column(5), (Strings{"0", "0", "0"}));
+    // One run each: no spread.
+    EXPECT_TRUE(Spread->text().isEmpty());
+    EXPECT_EQ(SpreadBackground(), QColor(255, 255, 255));
+}
+
+TEST_F(MainFormTest, BenchmarkSelectedRunsTheCheckedEntriesOnly)
+{
+    List->item(2)->setCheckState(Qt::Checked);
+    Click("ButtonBenchmarkSel");
+    EXPECT_EQ(BenchmarkCalls, (std::vector<uintptr_t>{kCobalt}));
+    EXPECT_EQ(Column(0), (Strings{"Cobalt", "Argon", "Boron"}));
+    EXPECT_EQ(Column(3), (Strings{"100", "", ""}));
+}
+
+TEST_F(MainFormTest, BenchmarkTenTimesAlternatesTheOrderAndShowsEverySpread)
+{
+    Scores[kArgon] = {100, 102, 100, 100, 100, 100, 100, 100, 100, 98};
+    Click("ButtonBenchmarkSpread");
+    std::vector<uintptr_t> expected;
+    for (int pass = 0; pass < 5; ++pass)
+        expected.insert(expected.end(), {kArgon, kBoron, kCobalt, kCobalt, kBoron, kArgon});
+    EXPECT_EQ(BenchmarkCalls, expected);
+    EXPECT_EQ(Form->VisibleColumns, SpreadResultColumns());
+    EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Result", "Spread", "SubBench 1", "SubBench 2"}));
+    ASSERT_EQ(Results->topLevelItemCount(), 30);
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = Text(Results->topLevelItem(i)->text(0));
+        EXPECT_EQ(Text(Results->topLevelItem(i)->text(3)), name == "Argon" ? "2.0%" : "0.0%") << i;
+    }
+    EXPECT_EQ(Text(Spread->text()), "2.0%");
+    EXPECT_EQ(SpreadBackground(), QColor(255, 0, 0));
+}
+
+TEST_F(MainFormTest, TwoRunsGiveASpreadColouredByTheLimit)
+{
+    const struct {
+        double First, Second;
+        const char* Shown;
+        QColor Background;
+    } cases[] = {
+        {99, 101, "1.0%", QColor(0, 128, 0)},     // exactly 0.01
+        {98.9, 101.1, "1.1%", QColor(255, 0, 0)}, // above it
+        {100, 100, "0.0%", QColor(0, 128, 0)},
+    };
+    for (const auto& c : cases) {
+        OpenWindow();
+        Scores[kBoron] = {c.First, c.Second};
+        Click("ButtonBenchmarkAll");
+        Click("ButtonBenchmarkAll");
+        EXPECT_EQ(Results->topLevelItemCount(), 6);
+        EXPECT_EQ(Column(0), (Strings{"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}));
+        EXPECT_EQ(Text(Spread->text()), c.Shown) << c.First;
+        EXPECT_EQ(SpreadBackground(), c.Background) << c.First;
+    }
+}
+
+// ---- Sorting and columns ----
+
+TEST_F(MainFormTest, HeaderClicksSortNumericallyThenByName)
+{
+    Scores[kArgon] = {1000};
+    Scores[kBoron] = {900};
+    Scores[kCobalt] = {1000};
+    Click("ButtonBenchmarkAll");
+    QHeaderView* header = Results->header();
+    const int result = 3;
+    EXPECT_EQ(Form->SortColumn, result);
+    EXPECT_FALSE(Results->headerItem()->icon(result).isNull());
+    EXPECT_TRUE(Results->headerItem()->icon(0).isNull());
+
+    const struct {
+        int Column;
+        bool Descending;
+        Strings Names;
+    } clicks[] = {
+        // "Result" is already the sort column, so the first click sorts descending; ties by name.
+        {result, true, {"Cobalt", "Argon", "Boron"}},
+        {result, false, {"Boron", "Argon", "Cobalt"}},
+        {0, false, {"Argon", "Boron", "Cobalt"}},
+        {0, true, {"Cobalt", "Boron", "Argon"}},
+        {2, false, {"Argon", "Boron", "Cobalt"}},  // all validation cells empty: by name
+    };
+    for (const auto& c : clicks) {
+        emit header->sectionClicked(c.Column);
+        EXPECT_EQ(Form->SortColumn, c.Column);
+        EXPECT_EQ(Form->SortDescending, c.Descending);
+        EXPECT_EQ(Column(0), c.Names) << c.Column << c.Descending;
+        for (int i = 0; i < Results->columnCount(); ++i) {
+            const QIcon icon = Results->headerItem()->icon(i);
+            EXPECT_EQ(icon.isNull(), i != c.Column) << i;
+        }
+    }
+    EXPECT_EQ(Column(3), (Strings{"1000", "900", "1000"}));
+}
+
+TEST_F(MainFormTest, SortMarksAreTwoDifferentThirteenBySevenImages)
+{
+    QHeaderView* header = Results->header();
+    emit header->sectionClicked(1);
+    const QImage ascending = Results->headerItem()->icon(1).pixmap(QSize(13, 7)).toImage();
+    emit header->sectionClicked(1);
+    const QImage descending = Results->headerItem()->icon(1).pixmap(QSize(13, 7)).toImage();
+    EXPECT_EQ(ascending.size(), QSize(13, 7));
+    EXPECT_EQ(descending.size(), QSize(13, 7));
+    EXPECT_NE(ascending, descending);
+}
+
+TEST_F(MainFormTest, CompareTreatsAMissingCellAsSmallest)
+{
+    QTreeWidgetItem withCell;
+    withCell.setText(0, "Zinc");
+    withCell.setText(1, "5");
+    withCell.setData(0, Qt::UserRole + 1, 1);
+    QTreeWidgetItem without;
+    without.setText(0, "Argon");
+    without.setData(0, Qt::UserRole + 1, 0);
+    Form->SortColumn = 1;
+    Form->SortDescending = false;
+    EXPECT_LT(Form->ListViewResultsCompare(&without, &withCell), 0);
+    EXPECT_GT(Form->ListViewResultsCompare(&withCell, &without), 0);
+    EXPECT_EQ(Form->ListViewResultsCompare(&without, &without), 0);
+    Form->SortDescending = true;
+    EXPECT_GT(Form->ListViewResultsCompare(&without, &withCell), 0);
+}
+
+TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
+{
+    Click("ButtonBenchmarkAll");
+    Click("ButtonBenchmarkAll");
+    List->item(1)->setCheckState(Qt::Checked);  // Boron
+    Click("ButtonValidateSel");
+    ASSERT_EQ(Results->topLevelItemCount(), 6);
+
+    Form->ListViewResultsColumnRightClick(0, QPoint(10, 5));
+    auto* popup = Child<QMenu>(Form.get(), "PopupMenuResultColumns");
+    EXPECT_TRUE(popup->isVisible());
+    const bool checked[] = {true, true, false, false, true, true, false, true};
+    for (int i = 0; i < kResultColumnCount; ++i) {
+        QAction* item = Form->GetPopupMenuResultColumnsItem(i);
+        EXPECT_EQ(item->objectName().toStdString(), "PopupMenuResultColumnsItem" + std::to_string(i + 1));
+        EXPECT_EQ(item->isChecked(), checked[i]) << i;
+        EXPECT_EQ(item->isEnabled(), i != 0) << i;
+    }
+    popup->hide();
+
+    const struct {
+        int Item;
+        Strings Headers;
+        Strings Names;
+    } steps[] = {
+        {0, {"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"},
+         {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},  // disabled: nothing happens
+        {5, {"Name", "Alignment", "Validation", "SubBench 1", "SubBench 2"},
+         {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},
+        {7, {"Name", "Alignment", "Validation"}, {"Boron", "Cobalt", "Argon"}},  // validated first
+        {4, {"Name", "Alignment"}, {"Cobalt", "Argon", "Boron"}},                // registration order
+        {2, {"Name", "Alignment", "Category"}, {"Cobalt", "Argon", "Boron"}},
+        {6, {"Name", "Alignment", "Category", "Spread"}, {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},
+    };
+    for (const auto& step : steps) {
+        Form->GetPopupMenuResultColumnsItem(step.Item)->trigger();
+        EXPECT_EQ(Headers(), step.Headers) << step.Item;
+        EXPECT_EQ(Column(0), step.Names) << step.Item;
+    }
+    EXPECT_EQ(Column(2), (Strings{CategoryNames[0], CategoryNames[1], CategoryNames[1], CategoryNames[0],
+                                  CategoryNames[1], CategoryNames[1]}));
+}
+
+TEST_F(MainFormTest, PopupItemLookupsAssertOutsideTheColumns)
+{
+    try {
+        Form->GetPopupMenuResultColumnsItem(8);
+        ADD_FAILURE() << "no assertion";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "TMainForm.GetPopupMenuResultColumnsItem: column index 8 out of bounds");
+    }
+    QAction stray;
+    stray.setData(-1);
+    try {
+        Form->GetPopupMenuResultColumnsItemIndex(&stray);
+        ADD_FAILURE() << "no assertion";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "TMainForm.GetPopupMenuResultColumnsItemIndex: column index -1 out of bounds");
+    }
+    EXPECT_EQ(Form->GetPopupMenuResultColumnsItemIndex(Form->GetPopupMenuResultColumnsItem(7)), 7);
+}
+
+TEST_F(MainFormTest, ColumnWidthsFollowTheWeights)
+{
+    Click("ButtonBenchmarkAll");  // Name 4, Alignment 1, Validation 2, Result 2, two SubBench 2 each
+    const int unit = Results->columnWidth(1);
+    ASSERT_GT(unit, 0);
+    const int weights[] = {4, 1, 2, 2, 2, 2};
+    int total = 0;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Results->columnWidth(i), unit * weights[i]) << i;
+        total += Results->columnWidth(i);
+    }
+    EXPECT_LE(total, Results->viewport()->width());
+    EXPECT_GT(total + 13, Results->viewport()->width() - Results->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+// ---- Reports ----
+
+TEST_F(MainFormTest, ProposedFileNamesNameTheBenchmarkedChallenges)
+{
+    std::vector<TSaveDialogRequest> asked;
+    Form->ExecuteSaveDialog = [&](TSaveDialogRequest& request) {
+        asked.push_back(request);
+        return false;
+    };
+    Form->MenuItemReportFileCSVClick();
+    Form->MenuItemReportFileTabSeparatedClick();
+    Click("ButtonBenchmarkAll");  // ValLong
+    UserSelectsTab(2);
+    Click("ButtonBenchmarkAll");  // ValExt
+    Click("SpeedButton1");
+    Click("SpeedButton2");
+    ASSERT_EQ(asked.size(), 4u);
+    const char* const names[] = {"BenchReport.csv", "BenchReport.txt", "ValExt_ValLong_BenchReport.csv",
+                                 "ValExt_ValLong_BenchReport.txt"};
+    const char* const extensions[] = {".csv", ".txt", ".csv", ".txt"};
+    for (size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].FileName, names[i]);
+        EXPECT_EQ(asked[i].DefaultExt, extensions[i]);
+        EXPECT_EQ(asked[i].Title, "Save report");
+        EXPECT_EQ(asked[i].Filter, "Text and CSV files (*.txt; *.csv)|*.txt; *.csv|All files (*.*)|*.*");
+    }
+}
+
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(MainFormTest, SavedReportsAreSeparatedValuesOfEveryChallenge)
+{
+    const std::string folder = QDir::tempPath().toStdString() + "/MainFormTest-" + std::to_string(getpid());
+    QDir().mkpath(QString::fromStdString(folder));
+    UserSelectsTab(2);
+    Click("ButtonBenchmarkAll");
+    UserSelectsTab(0);
+    Click("ButtonBenchmarkAll");
+    const std::string separator(1, FormatSettings().ListSeparator);
+    const struct {
+        const char* Button;
+        const char* File;
+        std::string Expected;
+    } cases[] = {
+        {"SpeedButton1", "/r.csv", "\"Name\"" + separator + "\"Align\"" + separator + "\"Spread\""},
+        {"SpeedButton2", "/r.txt", "Name\tAlign\tSpread"},
+    };
+    for (const auto& c : cases) {
+        Form->ExecuteSaveDialog = [&](TSaveDialogRequest& request) {
+            request.FileName = folder + c.File;
+            return true;
+        };
+        Click(c.Button);
+        const std::string text = ReadFile(folder + c.File);
+        EXPECT_NE(text.find("Benchmark report"), std::string::npos) << c.File;
+        EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
+        EXPECT_NE(text.find("Argon"), std::string::npos);
+        // Every challenge with results has its section.
+        EXPECT_NE(text.find("ValExt challenge"), std::string::npos);
+        EXPECT_NE(text.find("ValLong challenge"), std::string::npos);
+        std::remove((folder + c.File).c_str());
+    }
+
+    // A file that cannot be written: the error is shown and the window keeps its results.
+    Form->ExecuteSaveDialog = [&](TSaveDialogRequest& request) {
+        request.FileName = folder + "/missing/folder/r.csv";
+        return true;
+    };
+    Click("SpeedButton1");
+    ASSERT_EQ(ErrorMessages.size(), 1u);
+    EXPECT_NE(ErrorMessages[0].find("r.csv"), std::string::npos) << ErrorMessages[0];
+    ErrorMessages.clear();
+    EXPECT_EQ(Results->topLevelItemCount(), 3);
+    EXPECT_EQ(Column(3), (Strings{"100", "100", "100"}));
+    QDir(QString::fromStdString(folder)).removeRecursively();
+}
+
+TEST_F(MainFormTest, ReportWindowsAndClipboardCarryThePlainBenchmarkReport)
+{
+    UserSelectsTab(1);
+    Click("ButtonBenchmarkAll");
+    UserSelectsTab(0);
+    Scores[kArgon] = {1234};
+    Click("ButtonBenchmarkAll");
+    Click("ButtonReportShow");
+    std::vector<TReportForm*> windows = ReportWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string shown = windows[0]->ReportText();
+    EXPECT_EQ(windows[0]->parent(), nullptr);
+    EXPECT_NE(shown.find("Benchmark report"), std::string::npos);
+    EXPECT_NE(shown.find("1234"), std::string::npos);
+    EXPECT_EQ(shown.find("ValInt64"), std::string::npos);  // the current challenge alone
+
+    Click("ButtonReportCopy");
+    const std::string copied = Text(QGuiApplication::clipboard()->text());
+    EXPECT_NE(copied.find("1234"), std::string::npos);
+    EXPECT_NE(copied.find("\r\n"), std::string::npos);
+    EXPECT_EQ(copied.find("ValInt64"), std::string::npos);
+
+    Form->MenuItemReportClipboardClick();
+    const std::string all = Text(QGuiApplication::clipboard()->text());
+    EXPECT_NE(all.find("ValInt64"), std::string::npos);
+    EXPECT_NE(all.find("1234"), std::string::npos);
+
+    Form->MenuItemReportClick();
+    windows = ReportWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    QPointer<TReportForm> first = windows[0];
+    QPointer<TReportForm> second = windows[1];
+    first->close();
+    DeletePostedWindows();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(MainFormTest, MenuCarriesItsShortcuts)
+{
+    const struct {
+        const char* Name;
+        const char* Caption;
+        QKeySequence Shortcut;
+    } items[] = {
+        {"MenuItemExit", "&Exit", {}},
+        {"MenuItemSubValidate", "&Validate all", {}},
+        {"MenuItemSubBenchmark", "&Benchmark all", {}},
+        {"MenuItemValidate", "&Validate all", QKeySequence("Ctrl+V")},
+        {"MenuItemBenchmark", "&Benchmark all", QKeySequence("Ctrl+B")},
+        {"MenuItemReport", "&Report", QKeySequence("Ctrl+R")},
+        {"MenuItemReportClipboard", "Report to &Clipboard", QKeySequence("Ctrl+L")},
+        {"MenuItemReportFile", "Report to &File", {}},
+        {"MenuItemReportFileCSV", "&CSV", QKeySequence("Ctrl+S")},
+        {"MenuItemReportFileTabSeparated", "&Tab separated", {}},
+    };
+    for (const auto& item : items) {
+        auto* action = Form->findChild<QAction*>(item.Name);
+        ASSERT_NE(action, nullptr) << item.Name;
+        EXPECT_EQ(action->text().toStdString(), item.Caption);
+        EXPECT_EQ(action->shortcut(), item.Shortcut) << item.Name;
+    }
+    // The sub-challenge items act like the buttons.
+    Form->findChild<QAction*>("MenuItemSubBenchmark")->trigger();
+    EXPECT_EQ(BenchmarkCalls.size(), 3u);
+    Form->findChild<QAction*>("MenuItemSubValidate")->trigger();
+    EXPECT_EQ(ValidatorCalls.size(), 3u);
+    const struct {
+        const char* Name;
+        const char* Hint;
+    } hints[] = {{"SpeedButton2", "Save (tab-separated)"}, {"SpeedButton1", "Export (CSV)"}, {"SpeedButton3", "Exit"}};
+    for (const auto& h : hints) {
+        auto* button = Child<QToolButton>(Form.get(), h.Name);
+        EXPECT_EQ(button->toolTip().toStdString(), h.Hint);
+        EXPECT_FALSE(button->icon().isNull());
+    }
+}
+
+TEST(MainFormGeometry, FollowsTheScreen)
+{
+    const struct {
+        QSize Screen;
+        QRect Expected;
+    } cases[] = {
+        {{1920, 1080}, {460, 259, 1000, 562}},
+        {{1024, 768}, {100, 75, 824, 618}},
+        {{800, 600}, {50, 37, 700, 525}},
+        {{1100, 900}, {100, 82, 900, 736}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainFormGeometry(c.Screen), c.Expected) << c.Screen.width();
+}
+
+// Screenshots at the design size after a run, for a look at the layout.
+TEST_F(MainFormTest, Screenshots)
+{
+    Scores[kArgon] = {1000, 1012};
+    Scores[kBoron] = {900, 905};
+    Failing[kCobalt] = true;
+    Click("ButtonValidateAll");
+    Click("ButtonBenchmarkAll");
+    Click("ButtonBenchmarkAll");
+    List->item(0)->setCheckState(Qt::Checked);
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    const QPixmap main = Form->grab();
+    EXPECT_EQ(main.width(), 800);
+    EXPECT_TRUE(main.save(folder + "/MainForm.png"));
+
+    Click("ButtonReportShow");
+    std::vector<TReportForm*> windows = ReportWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows[0]->grab().save(folder + "/ReportForm.png"));
+    std::printf("screenshots in %s\n", folder.toStdString().c_str());
+}
+
+} // namespace
