@@ -5,10 +5,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 QString FromText(const std::string& text)
@@ -53,10 +52,6 @@ TReportForm::TReportForm()
     ButtonClose = new QPushButton("Close form", PanelButtonContainer);
     ButtonClose->setObjectName("ButtonClose");
     ButtonClose->setGeometry(140, 8, 113, 25);
-
-    // The cancel button: Esc presses it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, ButtonClose, &QPushButton::click);
 
     connect(ButtonCopy, &QPushButton::clicked, this, &TReportForm::ButtonCopyClick);
     connect(ButtonClose, &QPushButton::clicked, this, &TReportForm::ButtonCloseClick);
@@ -106,6 +101,16 @@ void TReportForm::ButtonCopyClick()
 void TReportForm::ButtonCloseClick()
 {
     close();
+}
+
+void TReportForm::keyPressEvent(QKeyEvent* event)
+{
+    // The cancel button: Esc presses it, wherever the focus is.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ButtonClose->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TReportForm::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -30,6 +31,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The close action is "free": a closed report window destroys itself.

@@ -1,0 +1,70 @@
+// The main window over the program's own registered challenges and routines (nothing is run).
+#include "ui/MainFormUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTabBar>
+
+#include "framework/ZentakChallengeUnit.h"
+#include "ui/StartupUnit.h"
+
+namespace {
+
+class TStartupEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "MainFormStartupTest";
+        static char* argv[] = {name, nullptr};
+        Application = new QApplication(argc, argv);
+        InitializeModules();
+    }
+    void TearDown() override
+    {
+        delete Application;
+        FinalizeModules();
+    }
+    QApplication* Application = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const StartupEnvironment =
+    testing::AddGlobalTestEnvironment(new TStartupEnvironment);
+
+TEST(MainFormStartup, OneTabPerChallengeAndTheCaptionFollowsTheTab)
+{
+    TMainForm form;
+    form.resize(800, 550 + form.menuBar()->sizeHint().height());
+    form.show();
+    auto* tabs = form.findChild<QTabBar*>("TabControlTabs");
+    auto* list = form.findChild<QListWidget*>("CheckListBoxFunction");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(list, nullptr);
+    const char* const captions[] = {"ValLong (v 0.7.2)", "ValInt64 (v 0.7.2)", "ValExt (v 0.7.2)"};
+    ASSERT_EQ(tabs->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]);
+    EXPECT_EQ(form.windowTitle().toStdString(), "ValLong B&V for Zentak version 0.7.2");
+
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(form.windowTitle().toStdString(), "ValInt64 B&V for Zentak version 0.7.2");
+    const TZentakChallenge* challenge = GetChallenges()[1];
+    EXPECT_EQ(list->count(), challenge->FunctionCount());
+    // Every routine of the challenge is listed once.
+    for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
+        const TZentakChallengeFunction* f = challenge->GetFunctions(i);
+        const QString text = QString::fromStdString(f->Description.empty() ? f->Name : f->Name + " - " + f->Description);
+        EXPECT_EQ(list->findItems(text, Qt::MatchExactly).size(), 1) << f->Name;
+    }
+
+    tabs->setCurrentIndex(0);
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(form.grab().save(folder + "/MainFormRegistered.png"));
+}
+
+} // namespace
