@@ -114,6 +114,7 @@ bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback
     const std::string_view view(bytes, 3);
     int32_t referenceCode;
     int32_t code;
+    step = 26;
     for (int b1 = 0; b1 <= 255; ++b1) {
         if (b1 % 16 == 0)
             check.Progress(step++, kTotal);

@@ -1,0 +1,109 @@
+// A ValLong routine written plainly from the validator tables, with switches for the faults
+// that the tests plant in it. It reads its text up to the terminator and nothing else, unless a
+// fault says otherwise.
+#pragma once
+
+#include <cstdint>
+
+struct TValLongQuirks {
+    bool AcceptTrailingBlank = false;   // "12 " converts whole
+    bool ReadByteBeforeText = false;    // touches S[-1]
+    bool ReadPastTerminator = false;    // touches the eight bytes after the terminator
+    bool ZeroLengthIsNumber = false;    // a pointer to a zero byte converts to 0 with Code 0
+};
+
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+inline int32_t ParseValLong(const char* S, int32_t& Code, const TValLongQuirks& quirks)
+{
+    if (!S) {
+        Code = 1;
+        return 0;
+    }
+    if (quirks.ReadByteBeforeText) {
+        const volatile char* before = S - 1;
+        (void)*before;
+    }
+    if (quirks.ReadPastTerminator) {
+        int32_t length = 0;
+        while (S[length] != '\0')
+            ++length;
+        const volatile char* after = S + length + 1;
+        for (int i = 0; i < 8; ++i)
+            (void)after[i];
+    }
+    if (quirks.ZeroLengthIsNumber && S[0] == '\0') {
+        Code = 0;
+        return 0;
+    }
+
+    int32_t i = 0;
+    while (S[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (S[i] == '-') {
+        negative = true;
+        ++i;
+    } else if (S[i] == '+') {
+        ++i;
+    }
+    // A failure returns the partial value with its sign, wrapped to 32 bits.
+    uint32_t a = 0;
+    auto result = [&] { return static_cast<int32_t>(negative ? 0u - a : a); };
+
+    bool hex = false;
+    if (S[i] == '$' || S[i] == 'x' || S[i] == 'X') {
+        hex = true;
+        i += 1;
+    } else if (S[i] == '0' && (S[i + 1] == 'x' || S[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (S[i] == '\0') {
+        Code = i + 1;
+        return 0;
+    }
+    if (hex) {
+        for (; S[i] != '\0'; ++i) {
+            const int digit = HexDigitValue(S[i]);
+            if (digit < 0 || a > 0x0FFFFFFFu) {
+                Code = i + 1;
+                return result();
+            }
+            a = a * 16 + static_cast<uint32_t>(digit);
+        }
+        Code = 0;
+        return result();
+    }
+    const int32_t firstDigit = i;
+    for (; S[i] != '\0'; ++i) {
+        if (quirks.AcceptTrailingBlank && i > firstDigit && S[i] == ' ' && S[i + 1] == '\0')
+            break;
+        if (S[i] < '0' || S[i] > '9' || a > 214748364u) {
+            Code = i + 1;
+            return result();
+        }
+        a = a * 10 + static_cast<uint32_t>(S[i] - '0');
+    }
+    // At most 2147483649 here; out of range fails at the last digit.
+    if (a > (negative ? 2147483648u : 2147483647u)) {
+        Code = i;
+        return result();
+    }
+    Code = 0;
+    return result();
+}
+
+inline int32_t ConformingValLong(const char* S, int32_t& Code)
+{
+    return ParseValLong(S, Code, {});
+}
