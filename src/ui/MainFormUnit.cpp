@@ -375,6 +375,8 @@ void TMainForm::CreateComponents()
     MemoLog->setObjectName("MemoLog");
     MemoLog->setReadOnly(true);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Flag lists have no blanks to break at; break them anywhere rather than scroll sideways.
+    MemoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     {
         QPalette palette = MemoLog->palette();
         palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));

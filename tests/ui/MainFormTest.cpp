@@ -360,6 +360,9 @@ TEST_F(MainFormTest, TabsCaptionAndLogFollowTheRegisteredChallenges)
     EXPECT_EQ(Form->CurrentChallenge(), ValInt64Challenge);
     EXPECT_EQ(ListTexts(), (Strings{"Delta", "Epsilon"}));
 
+    auto* memo = Child<QPlainTextEdit>(Form.get(), "MemoLog");
+    EXPECT_EQ(memo->palette().color(QPalette::Base), QApplication::palette().color(QPalette::ToolTipBase));
+    EXPECT_TRUE(memo->isReadOnly());
     const Strings log = LogLines();
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0], "Compiler Used: " + GetCompilerName());
@@ -662,7 +665,7 @@ TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
     Click("ButtonValidateSel");
     ASSERT_EQ(Results->topLevelItemCount(), 6);
 
-    Form->ListViewResultsColumnRightClick(0, QPoint(10, 5));
+    emit Results->header()->customContextMenuRequested(QPoint(10, 5));
     auto* popup = Child<QMenu>(Form.get(), "PopupMenuResultColumns");
     EXPECT_TRUE(popup->isVisible());
     const bool checked[] = {true, true, false, false, true, true, false, true};
