@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include "framework/ZentakChallengeUnit.h"
 #include "ui/StartupUnit.h"
@@ -62,9 +64,37 @@ TEST(MainFormStartup, OneTabPerChallengeAndTheCaptionFollowsTheTab)
     }
 
     tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(folder);
     EXPECT_TRUE(form.grab().save(folder + "/MainFormRegistered.png"));
+}
+
+// One real benchmark request through the window (a few seconds): every routine gets a row
+// with a whole-number result, and the window looks as it will for the user.
+TEST(MainFormStartup, BenchmarkAllOverTheRealValLongRoutines)
+{
+    TMainForm form;
+    form.resize(800, 550 + form.menuBar()->sizeHint().height());
+    form.show();
+    auto* results = form.findChild<QTreeWidget*>("ListViewResults");
+    ASSERT_NE(results, nullptr);
+    form.findChild<QPushButton*>("ButtonBenchmarkAll")->click();
+    const TZentakChallenge* challenge = GetChallenges()[0];
+    ASSERT_EQ(results->topLevelItemCount(), challenge->FunctionCount());
+    const int resultColumn = 3;
+    ASSERT_EQ(results->headerItem()->text(resultColumn).toStdString(), "Result");
+    for (int i = 0; i < results->topLevelItemCount(); ++i) {
+        bool isNumber = false;
+        results->topLevelItem(i)->text(resultColumn).toLongLong(&isNumber);
+        EXPECT_TRUE(isNumber) << results->topLevelItem(i)->text(0).toStdString() << " "
+                              << results->topLevelItem(i)->text(resultColumn).toStdString();
+    }
+    // Scroll bars and header follow on the next pass of the message loop, as after a real click.
+    QCoreApplication::processEvents();
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(form.grab().save(folder + "/MainFormRealBenchmark.png"));
 }
 
 } // namespace
