@@ -52,6 +52,10 @@ constexpr THexDigitTable kHexDigits;
 
 inline uint32_t FastHexDigit(uint32_t c) { return kHexDigits.Values[c]; }
 
+// Each routine starts on a cache line of its own, so that its loops sit the same way in every
+// program that links it: placement alone moved these timings by a third.
+#define ZENTAK_ROUTINE_ALIGNMENT [[gnu::aligned(64)]]
+
 constexpr uint32_t kLongDecimalLimit = 214748364;     // above it a tenth digit leaves 32 bits
 constexpr uint32_t kLongHexLimit = 0x0FFFFFFF;        // eight significant digits taken
 constexpr uint64_t kInt64DecimalLimit = 0x0CCCCCCCCCCCCCCC;
@@ -63,7 +67,7 @@ constexpr uint32_t kHexFastLimit = 0x07FFFFF0;
 
 }  // namespace
 
-int32_t ValLong_PVL_GEN_8_a(const char* S, int32_t& Code)
+ZENTAK_ROUTINE_ALIGNMENT int32_t ValLong_PVL_GEN_8_a(const char* S, int32_t& Code)
 {
     Code = 0;
     if (S == nullptr) {
@@ -120,7 +124,7 @@ int32_t ValLong_PVL_GEN_8_a(const char* S, int32_t& Code)
     return static_cast<int32_t>(v);
 }
 
-int32_t ValLong_PVL_IA32_8_a(const char* S, int32_t& Code)
+ZENTAK_ROUTINE_ALIGNMENT int32_t ValLong_PVL_IA32_8_a(const char* S, int32_t& Code)
 {
     if (S == nullptr) [[unlikely]] {
         Code = 1;
@@ -150,11 +154,23 @@ int32_t ValLong_PVL_IA32_8_a(const char* S, int32_t& Code)
     if ((c & 0x87) == 0 && (c | 32) == 'x')
         goto hexadecimal;
 
-    for (uint32_t digit; (digit = c - '0') <= 9; c = *++p) {
-        if (v > kLongDecimalLimit)
-            goto finish;
-        v = v * 10 + digit;
+    if (c - '0' <= 9) {
         noDigit = 0;
+        // Nine digits cannot pass the limit, so they need no test; unrolled, each digit position
+        // has its own end-of-text branch, which the predictor learns per position.
+#pragma GCC unroll 9
+        for (int taken = 0; taken < 9; ++taken) {
+            const uint32_t digit = c - '0';
+            if (digit > 9)
+                goto finish;
+            v = v * 10 + digit;
+            c = *++p;
+        }
+        for (uint32_t digit; (digit = c - '0') <= 9; c = *++p) {
+            if (v > kLongDecimalLimit)
+                goto finish;
+            v = v * 10 + digit;
+        }
     }
     // Only 2147483648 and 2147483649 get here at or above 2^31; the former is the most
     // negative value when the sign says so.
@@ -183,7 +199,7 @@ finish:
     return static_cast<int32_t>((v ^ mask) - mask);
 }
 
-int64_t ValInt64_PVL_GEN_8_a(const char* S, int32_t& Code)
+ZENTAK_ROUTINE_ALIGNMENT int64_t ValInt64_PVL_GEN_8_a(const char* S, int32_t& Code)
 {
     if (S == nullptr) {
         Code = 1;
@@ -254,7 +270,7 @@ int64_t ValInt64_PVL_GEN_8_a(const char* S, int32_t& Code)
     return static_cast<int64_t>(v);
 }
 
-int64_t ValInt64_PVL_IA32_8_a(const char* S, int32_t& Code)
+ZENTAK_ROUTINE_ALIGNMENT int64_t ValInt64_PVL_IA32_8_a(const char* S, int32_t& Code)
 {
     if (S == nullptr) [[unlikely]] {
         Code = 1;
@@ -284,12 +300,27 @@ int64_t ValInt64_PVL_IA32_8_a(const char* S, int32_t& Code)
         goto hexadecimal;
 
     {
-        uint32_t digit;
-        for (; (digit = c - '0') <= 9; c = *++p) {
+        if (c - '0' > 9)
+            goto finish;
+        noDigit = 0;
+        // The first nine digits in 32 bits and without the limit test, unrolled as in the
+        // 32-bit form; then 64 bits.
+        uint32_t low = 0;
+#pragma GCC unroll 9
+        for (int taken = 0; taken < 9; ++taken) {
+            const uint32_t digit = c - '0';
+            if (digit > 9) {
+                v = low;
+                goto finish;
+            }
+            low = low * 10 + digit;
+            c = *++p;
+        }
+        v = low;
+        for (uint32_t digit; (digit = c - '0') <= 9; c = *++p) {
             if (v > kInt64DecimalLimit)
                 goto finish;
             v = 2 * v + 8 * v + digit;
-            noDigit = 0;
         }
         if (v >= kInt64SignBit && !(v == kInt64SignBit && static_cast<int32_t>(sign) < 0)) [[unlikely]] {
             --p;
@@ -337,7 +368,7 @@ long double RaiseToIntegerPower(long double Base, int32_t n)
     return r;
 }
 
-long double ValExt_PVL_GEN_8_a(const char* S, int32_t& Code)
+ZENTAK_ROUTINE_ALIGNMENT long double ValExt_PVL_GEN_8_a(const char* S, int32_t& Code)
 {
     Code = 0;
     if (S == nullptr) {
@@ -555,7 +586,7 @@ success:
 
 }  // namespace
 
-long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
+ZENTAK_ROUTINE_ALIGNMENT long double ValExt_PVL_IA32_8_a(const char* S, int32_t& Code)
 {
     if (S == nullptr) [[unlikely]] {
         Code = 1;
