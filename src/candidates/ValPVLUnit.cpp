@@ -182,13 +182,20 @@ ZENTAK_ROUTINE_ALIGNMENT int32_t ValLong_PVL_IA32_8_a(const char* S, int32_t& Co
 
 hexadecimal:
     noDigit = 0xFF;
-    for (;;) {
-        c = *++p;
-        const uint32_t digit = FastHexDigit(c);
-        if (digit > 15 || v > kLongHexLimit)
-            break;
-        v = v * 16 + digit;
+    c = *++p;
+    if (FastHexDigit(c) <= 15) {
         noDigit = 0;
+        // Eight digits cannot pass the limit; unrolled like the decimal digits.
+#pragma GCC unroll 8
+        for (int taken = 0; taken < 8; ++taken) {
+            const uint32_t digit = FastHexDigit(c);
+            if (digit > 15)
+                goto finish;
+            v = v * 16 + digit;
+            c = *++p;
+        }
+        for (uint32_t digit; (digit = FastHexDigit(c)) <= 15 && v <= kLongHexLimit; c = *++p)
+            v = v * 16 + digit;
     }
 
 finish:
