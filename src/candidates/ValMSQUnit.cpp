@@ -1,10 +1,7 @@
 #include "candidates/ValMSQUnit.h"
 
-#if __has_include("challenges/ZentakChallengeValInt64Unit.h")
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "framework/ZentakChallengeUnit.h"
-#define ZENTAK_MSQ_CAN_REGISTER 1
-#endif
 
 namespace {
 
@@ -87,8 +84,6 @@ int64_t ValInt64_MSQ_GEN_1_a(const char* S, int32_t& Code)
 
 void InitializeValMSQUnit()
 {
-#ifdef ZENTAK_MSQ_CAN_REGISTER
     ValInt64Challenge()->RegisterFunction(MakeChallengeFunction(
         "ValInt64_MSQ_GEN_1_a", "", reinterpret_cast<TCodePointer>(&ValInt64_MSQ_GEN_1_a), 0, 7));
-#endif
 }

@@ -1,17 +1,13 @@
 #include "candidates/ValPVLUnit.h"
 
 #include "candidates/ValRTLUnit.h"
-#include "platform/ExtendedUnit.h"
-
-#include <type_traits>
-
-#if __has_include("challenges/ZentakChallengeValExtUnit.h")
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#define ZENTAK_PVL_CAN_REGISTER 1
-#endif
+#include "platform/ExtendedUnit.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -604,7 +600,6 @@ ZENTAK_ROUTINE_ALIGNMENT long double ValExt_PVL_IA32_8_a(const char* S, int32_t&
 
 void InitializeValPVLUnit()
 {
-#ifdef ZENTAK_PVL_CAN_REGISTER
     constexpr uint8_t kGeneric = 0;
     constexpr uint8_t kIA32 = 1;
     constexpr uint8_t kAuthor = 6;
@@ -620,5 +615,4 @@ void InitializeValPVLUnit()
         "ValExt_PVL_GEN_8_a", "", reinterpret_cast<TCodePointer>(&ValExt_PVL_GEN_8_a), kGeneric, kAuthor));
     ValExtChallenge()->RegisterFunction(MakeChallengeFunction(
         "ValExt_PVL_IA32_8_a", "", reinterpret_cast<TCodePointer>(&ValExt_PVL_IA32_8_a), kIA32, kAuthor));
-#endif
 }

@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#if __has_include("challenges/ZentakChallengeValLongUnit.h")
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#define ZENTAK_TUM_CAN_REGISTER 1
-#endif
 
 namespace {
 
@@ -155,8 +152,6 @@ int32_t ValLong_TUM_GEN_1_a(const char* S, int32_t& Code)
 
 void InitializeValTUMUnit()
 {
-#ifdef ZENTAK_TUM_CAN_REGISTER
     ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
         "ValLong_TUM_GEN_1_a", "", reinterpret_cast<TCodePointer>(&ValLong_TUM_GEN_1_a), 0, 4));
-#endif
 }
