@@ -1,9 +1,9 @@
 #include "candidates/ValTUMUnit.h"
 
-#include <cstring>
-
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
+
+#include <cstring>
 
 namespace {
 
