@@ -23,7 +23,8 @@ inline int HexDigitValue(char c)
     return -1;
 }
 
-inline int32_t ParseValLong(const char* S, int32_t& Code, const TValLongQuirks& quirks)
+// Inlined so that the conforming form is compiled without the fault switches.
+[[gnu::always_inline]] inline int32_t ParseValLong(const char* S, int32_t& Code, const TValLongQuirks& quirks)
 {
     if (!S) {
         Code = 1;
