@@ -1,9 +1,12 @@
 // Runs every registered routine on the seven benchmark text sets, in exactly the benchmarks'
-// shape (five repetitions of three passes, each text converted twice; fastest repetition),
-// side by side in one process with a bare loop and with library routines doing the same job.
-// Prints ns per call and the ratio of each routine to the fastest library routine of its set.
+// shape (repetitions of three passes, each text converted twice; fastest repetition), side by
+// side in one process with a bare loop and with library routines doing the same job. Prints ns
+// per call, the ratio of each routine to the fastest library routine of its set, and the ratios
+// the fast forms are held to (IA32 against GEN, against from_chars, a plain loop and strtold).
 //
 // Usage: ValRoutinesBench [set number 1..7 ...]   (no argument: all seven sets)
+// Exit code 1 when a held ratio is missed.
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cstdio>
@@ -144,8 +147,35 @@ struct TEntry {
     bool Library;
 };
 
+int Misses = 0;
+
+// Holds a routine's time to at most limit times another's, both found by name in the set.
 template <class T>
-void RunSet(const char* title, const TBenchmarkTextTable& table, std::vector<TEntry<T>> entries)
+void CheckRatio(const std::vector<TEntry<T>>& entries, const std::vector<double>& ns, const std::string& routine,
+                const std::string& against, double limit)
+{
+    auto find = [&](const std::string& name) {
+        for (size_t k = 0; k < entries.size(); ++k)
+            if (entries[k].Name == name)
+                return ns[k];
+        return 0.0;
+    };
+    const double ratio = find(routine) / find(against);
+    const bool holds = ratio <= limit;
+    Misses += !holds;
+    std::printf("  %-48s %6.3f  (at most %.2f) %s\n", (routine + " / " + against).c_str(), ratio, limit,
+                holds ? "ok" : "MISSED");
+}
+
+struct THeldRatio {
+    const char* Routine;
+    const char* Against;
+    double Limit;
+};
+
+template <class T>
+void RunSet(const char* title, const TBenchmarkTextTable& table, std::vector<TEntry<T>> entries,
+            std::vector<THeldRatio> held)
 {
     const std::vector<std::string> texts = MakeBenchmarkTexts(table);
     std::vector<const char*> pointers;
@@ -153,20 +183,28 @@ void RunSet(const char* title, const TBenchmarkTextTable& table, std::vector<TEn
         pointers.push_back(text.empty() ? nullptr : text.c_str());
     const double calls = 6.0 * static_cast<double>(pointers.size());
     TZentakChallengeCallback callback;
+    std::vector<int64_t> fastest(entries.size(), INT64_MAX);
+    RaiseProcessPriority();
+    // Every routine takes its turn within each round, so a slow phase of this shared machine
+    // hits all of them alike; each keeps its fastest repetition over all rounds.
+    for (int round = 0; round < kBenchmarkRepetitions; ++round)
+        for (size_t k = 0; k < entries.size(); ++k)
+            fastest[k] = std::min(fastest[k], TimeBenchmarkRepetitions(entries[k].Routine, pointers.data(),
+                                                                       pointers.size(), callback, 1));
+    RestoreProcessPriority();
     std::vector<double> ns(entries.size());
     double fastestLibrary = 0;
-    RaiseProcessPriority();
     for (size_t k = 0; k < entries.size(); ++k) {
-        const int64_t ticks = TimeBenchmarkRepetitions(entries[k].Routine, pointers.data(), pointers.size(), callback);
-        ns[k] = static_cast<double>(ticks) * 1e9 / static_cast<double>(PerformanceFrequency) / calls;
+        ns[k] = static_cast<double>(fastest[k]) * 1e9 / static_cast<double>(PerformanceFrequency) / calls;
         if (entries[k].Library && (fastestLibrary == 0 || ns[k] < fastestLibrary))
             fastestLibrary = ns[k];
     }
-    RestoreProcessPriority();
     std::printf("\n%s\n", title);
     std::printf("  %-26s %9s %12s\n", "routine", "ns/call", "vs library");
     for (size_t k = 0; k < entries.size(); ++k)
         std::printf("  %-26s %9.2f %12.3f\n", entries[k].Name.c_str(), ns[k], ns[k] / fastestLibrary);
+    for (const THeldRatio& ratio : held)
+        CheckRatio(entries, ns, ratio.Routine, ratio.Against, ratio.Limit);
 }
 
 template <class T>
@@ -216,16 +254,37 @@ int main(int argc, char** argv)
         sets = {1, 2, 3, 4, 5, 6, 7};
     for (int set : sets) {
         switch (set) {
-        case 1: RunSet("ValLong benchmark 1 (decimal)", ValLongBenchmarkTexts[0], IntegerSet<int32_t>(ValLongChallenge(), true)); break;
-        case 2: RunSet("ValLong benchmark 2 (hexadecimal)", ValLongBenchmarkTexts[1], IntegerSet<int32_t>(ValLongChallenge(), false)); break;
-        case 3: RunSet("ValInt64 benchmark 1 (decimal)", ValInt64BenchmarkTexts[0], IntegerSet<int64_t>(ValInt64Challenge(), true)); break;
-        case 4: RunSet("ValInt64 benchmark 2 (hexadecimal)", ValInt64BenchmarkTexts[1], IntegerSet<int64_t>(ValInt64Challenge(), false)); break;
-        case 5: RunSet("ValExt benchmark 1 (i * 33)", ValExtBenchmarkTexts[0], ExtendedSet()); break;
-        case 6: RunSet("ValExt benchmark 2 (i * 3333333)", ValExtBenchmarkTexts[1], ExtendedSet()); break;
-        case 7: RunSet("ValExt benchmark 3 (general format)", ValExtBenchmarkTexts[2], ExtendedSet()); break;
+        case 1:
+            RunSet("ValLong benchmark 1 (decimal)", ValLongBenchmarkTexts[0], IntegerSet<int32_t>(ValLongChallenge(), true),
+                   {{"ValLong_PVL_IA32_8_a", "ValLong_PVL_GEN_8_a", 1.0},
+                    {"ValLong_PVL_IA32_8_a", "std::from_chars + strlen", 0.8},
+                    {"ValLong_PVL_IA32_8_a", "(plain decimal loop)", 1.2}});
+            break;
+        case 2:
+            RunSet("ValLong benchmark 2 (hexadecimal)", ValLongBenchmarkTexts[1],
+                   IntegerSet<int32_t>(ValLongChallenge(), false), {{"ValLong_PVL_IA32_8_a", "ValLong_PVL_GEN_8_a", 1.0}});
+            break;
+        case 3:
+            RunSet("ValInt64 benchmark 1 (decimal)", ValInt64BenchmarkTexts[0],
+                   IntegerSet<int64_t>(ValInt64Challenge(), true), {{"ValInt64_PVL_IA32_8_a", "ValInt64_PVL_GEN_8_a", 1.0}});
+            break;
+        case 4:
+            RunSet("ValInt64 benchmark 2 (hexadecimal)", ValInt64BenchmarkTexts[1],
+                   IntegerSet<int64_t>(ValInt64Challenge(), false), {{"ValInt64_PVL_IA32_8_a", "ValInt64_PVL_GEN_8_a", 1.0}});
+            break;
+        case 5:
+        case 6:
+        case 7: {
+            static const char* const titles[] = {"ValExt benchmark 1 (i * 33)", "ValExt benchmark 2 (i * 3333333)",
+                                                 "ValExt benchmark 3 (general format)"};
+            RunSet(titles[set - 5], ValExtBenchmarkTexts[set - 5], ExtendedSet(),
+                   {{"ValExt_PVL_IA32_8_a", "ValExt_PVL_GEN_8_a", 1.0}, {"ValExt_PVL_IA32_8_a", "strtold", 0.4}});
+            break;
+        }
         default: std::fprintf(stderr, "no benchmark text set %d (1..7)\n", set); return 1;
         }
     }
     FinalizeModules();
-    return 0;
+    std::printf(Misses == 0 ? "\nAll held ratios hold.\n" : "\n%d held ratio(s) missed.\n", Misses);
+    return Misses == 0 ? 0 : 1;
 }

@@ -54,13 +54,15 @@ double BenchmarkScore(int64_t fastestTicks, int64_t millisecondsScale);
 
 // Five repetitions of three passes, each text converted twice in a row; returns the fewest
 // ticks of one repetition. Only candidate calls and the bare loop lie between the readings.
+// (Side-by-side comparisons outside the product ask for fewer repetitions per call.)
 template <class TFunction>
 int64_t TimeBenchmarkRepetitions(TFunction candidate, const char* const* texts, std::size_t count,
-                                 TZentakChallengeCallback& callback)
+                                 TZentakChallengeCallback& callback, int repetitions = kBenchmarkRepetitions)
 {
     int64_t ticks[kBenchmarkRepetitions];
     int32_t code;  // receives every call's position, never read
-    for (int repetition = 0; repetition < kBenchmarkRepetitions; ++repetition) {
+    repetitions = std::clamp(repetitions, 1, kBenchmarkRepetitions);
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
         const int64_t start = QueryPerformanceCounterTicks();
         for (int pass = 0; pass < kBenchmarkPasses; ++pass) {
             for (const char* const* p = texts, * const* end = texts + count; p != end; ++p) {
@@ -72,7 +74,7 @@ int64_t TimeBenchmarkRepetitions(TFunction candidate, const char* const* texts, 
         ticks[repetition] = stop - start;
         callback.ReportProgress(repetition + 1, kBenchmarkProgressTotal);
     }
-    return *std::min_element(ticks, ticks + kBenchmarkRepetitions);
+    return *std::min_element(ticks, ticks + repetitions);
 }
 
 // One benchmark run: builds the table's texts (released on every path, also when the
