@@ -4,16 +4,12 @@
 #include "candidates/ValRTLUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "framework/ZentakChallengeUnit.h"
+#include "support/GuardedText.h"
 #include "ui/StartupUnit.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <random>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -180,25 +176,17 @@ TEST(ValInt64MSQTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
 
 TEST(ValInt64MSQTest, ReadsNothingOutsideTheText)
 {
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    char* base = static_cast<char*>(
-        mmap(nullptr, 3 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(base, MAP_FAILED);
-    ASSERT_EQ(mprotect(base, pageSize, PROT_NONE), 0);
-    ASSERT_EQ(mprotect(base + 2 * pageSize, pageSize, PROT_NONE), 0);
+    TGuardedText guard;
     for (const auto& c : kCases) {
         if (!c.Text)
             continue;
-        const size_t size = std::strlen(c.Text) + 1;
         // Against the page after the terminator, then against the page before the first character.
-        for (char* placed : {base + 2 * pageSize - size, base + pageSize}) {
-            std::memcpy(placed, c.Text, size);
+        for (const char* placed : {guard.AtEnd(c.Text), guard.AtStart(c.Text)}) {
             int32_t code = -99;
             EXPECT_NO_THROW(EXPECT_EQ(ValInt64_MSQ_GEN_1_a(placed, code), c.Result)) << Show(c.Text);
             EXPECT_EQ(code, c.Position) << Show(c.Text);
         }
     }
-    munmap(base, 3 * pageSize);
 }
 
 TEST(ValMSQUnitTest, RegistersTheRoutineAfterTheReference)

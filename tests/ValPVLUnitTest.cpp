@@ -8,10 +8,8 @@
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
+#include "support/GuardedText.h"
 #include "ui/StartupUnit.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -19,7 +17,6 @@
 #include <cstring>
 #include <limits>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -69,40 +66,6 @@ void ExpectOutcome(TRoutine routine, const char* text, const TOutcome<T>& expect
     EXPECT_EQ(result, expected.Result) << routineName << " " << Show(text);
     EXPECT_EQ(code, expected.Position) << routineName << " " << Show(text);
 }
-
-// The text sits against a PROT_NONE page, after it (AtEnd) or before it (AtStart), so any read
-// past the terminator or before the first character faults and arrives as EAccessViolation.
-class TGuardedText {
-public:
-    TGuardedText()
-    {
-        FPageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void* memory = mmap(nullptr, 3 * FPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::runtime_error("mmap failed");
-        FBase = static_cast<char*>(memory);
-        if (mprotect(FBase, FPageSize, PROT_NONE) != 0 || mprotect(FBase + 2 * FPageSize, FPageSize, PROT_NONE) != 0)
-            throw std::runtime_error("mprotect failed");
-    }
-    ~TGuardedText() { munmap(FBase, 3 * FPageSize); }
-
-    const char* AtEnd(const std::string& text)
-    {
-        char* start = FBase + 2 * FPageSize - text.size() - 1;
-        std::memcpy(start, text.c_str(), text.size() + 1);
-        return start;
-    }
-    const char* AtStart(const std::string& text)
-    {
-        char* start = FBase + FPageSize;
-        std::memcpy(start, text.c_str(), text.size() + 1);
-        return start;
-    }
-
-private:
-    char* FBase = nullptr;
-    size_t FPageSize = 0;
-};
 
 // Every text must give the same outcome against either guard page as on the heap.
 template <typename TRoutine>

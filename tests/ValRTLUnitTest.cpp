@@ -8,9 +8,7 @@
 #include "ui/StartupUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "support/GuardedText.h"
 
 #include <cfloat>
 #include <climits>
@@ -288,42 +286,6 @@ TEST(ScaleByPowerOfTenTest, AppliesTheFactorsLowMiddleHighEachRounded)
 }
 
 namespace {
-
-// Two pages: the text sits against the boundary with a PROT_NONE page on the other side, so any
-// read past the terminator (or before the first character) faults.
-class TGuardedText {
-public:
-    TGuardedText()
-    {
-        FPageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void* memory = mmap(nullptr, 3 * FPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::runtime_error("mmap failed");
-        FBase = static_cast<char*>(memory);
-        if (mprotect(FBase, FPageSize, PROT_NONE) != 0 || mprotect(FBase + 2 * FPageSize, FPageSize, PROT_NONE) != 0)
-            throw std::runtime_error("mprotect failed");
-    }
-    ~TGuardedText() { munmap(FBase, 3 * FPageSize); }
-
-    // The terminator is the last readable byte.
-    const char* AtEnd(const std::string& text)
-    {
-        char* start = FBase + 2 * FPageSize - text.size() - 1;
-        std::memcpy(start, text.c_str(), text.size() + 1);
-        return start;
-    }
-    // The first character is the first readable byte.
-    const char* AtStart(const std::string& text)
-    {
-        char* start = FBase + FPageSize;
-        std::memcpy(start, text.c_str(), text.size() + 1);
-        return start;
-    }
-
-private:
-    char* FBase = nullptr;
-    size_t FPageSize = 0;
-};
 
 template <typename TCase, size_t N, typename TRoutine>
 void ExpectNoStrayReads(const TCase (&cases)[N], TRoutine routine)
