@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks need.
 set -eu
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libfast-float-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libfast-float-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
