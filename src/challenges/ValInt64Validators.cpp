@@ -172,48 +172,29 @@ bool ValInt64Validator2(TCodePointer address, TZentakChallengeCallback& callback
     return check.Verdict();
 }
 
-namespace {
-
-// The values of validators 3 and 4: every 999999999999th value from the most negative plus one.
-template <class TCheckValue>
-void StepAcrossRange(TValInt64Checker& check, TCheckValue checkValue)
-{
-    constexpr int32_t kTotal = 18446744;
-    int32_t done = 0;
-    for (int64_t v = kInt64Min + 1; v < 9223371036854775808LL; v += 999999999999LL) {
-        checkValue(v);
-        if (++done % 64 == 0)
-            check.Progress(done, kTotal);
-    }
-}
-
-} // namespace
+// The values of validators 3 and 4.
+// Every 999999999999th value from the most negative plus one; the last value plus the step is
+// at most the largest 64-bit value, so the walk never wraps.
+constexpr TSteppedRange kSteppedRange = {kInt64Min + 1, 9223371036854775808LL, 999999999999LL, 64, 18446744};
 
 bool ValInt64Validator3(TCodePointer address, TZentakChallengeCallback& callback)
 {
     TValInt64Checker check(address, callback);
-    TIntegerText text;
-    StepAcrossRange(check, [&](int64_t v) { check.CheckCallCombined(text.Clear().AddDecimal(v).View(), v); });
+    CheckSteppedDecimal(check, kSteppedRange);
     return check.Verdict();
 }
 
 bool ValInt64Validator4(TCodePointer address, TZentakChallengeCallback& callback)
 {
     TValInt64Checker check(address, callback);
-    TIntegerText text;
-    StepAcrossRange(check, [&](int64_t v) {
-        check.CheckCall(text.Clear().Add("$").AddHex(static_cast<uint64_t>(v)).View(), v, 0);
-        check.CheckCall(text.Lower().View(), v, 0);
-    });
+    CheckSteppedHex(check, kSteppedRange);
     return check.Verdict();
 }
 
 bool ValInt64Validator5(TCodePointer address, TZentakChallengeCallback& callback)
 {
     TValInt64Checker check(address, callback);
-    check.CheckCopiedText("", 1);
-    check.CheckCopiedText(" ", 2);
-    check.CheckCopiedText("0", 0);
+    CheckCopiedConstants(check);
     return check.Verdict();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 // A zero-terminated text of at most 63 characters, rebuilt in place.
 class TIntegerText {
@@ -166,4 +167,55 @@ void CheckHexFamily(TChecker& check, std::string_view prefix, const THexFamily& 
                 check.CheckCall(text.View(), h, position);
         }
     }
+}
+
+// The stepped families: values from First while below Limit, Step apart, one progress step
+// after every Every values against Total.
+struct TSteppedRange {
+    int64_t First;
+    int64_t Limit;
+    int64_t Step;
+    int32_t Every;
+    int32_t Total;
+};
+
+template <class TChecker, class TCheckValue>
+void ForSteppedRange(TChecker& check, const TSteppedRange& range, TCheckValue checkValue)
+{
+    using TValue = typename TChecker::TValue;
+    int32_t done = 0;
+    for (int64_t v = range.First; v < range.Limit; v += range.Step) {
+        checkValue(static_cast<TValue>(v));
+        if (++done % range.Every == 0)
+            check.Progress(done, range.Total);
+    }
+}
+
+// dec(v) for every stepped value, in the combined check.
+template <class TChecker>
+void CheckSteppedDecimal(TChecker& check, const TSteppedRange& range)
+{
+    TIntegerText text;
+    ForSteppedRange(check, range, [&](auto v) { check.CheckCallCombined(text.Clear().AddDecimal(v).View(), v); });
+}
+
+// "$" + hex of the value's pattern, then the same text in lower case, for every stepped value.
+template <class TChecker>
+void CheckSteppedHex(TChecker& check, const TSteppedRange& range)
+{
+    using TPattern = std::make_unsigned_t<typename TChecker::TValue>;
+    TIntegerText text;
+    ForSteppedRange(check, range, [&](auto v) {
+        check.CheckCall(text.Clear().Add("$").AddHex(static_cast<TPattern>(v)).View(), v, 0);
+        check.CheckCall(text.Lower().View(), v, 0);
+    });
+}
+
+// The texts copied from zero-terminated constants: only their positions are compared.
+template <class TChecker>
+void CheckCopiedConstants(TChecker& check)
+{
+    check.CheckCopiedText("", 1);
+    check.CheckCopiedText(" ", 2);
+    check.CheckCopiedText("0", 0);
 }

@@ -174,48 +174,28 @@ bool ValLongValidator2(TCodePointer address, TZentakChallengeCallback& callback)
     return check.Verdict();
 }
 
-namespace {
-
-// The values of validators 3 and 4: every 9999th value from the most negative plus one.
-template <class TCheckValue>
-void StepAcrossRange(TValLongChecker& check, TCheckValue checkValue)
-{
-    constexpr int32_t kTotal = 429538;
-    int32_t done = 0;
-    for (int64_t v = -2147483647; v < 2147473648; v += 9999) {
-        checkValue(static_cast<int32_t>(v));
-        if (++done % 16 == 0)
-            check.Progress(done, kTotal);
-    }
-}
-
-} // namespace
+// The values of validators 3 and 4.
+// Every 9999th value from the most negative plus one.
+constexpr TSteppedRange kSteppedRange = {-2147483647, 2147473648, 9999, 16, 429538};
 
 bool ValLongValidator3(TCodePointer address, TZentakChallengeCallback& callback)
 {
     TValLongChecker check(address, callback);
-    TIntegerText text;
-    StepAcrossRange(check, [&](int32_t v) { check.CheckCallCombined(text.Clear().AddDecimal(v).View(), v); });
+    CheckSteppedDecimal(check, kSteppedRange);
     return check.Verdict();
 }
 
 bool ValLongValidator4(TCodePointer address, TZentakChallengeCallback& callback)
 {
     TValLongChecker check(address, callback);
-    TIntegerText text;
-    StepAcrossRange(check, [&](int32_t v) {
-        check.CheckCall(text.Clear().Add("$").AddHex(static_cast<uint32_t>(v)).View(), v, 0);
-        check.CheckCall(text.Lower().View(), v, 0);
-    });
+    CheckSteppedHex(check, kSteppedRange);
     return check.Verdict();
 }
 
 bool ValLongValidator5(TCodePointer address, TZentakChallengeCallback& callback)
 {
     TValLongChecker check(address, callback);
-    check.CheckCopiedText("", 1);
-    check.CheckCopiedText(" ", 2);
-    check.CheckCopiedText("0", 0);
+    CheckCopiedConstants(check);
     return check.Verdict();
 }
 
