@@ -6,8 +6,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -264,4 +267,221 @@ TEST(FormatGeneralTest, GrowingProductsSwitchToExponentFormAtTenToTheFifteen)
         ++checked;
     }
     EXPECT_GT(checked, 60000);
+}
+
+namespace {
+
+// The general format as printf gives it: glibc rounds the exact binary value to 15 digits (ties
+// to even); the layout is rebuilt here from the "%.14Le" text independently of the unit.
+std::string PrintfGeneral(Extended x)
+{
+    if (std::isnan(x))
+        return "NAN";
+    if (std::isinf(x))
+        return x < 0 ? "-INF" : "INF";
+    if (x == 0)
+        return std::signbit(x) ? "-0" : "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14Le", x);
+    std::string text = buffer;
+    const bool negative = text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const std::size_t e = text.find('e');
+    const int exponent = std::stoi(text.substr(e + 1));
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string out;
+    if (exponent >= -4 && exponent <= 14) {
+        const std::size_t integerDigits = static_cast<std::size_t>(exponent + 1);
+        if (exponent < 0) {
+            out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        } else {
+            if (digits.size() < integerDigits)
+                digits.append(integerDigits - digits.size(), '0');
+            out = digits.substr(0, integerDigits);
+            if (digits.size() > integerDigits)
+                out += "." + digits.substr(integerDigits);
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    }
+    return negative ? "-" + out : out;
+}
+
+Extended FromBits(uint64_t significand, uint16_t signExponent)
+{
+    Extended x = 0;
+    std::memcpy(&x, &significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&x) + 8, &signExponent, 2);
+    return x;
+}
+
+std::string HexBits(Extended x)
+{
+    const TExtendedBits bits = BitsOf(x);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04X:%016llX", bits.SignExponent,
+                  static_cast<unsigned long long>(bits.Significand));
+    return buffer;
+}
+
+// Compares every value with printf's text, reporting the first few differences.
+void ExpectPrintfTexts(const std::vector<Extended>& values, const char* what)
+{
+    int mismatches = 0;
+    for (Extended x : values) {
+        const std::string expected = PrintfGeneral(x);
+        const std::string actual = FormatGeneral(x);
+        if (actual != expected && ++mismatches <= 10)
+            ADD_FAILURE() << what << " " << HexBits(x) << ": " << actual << " expected " << expected;
+    }
+    EXPECT_EQ(mismatches, 0) << what << ", " << values.size() << " values";
+}
+
+std::vector<Extended> GrowingSequence(Extended factor, int count)
+{
+    std::vector<Extended> values;
+    values.reserve(static_cast<std::size_t>(count));
+    Extended x = factor;
+    for (int i = 0; i < count; ++i) {
+        x = ExtMul(x, factor);
+        values.push_back(x);
+    }
+    return values;
+}
+
+// Each value, its three neighbours on either side and their negatives.
+void AddWithNeighbours(std::vector<Extended>& values, Extended x)
+{
+    Extended below = x;
+    Extended above = x;
+    values.push_back(x);
+    values.push_back(-x);
+    for (int i = 0; i < 3; ++i) {
+        below = std::nextafter(below, 0.0L);
+        above = std::nextafter(above, std::numeric_limits<Extended>::infinity());
+        for (Extended v : {below, above}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(FormatGeneralTest, GrowingSequencesMatchPrintf)
+{
+    // The benchmark's million texts (exact ties among them) and the start of the validators'
+    // growths; the slow test runs those to a million too.
+    ExpectPrintfTexts(GrowingSequence(1.0005L, 1000000), "1.0005^k");
+    ExpectPrintfTexts(GrowingSequence(1.001L, 150000), "1.001^k");
+    ExpectPrintfTexts(GrowingSequence(1.0001L, 150000), "1.0001^k");
+}
+
+TEST(FormatGeneralTest, DecimalBoundariesMatchPrintf)
+{
+    // Powers of ten, the points where 15 digits carry into a new decade, and the 15-digit
+    // rounding midpoints next to them, across the exponent range (every exponent in the slow
+    // test) with their neighbours.
+    std::vector<Extended> values;
+    for (int n = -4951; n <= 4932; n += 7) {
+        for (const char* mantissa : {"1", "9.999999999999995", "1.000000000000005", "9.99999999999999"}) {
+            const std::string text = std::string(mantissa) + "e" + std::to_string(n);
+            const Extended x = std::strtold(text.c_str(), nullptr);
+            if (x != 0 && std::isfinite(x))
+                AddWithNeighbours(values, x);
+        }
+    }
+    AddWithNeighbours(values, LDBL_MAX);
+    AddWithNeighbours(values, LDBL_MIN);
+    AddWithNeighbours(values, LDBL_TRUE_MIN);
+    ExpectPrintfTexts(values, "decimal boundaries");
+}
+
+TEST(FormatGeneralTest, RandomMidpointsMatchPrintf)
+{
+    // Random 16-digit texts ending in 5 sit next to a 15-digit rounding midpoint.
+    std::mt19937_64 random(20240615);
+    std::vector<Extended> values;
+    for (int i = 0; i < 5000; ++i) {
+        const uint64_t digits = 100000000000000ULL + random() % 900000000000000ULL;
+        const int exponent = static_cast<int>(random() % 9860) - 4930;
+        const std::string text = std::to_string(digits) + "5e" + std::to_string(exponent);
+        AddWithNeighbours(values, std::strtold(text.c_str(), nullptr));
+    }
+    ExpectPrintfTexts(values, "midpoints");
+}
+
+TEST(FormatGeneralTest, RandomBitPatternsMatchPrintf)
+{
+    std::mt19937_64 random(987654321);
+    std::vector<Extended> values;
+    for (int i = 0; i < 60000; ++i) {
+        const uint64_t significand = random() | (uint64_t(1) << 63);
+        const uint16_t sign = (random() & 1) ? 0x8000 : 0;
+        values.push_back(FromBits(significand, static_cast<uint16_t>(sign | (1 + random() % 0x7FFE))));
+    }
+    // Denormals of every length, including the pseudo-denormal and unnormal encodings.
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t significand = random() >> (random() % 64);
+        const uint16_t sign = (random() & 1) ? 0x8000 : 0;
+        values.push_back(FromBits(significand & ~(uint64_t(1) << 63), sign));
+        if (i % 100 == 0) {
+            values.push_back(FromBits(significand | (uint64_t(1) << 63), sign));
+            values.push_back(FromBits(significand & ~(uint64_t(1) << 63),
+                                      static_cast<uint16_t>(sign | (1 + random() % 0x7FFE))));
+        }
+    }
+    ExpectPrintfTexts(values, "random bits");
+}
+
+TEST(FormatGeneralTest, ExactTiesRoundToEven)
+{
+    const struct {
+        Extended Value;
+        const char* Expected;
+    } cases[] = {
+        {1000000000000025.0L, "1.00000000000002E15"},
+        {1000000000000035.0L, "1.00000000000004E15"},
+        {-1000000000000025.0L, "-1.00000000000002E15"},
+        {10000000000000250.0L, "1.00000000000002E16"},
+        {1.000030517578125L, "1.00003051757812"},     // 1 + 2^-15
+        {1.000091552734375L, "1.00009155273438"},     // 1 + 3 * 2^-15
+        {9999999999999995.0L, "1E16"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatGeneral(c.Value), c.Expected) << HexBits(c.Value);
+
+    // Every value o * 2^-q with exactly 16 significant digits ends in 5: a tie at 15 digits.
+    std::mt19937_64 random(5);
+    std::vector<Extended> ties;
+    uint64_t five = 1;
+    for (int q = 0; q <= 22; ++q, five *= 5) {
+        const uint64_t low = (1000000000000000ULL + five - 1) / five;
+        const uint64_t high = 10000000000000000ULL / five;
+        for (int i = 0; i < 200 && low < high; ++i) {
+            uint64_t o = low + random() % (high - low);
+            if (q == 0)
+                o = o - o % 10 + 5;
+            else
+                o |= 1;
+            if (o >= high)
+                continue;
+            ties.push_back(std::ldexp(static_cast<Extended>(o), -q));
+            for (int i10 = 1; q == 0 && i10 <= 3; ++i10) {
+                uint64_t scaled = o;
+                for (int j = 0; j < i10; ++j)
+                    scaled *= 10;
+                ties.push_back(static_cast<Extended>(scaled));
+            }
+        }
+    }
+    std::vector<Extended> withNeighbours;
+    for (Extended t : ties)
+        AddWithNeighbours(withNeighbours, t);
+    ExpectPrintfTexts(withNeighbours, "ties");
 }
