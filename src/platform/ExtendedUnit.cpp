@@ -608,6 +608,29 @@ bool FastGeneralDigits(Extended x, uint64_t& digits, int& exponent)
     return false;
 }
 
+constexpr std::array<char, 200> MakeDigitPairs()
+{
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}
+
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+// v below 10^8 as exactly eight digits.
+void WriteEightDigits(char* out, uint32_t v)
+{
+    const uint32_t high = v / 10000;
+    const uint32_t low = v % 10000;
+    std::memcpy(out, &kDigitPairs[2 * (high / 100)], 2);
+    std::memcpy(out + 2, &kDigitPairs[2 * (high % 100)], 2);
+    std::memcpy(out + 4, &kDigitPairs[2 * (low / 100)], 2);
+    std::memcpy(out + 6, &kDigitPairs[2 * (low % 100)], 2);
+}
+
 }  // namespace
 
 std::string FormatGeneral(Extended x)
@@ -624,16 +647,14 @@ std::string FormatGeneral(Extended x)
     int exponent;
     if (!FastGeneralDigits(negative ? -x : x, value, exponent))
         return FormatGeneralByPrintf(x);
+    // 16 digit places, the first a zero, filled two at a time in independent halves.
+    char places[16];
+    WriteEightDigits(places, static_cast<uint32_t>(value / 100000000));
+    WriteEightDigits(places + 8, static_cast<uint32_t>(value % 100000000));
+    const char* digits = places + 1;
     int count = kGeneralDigits;
-    while (value % 10 == 0) {
-        value /= 10;
+    while (digits[count - 1] == '0')
         --count;
-    }
-    char digits[kGeneralDigits];
-    for (int i = count - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
     return LayOutGeneral(negative, digits, count, exponent);
 }
 
