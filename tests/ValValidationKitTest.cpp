@@ -384,45 +384,31 @@ Extended RaisesConvertError(const char*, int32_t&)
     throw EConvertError("bad");
 }
 
-TEST_F(ValKit, BeforeStartProbe)
+TEST_F(ValKit, PageProbesFailOnlyTheReadsTheyGuard)
 {
+    using TProbe = bool (*)(TCodePointer, TZentakChallengeCallback&);
+    const char* const before = "Accessed Memory before Start of PChar";
+    const char* const after = "Accessed Page after End of PChar";
     const struct {
+        TProbe probe;
+        const char* message;
         TValLongFunction candidate;
         bool passes;
     } cases[] = {
-        {&ReadsByteBefore, false},
-        {&ReadsPastTerminator, true},
-        {&ReadsAlignedWords, true},
-        {&ReferenceValLong, true},
+        {&BeforeStartProbe<TValLongTraits>, before, &ReadsByteBefore, false},
+        {&BeforeStartProbe<TValLongTraits>, before, &ReadsPastTerminator, true},
+        {&BeforeStartProbe<TValLongTraits>, before, &ReadsAlignedWords, true},
+        {&BeforeStartProbe<TValLongTraits>, before, &ReferenceValLong, true},
+        {&AfterEndProbe<TValLongTraits>, after, &ReadsPastTerminator, false},
+        {&AfterEndProbe<TValLongTraits>, after, &ReadsByteBefore, true},
+        {&AfterEndProbe<TValLongTraits>, after, &ReadsAlignedWords, true},
+        {&AfterEndProbe<TValLongTraits>, after, &ReferenceValLong, true},
     };
     for (const auto& c : cases) {
         TRecorder recorder;
         BlocksReturned = 0;
-        EXPECT_EQ(BeforeStartProbe<TValLongTraits>(Address(c.candidate), recorder.Callback), c.passes);
-        EXPECT_EQ(recorder.Messages, c.passes ? std::vector<std::string>{}
-                                              : std::vector<std::string>{"Accessed Memory before Start of PChar"});
-        EXPECT_EQ(BlocksReturned, 1);
-        EXPECT_TRUE(ReturnedBlockAccessible);
-    }
-}
-
-TEST_F(ValKit, AfterEndProbe)
-{
-    const struct {
-        TValLongFunction candidate;
-        bool passes;
-    } cases[] = {
-        {&ReadsPastTerminator, false},
-        {&ReadsByteBefore, true},
-        {&ReadsAlignedWords, true},
-        {&ReferenceValLong, true},
-    };
-    for (const auto& c : cases) {
-        TRecorder recorder;
-        BlocksReturned = 0;
-        EXPECT_EQ(AfterEndProbe<TValLongTraits>(Address(c.candidate), recorder.Callback), c.passes);
-        EXPECT_EQ(recorder.Messages, c.passes ? std::vector<std::string>{}
-                                              : std::vector<std::string>{"Accessed Page after End of PChar"});
+        EXPECT_EQ(c.probe(Address(c.candidate), recorder.Callback), c.passes) << c.message;
+        EXPECT_EQ(recorder.Messages, c.passes ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(BlocksReturned, 1);
         EXPECT_TRUE(ReturnedBlockAccessible);
     }
