@@ -115,6 +115,29 @@ TEST_F(ConsoleShell, WalksTheArgumentsInOrder)
         EXPECT_EQ(Walk(c.arguments), c.expected) << testing::PrintToString(c.arguments);
 }
 
+// The walk goes on past an invalid command, but the exit code tells a script that it was there.
+TEST_F(ConsoleShell, ExitCodeIsTwoWhenAnyArgumentWasInvalid)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+    } cases[] = {
+        {{"-x"}, 2},
+        {{"-i", "foo"}, 2},
+        {{"-"}, 2},
+        {{"-x", "-i"}, 2},
+        {{"-i"}, 0},
+        {{"-v", "TListedChallenge", "-i", "-h"}, 0},
+    };
+    for (const auto& c : cases) {
+        TCapturedOutput output;
+        TZentakConsoleModeApplication application;
+        application.OutputHandle = output.Handle();
+        application.Run(c.arguments);
+        EXPECT_EQ(application.ExitCode(), c.exitCode) << testing::PrintToString(c.arguments);
+    }
+}
+
 TEST_F(ConsoleShell, HelpListsTheSwitchesAndTheWalkGoesOn)
 {
     for (const char* name : {"-h", "-help", "--help", "/h"}) {

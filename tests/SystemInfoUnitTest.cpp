@@ -336,6 +336,7 @@ TEST(CompileFlags, FormsOfSwitches)
         {"-O3 -g -fno-omit-frame-pointer -Wall -Wextra -I/x", "O3,omit-frame-pointer-,g+"},
         {"-Os -falign-functions=32 -march=native -DNDEBUG", "Os+,align-functions32,march=native,NDEBUG+,g-"},
         {"  -O2   -O0  ", "O0,g-"},
+        {"-O1 -fsanitize=address,undefined -fno-sanitize-recover=all", "O1,sanitize=address+undefined,no-sanitize-recover=all,g-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatCompileFlags(c.Flags), c.Expected) << c.Flags;
@@ -346,7 +347,9 @@ TEST(CompileFlags, ThisBuild)
     const std::string flags = GetCompileFlags();
     EXPECT_EQ(flags.find(' '), std::string::npos) << flags;
     EXPECT_NE(flags.find("non-call-exceptions+"), std::string::npos) << flags;
-    EXPECT_TRUE(std::regex_match(flags, std::regex("[^,]+([+-]|[0-9]+)?(,[^,]+([+-]|[0-9]+|=[^,]+))*"))) << flags;
+    // Every entry is a name with its state: "+", "-", a number or "=value"; the first is the
+    // optimisation level. A sanitizer build's flags hold list values and must parse the same.
+    EXPECT_TRUE(std::regex_match(flags, std::regex("O([0-9]|[a-z]+\\+)(,[A-Za-z_][A-Za-z0-9_.-]*([+-]|[0-9]+|=[^,=]+))*"))) << flags;
     EXPECT_NE(GetCompilerName().find(__VERSION__), std::string::npos) << GetCompilerName();
 }
 

@@ -75,6 +75,12 @@ int Trap()
     return 0;
 }
 
+int IllegalInstruction()
+{
+    asm volatile("ud2");
+    return 0;
+}
+
 struct TRecordingCallback {
     TZentakChallengeCallback Callback;
     std::vector<std::string> Messages;
@@ -164,7 +170,10 @@ TEST(ChallengeGuards, BenchmarkScoresAndReportsUncaughtExceptions)
     ASSERT_EQ(cb.Messages.size(), 2u);
     EXPECT_EQ(cb.Messages[0], "Uncaught EConvertError exception in benchmark 2: 'it''s'");
     EXPECT_EQ(cb.Messages[1], "Uncaught AbortException exception in benchmark 3: 'stop'");
-    EXPECT_THROW(challenge.RunBenchmark(f, 3, cb.Callback), std::runtime_error);
+    // Exceptions from outside the program's hierarchy are a candidate's fault like any other.
+    EXPECT_EQ(challenge.RunBenchmark(f, 3, cb.Callback), -1.0);
+    ASSERT_EQ(cb.Messages.size(), 3u);
+    EXPECT_EQ(cb.Messages[2], "Uncaught std::runtime_error exception in benchmark 4: 'foreign'");
 }
 
 TEST(ChallengeGuards, ValidatorVerdictsAbortAndFaults)
@@ -193,15 +202,21 @@ TEST(FaultMapping, EachKindArrivesAsItsOwnExceptionAgainAndAgain)
         challenge.RegisterFunction(MakeChallengeFunction("D", "", reinterpret_cast<TCodePointer>(&DivideByZero), 0, 0));
     TZentakChallengeFunction* trap =
         challenge.RegisterFunction(MakeChallengeFunction("T", "", reinterpret_cast<TCodePointer>(&Trap), 0, 0));
+    TZentakChallengeFunction* illegal = challenge.RegisterFunction(
+        MakeChallengeFunction("I", "", reinterpret_cast<TCodePointer>(&IllegalInstruction), 0, 0));
     for (int round = 0; round < 100; ++round) {
         EXPECT_FALSE(challenge.RunValidator(divide, 4, cb.Callback));
         EXPECT_FALSE(challenge.RunValidator(trap, 4, cb.Callback));
         EXPECT_FALSE(challenge.RunValidator(divide, 3, cb.Callback));
+        EXPECT_FALSE(challenge.RunValidator(illegal, 4, cb.Callback));
     }
-    ASSERT_EQ(cb.Messages.size(), 300u);
-    EXPECT_EQ(cb.Messages[297], "Uncaught EZeroDivide exception in validator 5: 'Division by zero'");
-    EXPECT_EQ(cb.Messages[298].rfind("Uncaught EBreakpoint exception in validator 5: 'Breakpoint at address ", 0), 0u);
-    EXPECT_EQ(cb.Messages[299].rfind("Uncaught EAccessViolation exception in validator 4:", 0), 0u);
+    ASSERT_EQ(cb.Messages.size(), 400u);
+    EXPECT_EQ(cb.Messages[396], "Uncaught EZeroDivide exception in validator 5: 'Division by zero'");
+    EXPECT_EQ(cb.Messages[397].rfind("Uncaught EBreakpoint exception in validator 5: 'Breakpoint at address ", 0), 0u);
+    EXPECT_EQ(cb.Messages[398].rfind("Uncaught EAccessViolation exception in validator 4:", 0), 0u);
+    EXPECT_EQ(cb.Messages[399].rfind("Uncaught EIllegalInstruction exception in validator 5: 'Illegal instruction at address ", 0),
+              0u)
+        << cb.Messages[399];
 }
 
 TEST(Callback, UnsetHandlersDoNothing)

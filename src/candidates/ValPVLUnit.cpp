@@ -578,8 +578,9 @@ success:
     if (e == 0) {
     } else if (static_cast<uint32_t>(e) < 32) {
         v = ExtMul(v, PowersOfTenLow[e]);
-    } else if (static_cast<uint32_t>(-e) < 32) {
-        v = ExtDiv(v, PowersOfTenLow[-e]);
+    } else if (0u - static_cast<uint32_t>(e) < 32) {
+        // Negated in unsigned arithmetic: -e itself would overflow for the lowest exponent.
+        v = ExtDiv(v, PowersOfTenLow[0u - static_cast<uint32_t>(e)]);
     } else {
         v = ScaleByPowerOfTen(v, e);
     }

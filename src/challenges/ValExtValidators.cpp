@@ -29,7 +29,7 @@ struct TValExtExactTraits {
     using TValue = Extended;
     using TFunction = TValExtFunction;
     static constexpr bool kCopiedTextComparesValue = false;
-    static bool Matches(TValue returned, TValue expected) noexcept { return returned == expected; }
+    static bool Matches(TValue returned, TValue expected) { return returned == expected; }
 };
 using TValExtExactChecker = TValChecker<TValExtExactTraits>;
 

@@ -27,8 +27,9 @@ void SetDebugQuestion(TDebugQuestion question);
 
 // ValExt value comparison: equal (+0 and -0 alike), or within expected / 10^14. The allowance
 // is signed, so a negative expected value matches only exactly; an expected 0 allows 10^-16.
-// NaN never matches; an infinite expected value matches only itself.
-inline bool ExtValueMatches(Extended returned, Extended expected) noexcept
+// NaN never matches; an infinite expected value matches only itself. Not noexcept: with x87
+// exceptions unmasked by a candidate the arithmetic can fault, and that must stay a message.
+inline bool ExtValueMatches(Extended returned, Extended expected)
 {
     if (returned == expected)
         return true;
@@ -58,7 +59,7 @@ struct TValExtTraits {
     using TValue = Extended;
     using TFunction = TValExtFunction;
     static constexpr bool kCopiedTextComparesValue = true;
-    static bool Matches(TValue returned, TValue expected) noexcept { return ExtValueMatches(returned, expected); }
+    static bool Matches(TValue returned, TValue expected) { return ExtValueMatches(returned, expected); }
 };
 
 // Message builders; each offers the debug break (when BreakOnFailure is set) before returning

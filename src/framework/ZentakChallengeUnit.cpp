@@ -1,6 +1,10 @@
 #include "framework/ZentakChallengeUnit.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
 #include <mutex>
+#include <typeinfo>
 
 #include "framework/UtilsUnit.h"
 #include "platform/ExtendedUnit.h"
@@ -75,19 +79,93 @@ void TZentakChallenge::AddValidator(TValidatorFunction routine)
     Validators.push_back(routine);
 }
 
+namespace {
+
+// Kind and message of the exception being handled, whatever its type: candidates are other
+// people's code and may throw anything.
+struct TCaughtException {
+    std::string Kind;
+    std::string Message;
+};
+
+std::string DemangledTypeName(const char* name)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    if (status != 0 || demangled == nullptr)
+        return name;
+    std::string result(demangled);
+    std::free(demangled);
+    return result;
+}
+
+TCaughtException DescribeCurrentException()
+{
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return {e.ClassName(), e.Message()};
+    } catch (const std::exception& e) {
+        return {DemangledTypeName(typeid(e).name()), e.what()};
+    } catch (...) {
+        return {"unknown", "unknown exception"};
+    }
+}
+
+void ReportUncaught(TZentakChallengeCallback& callback, const char* what, int32_t index)
+{
+    const TCaughtException caught = DescribeCurrentException();
+    callback.ReportMessage("Uncaught " + caught.Kind + " exception in " + what + " " + std::to_string(index + 1) +
+                           ": " + QuoteLiteral(caught.Message));
+}
+
+// A routine that leaves the floating-point control registers changed would spoil the verdicts
+// and timings of every routine after it, so the setting found before the run is put back at
+// once, before any more of the program's own code runs. Gives one text per changed register.
+std::vector<std::string> TakeBackFloatEnvironment(const TFloatEnvironment& before)
+{
+    const TFloatEnvironment after = ReadFloatEnvironment();
+    if (after == before)
+        return {};
+    RestoreFloatEnvironment(before);
+    return DescribeFloatEnvironmentChange(before, after);
+}
+
+void ReportChanges(TZentakChallengeCallback& callback, const std::vector<std::string>& changes)
+{
+    try {
+        for (const std::string& change : changes)
+            callback.ReportMessage(change);
+    } catch (const AbortException&) {
+        // The message cap was reached; the run has failed already.
+    }
+}
+
+} // namespace
+
 double TZentakChallenge::RunBenchmark(TZentakChallengeFunction* function, int32_t index,
                                       TZentakChallengeCallback& callback)
 {
     const TBenchmarkFunctionArray& benchmarks = GetBenchmarks();
     if (index < 0 || index >= static_cast<int32_t>(benchmarks.size()))
         AssertionFailed(ClassName() + ".RunBenchmark: benchmark index " + std::to_string(index) + " out of bounds");
+    const TFloatEnvironment environment = ReadFloatEnvironment();
+    double score;
     try {
-        return benchmarks[static_cast<size_t>(index)](function->Address, callback);
-    } catch (const Exception& e) {
-        callback.ReportMessage(std::string("Uncaught ") + e.ClassName() + " exception in benchmark " +
-                               std::to_string(index + 1) + ": " + QuoteLiteral(e.Message()));
+        score = benchmarks[static_cast<size_t>(index)](function->Address, callback);
+    } catch (const abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        const std::vector<std::string> changes = TakeBackFloatEnvironment(environment);
+        ReportUncaught(callback, "benchmark", index);
+        ReportChanges(callback, changes);
         return -1.0;
     }
+    const std::vector<std::string> changes = TakeBackFloatEnvironment(environment);
+    if (changes.empty())
+        return score;
+    ReportChanges(callback, changes);
+    return -1.0;
 }
 
 bool TZentakChallenge::RunValidator(TZentakChallengeFunction* function, int32_t index,
@@ -96,15 +174,23 @@ bool TZentakChallenge::RunValidator(TZentakChallengeFunction* function, int32_t 
     const TValidatorFunctionArray& validators = GetValidators();
     if (index < 0 || index >= static_cast<int32_t>(validators.size()))
         AssertionFailed(ClassName() + ".RunValidator: validator index " + std::to_string(index) + " out of bounds");
+    const TFloatEnvironment environment = ReadFloatEnvironment();
+    bool verdict = false;
+    std::vector<std::string> changes;
     try {
-        return validators[static_cast<size_t>(index)](function->Address, callback);
+        verdict = validators[static_cast<size_t>(index)](function->Address, callback);
+        changes = TakeBackFloatEnvironment(environment);
+    } catch (const abi::__forced_unwind&) {
+        throw;
     } catch (const AbortException&) {
-        return false;
-    } catch (const Exception& e) {
-        callback.ReportMessage(std::string("Uncaught ") + e.ClassName() + " exception in validator " +
-                               std::to_string(index + 1) + ": " + QuoteLiteral(e.Message()));
-        return false;
+        changes = TakeBackFloatEnvironment(environment);
+    } catch (...) {
+        changes = TakeBackFloatEnvironment(environment);
+        // When this report is the run's 256th message, its abort ends the whole request.
+        ReportUncaught(callback, "validator", index);
     }
+    ReportChanges(callback, changes);
+    return verdict && changes.empty();
 }
 
 namespace {

@@ -28,6 +28,7 @@ private:
 ZENTAK_DECLARE_EXCEPTION(EExternal, Exception);
 ZENTAK_DECLARE_EXCEPTION(EAccessViolation, EExternal);
 ZENTAK_DECLARE_EXCEPTION(EBreakpoint, EExternal);
+ZENTAK_DECLARE_EXCEPTION(EIllegalInstruction, EExternal);
 ZENTAK_DECLARE_EXCEPTION(EIntError, EExternal);
 ZENTAK_DECLARE_EXCEPTION(EZeroDivide, EIntError);
 ZENTAK_DECLARE_EXCEPTION(EIntOverflow, EIntError);

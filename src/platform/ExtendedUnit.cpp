@@ -684,3 +684,47 @@ bool CheckExtendedEnvironment()
 {
     return (ReadControlWord() & kControlWordMask) == kControlWord;
 }
+
+namespace {
+
+// Bits 0-5 of MXCSR are the sticky exception flags.
+constexpr uint32_t kMXCSRFlags = 0x3F;
+
+std::string Hex4(uint32_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04X", value);
+    return buffer;
+}
+
+}  // namespace
+
+TFloatEnvironment ReadFloatEnvironment()
+{
+    TFloatEnvironment environment;
+    environment.ControlWord = ReadControlWord();
+    uint32_t mxcsr;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    environment.MXCSR = mxcsr & ~kMXCSRFlags;
+    return environment;
+}
+
+void RestoreFloatEnvironment(const TFloatEnvironment& environment)
+{
+    uint16_t cw = environment.ControlWord;
+    uint32_t mxcsr = environment.MXCSR & ~kMXCSRFlags;
+    __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(cw));
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
+
+std::vector<std::string> DescribeFloatEnvironmentChange(const TFloatEnvironment& before,
+                                                        const TFloatEnvironment& after)
+{
+    std::vector<std::string> changes;
+    if (before.ControlWord != after.ControlWord)
+        changes.push_back("x87 control word left changed: " + Hex4(before.ControlWord) + " became " +
+                          Hex4(after.ControlWord));
+    if (before.MXCSR != after.MXCSR)
+        changes.push_back("MXCSR left changed: " + Hex4(before.MXCSR) + " became " + Hex4(after.MXCSR));
+    return changes;
+}

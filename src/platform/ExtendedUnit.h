@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using Extended = long double;
 static_assert(__LDBL_MANT_DIG__ == 64, "Extended must be the x87 80-bit format");
@@ -69,3 +71,21 @@ std::string FormatGeneral(Extended x);
 void SetExtendedEnvironment();
 // True when the x87 control word is the one SetExtendedEnvironment sets.
 bool CheckExtendedEnvironment();
+
+// The two floating-point control registers that called code can leave changed: the x87
+// control word and the control bits of MXCSR (its sticky exception flags are left out, since
+// ordinary arithmetic sets them).
+struct TFloatEnvironment {
+    uint16_t ControlWord = 0;
+    uint32_t MXCSR = 0;
+    bool operator==(const TFloatEnvironment&) const = default;
+};
+
+TFloatEnvironment ReadFloatEnvironment();
+// Loads both registers; pending x87 and SSE exception flags are cleared first, so a newly
+// masked or unmasked state cannot trap on the next instruction.
+void RestoreFloatEnvironment(const TFloatEnvironment& environment);
+// One text per register that differs, x87 first: "x87 control word left changed: 037F
+// became 027F", "MXCSR left changed: 1F80 became 1F00". Empty when both are equal.
+std::vector<std::string> DescribeFloatEnvironmentChange(const TFloatEnvironment& before,
+                                                        const TFloatEnvironment& after);

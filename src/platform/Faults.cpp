@@ -53,6 +53,9 @@ const void* FaultAddress(void* context)
         }
     case SIGTRAP:
         throw EBreakpoint("Breakpoint at address " + at);
+    case SIGILL:
+        // ud2, or an instruction this processor lacks (a routine built for a newer set).
+        throw EIllegalInstruction("Illegal instruction at address " + at);
     default:
         throw EExternal("External exception " + std::to_string(signal));
     }
@@ -71,7 +74,7 @@ void InstallFaultHandlers()
     action.sa_sigaction = &HandleFault;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGTRAP})
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGTRAP, SIGILL})
         if (sigaction(signal, &action, nullptr) != 0)
             RaiseLastOSError("sigaction");
     Installed = true;

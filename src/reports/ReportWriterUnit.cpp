@@ -54,6 +54,76 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryName)
     }
 }
 
+// Writes into an existing node that is not a regular file: a device, FIFO or terminal cannot
+// be replaced by a renamed file without destroying it, and the bytes are meant for whoever is
+// behind it. There is no O_CREAT (the node exists) and no O_TRUNC, so that a name that was
+// swapped for a regular file since the stat is not cut short; that case returns false
+// untouched and the caller replaces it as a regular file. No fsync: FIFOs and character
+// devices refuse it and there is nothing on disk to make durable.
+bool WriteInPlace(const std::string& fileName, const char* data, std::size_t size)
+{
+    const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseFileError("Cannot create file", fileName, errno);
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    if (size > 0 && !WriteAll(fd, data, size)) {
+        const int code = errno;
+        close(fd);
+        RaiseFileError("Cannot write file", fileName, code);
+    }
+    if (close(fd) != 0)
+        RaiseFileError("Cannot write file", fileName, errno);
+    return true;
+}
+
+// Replaces a regular file (or creates a new one) as a whole: the text goes to a temporary
+// file in the same folder that is then renamed over the target, so a failed save leaves the
+// previous file intact.
+void ReplaceRegularFile(const std::string& fileName, const char* data, std::size_t size)
+{
+    const std::string target = ResolveSaveTarget(fileName);
+    std::string temporaryName;
+    const int fd = CreateTemporaryBeside(target, temporaryName);
+    if (fd < 0)
+        RaiseFileError("Cannot create file", fileName, errno);
+
+    const auto abandon = [&](const char* what, int code) {
+        close(fd);
+        unlink(temporaryName.c_str());
+        RaiseFileError(what, fileName, code);
+    };
+    // A replaced file keeps its permissions and, where allowed, its owner. A read-only file is
+    // replaced too (the folder decides, as for deleting it) and stays read-only.
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; anyone else keeps the file as their own.
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0)
+            abandon("Cannot create file", errno);
+    }
+    if (size > 0 && !WriteAll(fd, data, size))
+        abandon("Cannot write file", errno);
+    // The bytes must be on disk before the name points at them, or a crash could leave an
+    // empty file where the old report was.
+    if (fsync(fd) != 0)
+        abandon("Cannot write file", errno);
+    if (close(fd) != 0) {
+        const int code = errno;
+        unlink(temporaryName.c_str());
+        RaiseFileError("Cannot write file", fileName, code);
+    }
+    if (rename(temporaryName.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        unlink(temporaryName.c_str());
+        RaiseFileError("Cannot create file", fileName, code);
+    }
+}
+
 } // namespace
 
 // ---- TReportWriter ----
@@ -105,42 +175,25 @@ void TReportWriterText::SaveToStream(int fd)
 
 void TReportWriterText::SaveToFile(const std::string& fileName)
 {
-    const std::string target = ResolveSaveTarget(fileName);
-    std::string temporaryName;
-    const int fd = CreateTemporaryBeside(target, temporaryName);
-    if (fd < 0)
-        RaiseFileError("Cannot create file", fileName, errno);
-
-    const auto abandon = [&](const char* what, int code) {
-        close(fd);
-        unlink(temporaryName.c_str());
-        RaiseFileError(what, fileName, code);
-    };
-    // A replaced file keeps its permissions and, where allowed, its owner.
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; anyone else keeps the file as their own.
+    const char* const data = Text.data();
+    const std::size_t size = static_cast<std::size_t>(TextLength > 0 ? TextLength : 0);
+    // stat follows links, so a link to a device or to /proc/self/fd/N counts as what it reaches.
+    struct stat info;
+    const bool exists = stat(fileName.c_str(), &info) == 0;
+    // The file that standard output or error already writes to (/dev/stdout with output
+    // redirected to a file): written through that descriptor, at its offset. Replacing it would
+    // leave the descriptor on a deleted file and cut off what the program prints afterwards.
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open;
+        if (exists && fstat(fd, &open) == 0 && open.st_dev == info.st_dev && open.st_ino == info.st_ino) {
+            if (size > 0 && !WriteAll(fd, data, size))
+                RaiseFileError("Cannot write file", fileName, errno);
+            return;
         }
-        if (fchmod(fd, old.st_mode & 07777) != 0)
-            abandon("Cannot create file", errno);
     }
-    if (TextLength > 0 && !WriteAll(fd, Text.data(), static_cast<std::size_t>(TextLength)))
-        abandon("Cannot write file", errno);
-    // The bytes must be on disk before the name points at them, or a crash could leave an
-    // empty file where the old report was.
-    if (fsync(fd) != 0)
-        abandon("Cannot write file", errno);
-    if (close(fd) != 0) {
-        const int code = errno;
-        unlink(temporaryName.c_str());
-        RaiseFileError("Cannot write file", fileName, code);
-    }
-    if (rename(temporaryName.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        unlink(temporaryName.c_str());
-        RaiseFileError("Cannot create file", fileName, code);
-    }
+    if (exists && !S_ISREG(info.st_mode) && WriteInPlace(fileName, data, size))
+        return;
+    ReplaceRegularFile(fileName, data, size);
 }
 
 std::string TReportWriterText::GetText()

@@ -477,8 +477,10 @@ std::string FormatCompileFlags(const std::string& commandLineFlags)
             std::string name = body[0] == 'f' ? body.substr(1) : body;
             const std::string::size_type equals = name.find('=');
             if (equals != std::string::npos) {
-                const std::string value = name.substr(equals + 1);
+                std::string value = name.substr(equals + 1);
                 name.erase(equals);
+                // A list value ("-fsanitize=address,undefined") must not split the entry list.
+                std::replace(value.begin(), value.end(), ',', '+');
                 const bool numeric = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
                 entries.push_back(numeric ? name + value : name + "=" + value);
             } else if (name.rfind("no-", 0) == 0) {

@@ -13,11 +13,6 @@
 
 namespace {
 
-void ReportFatal(const char* kind, const char* message)
-{
-    std::fprintf(stderr, "DizEZ: %s: %s\n", kind, message);
-}
-
 int RunWindowMode(int argc, char** argv)
 {
 #ifdef ZENTAK_NO_UI
@@ -36,21 +31,13 @@ int main(int argc, char** argv)
 {
     // A reader that goes away (DizEZ -r | head) makes the write fail instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
-    int exitCode = 0;
-    try {
+    const int exitCode = RunGuardedEntry([&] {
         InitializeModules();
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         if (IsWindowMode(arguments))
-            exitCode = RunWindowMode(argc, argv);
-        else
-            RunConsoleMode(arguments);
-    } catch (const Exception& e) {
-        ReportFatal(e.ClassName(), e.Message().c_str());
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        ReportFatal("error", e.what());
-        exitCode = 1;
-    }
+            return RunWindowMode(argc, argv);
+        return RunConsoleMode(arguments);
+    });
     FinalizeModules();
     return exitCode;
 }

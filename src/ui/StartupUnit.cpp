@@ -1,5 +1,8 @@
 #include "ui/StartupUnit.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "candidates/ValMSQUnit.h"
 #include "candidates/ValPVLUnit.h"
 #include "candidates/ValRTLUnit.h"
@@ -8,6 +11,7 @@
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
+#include "platform/Exceptions.h"
 
 void InitializeModules()
 {
@@ -27,4 +31,27 @@ void FinalizeModules()
     FinalizeZentakChallengeValInt64Unit();
     FinalizeZentakChallengeValLongUnit();
     ReleaseChallenges();
+}
+
+namespace {
+
+void ReportFatal(const char* kind, const char* message)
+{
+    std::fprintf(stderr, "DizEZ: %s: %s\n", kind, message);
+}
+
+} // namespace
+
+int RunGuardedEntry(const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const Exception& e) {
+        ReportFatal(e.ClassName(), e.Message().c_str());
+    } catch (const std::exception& e) {
+        ReportFatal("error", e.what());
+    } catch (...) {
+        ReportFatal("error", "unknown exception");
+    }
+    return 1;
 }

@@ -56,6 +56,8 @@ const char* const UsageLines[] = {
     "  -h, -help, --help  this text",
     "Switches may also begin with '/'. Commands run in the order given; a report shows what the",
     "commands before it ran. Without switches DizEZ opens its window.",
+    "Exit code: 0 when every command ran, 1 when one failed (its error is on standard error),",
+    "2 when an argument was not a valid command (the others still run).",
 };
 
 } // namespace
@@ -102,6 +104,7 @@ void TZentakConsoleModeApplication::InfoCommand()
 
 void TZentakConsoleModeApplication::InvalidCommand(const std::string& argument)
 {
+    FInvalidCommandSeen = true;
     ConsoleWriteLine();
     ConsoleWriteLine("*** \"" + argument + "\" is not a valid command ***");
 }
@@ -264,8 +267,9 @@ bool IsWindowMode(const std::vector<std::string>& arguments)
     return true;
 }
 
-void RunConsoleMode(const std::vector<std::string>& arguments)
+int RunConsoleMode(const std::vector<std::string>& arguments)
 {
     TZentakConsoleModeApplication application;
     application.Run(arguments);
+    return application.ExitCode();
 }

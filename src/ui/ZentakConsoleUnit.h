@@ -30,6 +30,9 @@ public:
 
     // Walks the arguments (program path not included) and runs each command in turn.
     void Run(const std::vector<std::string>& arguments);
+    // 2 once any argument was an invalid command (the walk still goes on), else 0, so a
+    // script with a mistyped switch does not take the run for a success.
+    int ExitCode() const { return FInvalidCommandSeen ? 2 : 0; }
 
     // Standard output, or -1 when the process has none.
     int OutputHandle;
@@ -57,10 +60,12 @@ private:
     std::string NextArgument();
     std::string FRunningStep;      // the last busy status text
     bool FProgressShown = false;   // a progress line stands on ProgressHandle
+    bool FInvalidCommandSeen = false;
 
 };
 
 // False as soon as one argument begins with '-'.
 bool IsWindowMode(const std::vector<std::string>& arguments);
-// Runs console mode over the arguments; an error leaving a command passes on.
-void RunConsoleMode(const std::vector<std::string>& arguments);
+// Runs console mode over the arguments and gives the exit code; an error leaving a command
+// passes on.
+int RunConsoleMode(const std::vector<std::string>& arguments);
