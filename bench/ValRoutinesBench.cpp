@@ -22,7 +22,7 @@
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "platform/Priority.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 #include "challenges/ValLongValidators.h"
 #include "framework/ZentakChallengeUnit.h"
 

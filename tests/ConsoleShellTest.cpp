@@ -6,7 +6,7 @@
 
 #include "framework/ZentakChallengeUnit.h"
 #include "support/CaptureOutput.h"
-#include "ui/ZentakConsoleUnit.h"
+#include "console/ZentakConsoleUnit.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "platform/ExtendedUnit.h"
 #include "platform/PerformanceCounter.h"
 #include "support/CaptureOutput.h"
-#include "ui/StartupUnit.h"
-#include "ui/ZentakConsoleUnit.h"
+#include "console/StartupUnit.h"
+#include "console/ZentakConsoleUnit.h"
 
 namespace {
 

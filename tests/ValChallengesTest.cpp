@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 #include "challenges/ValBenchmarkKit.h"
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"

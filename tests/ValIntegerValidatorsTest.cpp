@@ -13,7 +13,7 @@
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 using namespace std::string_literals;
 

@@ -5,7 +5,7 @@
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "support/GuardedText.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 #include <climits>
 #include <cstdint>

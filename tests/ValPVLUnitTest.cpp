@@ -9,7 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
 #include "support/GuardedText.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 #include <climits>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
 #include "support/GuardedText.h"

@@ -1,6 +1,6 @@
 // Console transcripts of the run commands, with two small registered challenges whose
 // benchmarks and validators behave by the entry point they are given.
-#include "ui/ZentakConsoleUnit.h"
+#include "console/ZentakConsoleUnit.h"
 
 #include <gtest/gtest.h>
 

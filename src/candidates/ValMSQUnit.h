@@ -1,7 +1,7 @@
 // Marit Solberg Quist's ValInt64 routine, as submitted.
 #pragma once
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 
 #include <cstdint>
 

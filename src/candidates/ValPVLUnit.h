@@ -3,7 +3,7 @@
 // reference conversion included; validation decides which departures count.
 #pragma once
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // including its terminator, allocate nothing and consult no locale.
 #pragma once
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 
 #include <cstdint>
 

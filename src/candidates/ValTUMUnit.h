@@ -1,7 +1,7 @@
 // Torben Ulvik Mossberg's ValLong routine, as submitted.
 #pragma once
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/ExtendedUnit.h"
 

@@ -9,7 +9,7 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "reports/ReportWriterUnit.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 TEST(FullValidation, EveryRoutineGetsItsVerdict)
 {

@@ -10,7 +10,7 @@
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 namespace {
 

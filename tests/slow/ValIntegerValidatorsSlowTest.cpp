@@ -12,7 +12,7 @@
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 namespace {
 

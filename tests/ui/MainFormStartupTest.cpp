@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 
 #include "framework/ZentakChallengeUnit.h"
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "candidates/ValContract.h"
+#include "challenges/ValContract.h"
 #include "challenges/ValValidationKit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"

@@ -1,4 +1,4 @@
-#include "ui/StartupUnit.h"
+#include "console/StartupUnit.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "ui/ZentakConsoleUnit.h"
+#include "console/ZentakConsoleUnit.h"
 
 #include <functional>
 #include <unistd.h>
