@@ -11,15 +11,6 @@
 
 namespace {
 
-TDebugQuestion DebugQuestion;
-
-TDebugAnswer AskDebugQuestion(const std::string& message)
-{
-    if (!DebugQuestion)
-        return TDebugAnswer::No;
-    return DebugQuestion(message + "\r\n\r\nDebug this Function Call?");
-}
-
 template <class TFunction>
 void OfferDebugBreakFor(TFunction candidate, const std::string& message, std::string_view text)
 {
@@ -168,11 +159,6 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
 }
 
 } // namespace
-
-void SetDebugQuestion(TDebugQuestion question)
-{
-    DebugQuestion = std::move(question);
-}
 
 std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code)
 {

@@ -11,19 +11,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "challenges/ValContract.h"
+#include "framework/DebugQuestion.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/ExtendedUnit.h"
-
-// The debug offer's question. The window puts a Yes / No / No to All box behind it; without
-// one set, every question is answered No.
-enum class TDebugAnswer { Yes, No, NoToAll };
-using TDebugQuestion = std::function<TDebugAnswer(const std::string& text)>;
-void SetDebugQuestion(TDebugQuestion question);
 
 // ValExt value comparison: equal (+0 and -0 alike), or within expected / 10^14. The allowance
 // is signed, so a negative expected value matches only exactly; an expected 0 allows 10^-16.
