@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Set-up, Release build, then DizEZ with the given switches.
+# Set-up, Release build of the program alone (with its window module), then DizEZ with the
+# given switches. Only DizEZ writes to standard output.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh >&2
+scripts/build.sh DizEZ
 exec build/DizEZ "$@"

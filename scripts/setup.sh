@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the benchmarks need.
+# Installs the Debian packages that the build, the tests and the benchmarks need. Everything it
+# prints goes to standard error, so `scripts/run.sh -r > report.txt` holds the report alone.
 set -eu
+exec 1>&2
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libfast-float-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -8,8 +10,8 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  echo "Missing packages: ${missing[*]}"
+  echo "Run: sudo apt-get update && sudo apt-get install -y ${missing[*]}"
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
