@@ -1,17 +1,12 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "platform/PerformanceCounter.h"
 #include "platform/Priority.h"
-#include "reports/ReportWriterUnit.h"
-#include "sysinfo/SystemInfoUnit.h"
-
-const char* const ReportTitles[2] = {"Benchmark report", "Validation report"};
 
 const TValidationStatus ValidationStatusOf[2] = {vsFailed, vsPassed};
 
@@ -19,25 +14,11 @@ namespace {
 
 constexpr int32_t kMaxFailureMessages = 256;
 
-// Runs body, then close; close runs also when body throws, and the body's exception passes on
-// (unless close itself throws, which then replaces it).
-template <class Body, class Close>
-void Bracketed(Body&& body, Close&& close)
+// The busy status of one step: "Running benchmark 2 (of 3) on function <name>".
+std::string RunningStepText(const char* step, int32_t number, int32_t count, const std::string& functionName)
 {
-    try {
-        body();
-    } catch (...) {
-        close();
-        throw;
-    }
-    close();
-}
-
-std::string Format(const char* format, int a, int b, const std::string& name)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer + name;
+    return std::string("Running ") + step + " " + std::to_string(number) + " (of " + std::to_string(count) +
+           ") on function " + functionName;
 }
 
 } // namespace
@@ -140,9 +121,7 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
     double sum = 0.0;
     const int32_t m = Challenge->BenchmarkCount();
     for (int32_t j = 0; j < m; ++j) {
-        DoStatus(Format("Running benchmark %d (of %d) on function ", j + 1, Challenge->BenchmarkCount(),
-                        Function->Name),
-                 true);
+        DoStatus(RunningStepText("benchmark", j + 1, m, Function->Name), true);
         Lock();
         FailureCount = 0;
         Unlock();
@@ -181,9 +160,7 @@ void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZen
     bool passed = true;
     const int32_t m = Challenge->ValidatorCount();
     for (int32_t j = 0; j < m; ++j) {
-        DoStatus(Format("Running validator %d (of %d) on function ", j + 1, Challenge->ValidatorCount(),
-                        Function->Name),
-                 true);
+        DoStatus(RunningStepText("validator", j + 1, m, Function->Name), true);
         Lock();
         FailureCount = 0;
         Unlock();
@@ -297,264 +274,4 @@ int32_t TZentakChallengeManager::CompareTotals(const TFunctionResultRec* a, cons
     if (a->Total < b->Total)
         return -1;
     return 0;
-}
-
-// Report composition
-
-std::string FormatTime(double x)
-{
-    if (std::isnan(x))
-        return std::string();
-    if (std::isinf(x))
-        return "failed";
-    // printf rounds halves to even; times round halves away from zero.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0f", std::round(x));
-    return buffer;
-}
-
-std::string FormatSpread(double x, const TFormatSettings& Settings)
-{
-    if (std::isnan(x))
-        return std::string();
-    // Round on the tenths ourselves so a half goes away from zero, as the times do.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", std::round(x * 1000.0) / 10.0);
-    std::string result = buffer;
-    const size_t point = result.find('.');
-    if (point != std::string::npos)
-        result[point] = Settings.DecimalSeparator;
-    return result;
-}
-
-std::string FormatAlignment(TCodePointer Address)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    return std::string(1, kDigits[reinterpret_cast<uintptr_t>(Address) & 0xF]);
-}
-
-namespace {
-
-// Appends the value with at least `width` digits.
-void AppendNumber(std::string& out, int value, int width)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-    out += buffer;
-}
-
-// Counts how often the letter repeats from position i (case-insensitive).
-size_t RunLength(const std::string& format, size_t i)
-{
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
-    size_t n = 0;
-    while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == letter)
-        ++n;
-    return n;
-}
-
-bool StartsWithAmPm(const std::string& format, size_t i)
-{
-    if (format.size() - i < 5)
-        return false;
-    std::string part = format.substr(i, 5);
-    for (char& ch : part)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return part == "am/pm";
-}
-
-// The user's date and time format letters: d/dd, m/mm, yy/yyyy, h/hh, n/nn, s/ss, AM/PM and
-// quoted literals; every other character stands for itself.
-std::string FormatDateTimeText(const std::string& format, const std::tm& moment)
-{
-    const bool twelveHour = [&] {
-        for (size_t i = 0; i < format.size(); ++i)
-            if (StartsWithAmPm(format, i))
-                return true;
-        return false;
-    }();
-    std::string out;
-    size_t i = 0;
-    while (i < format.size()) {
-        const char ch = format[i];
-        if (ch == '\'' || ch == '"') {
-            const size_t end = format.find(ch, i + 1);
-            const size_t stop = end == std::string::npos ? format.size() : end;
-            out += format.substr(i + 1, stop - i - 1);
-            i = end == std::string::npos ? stop : stop + 1;
-            continue;
-        }
-        if (StartsWithAmPm(format, i)) {
-            out += moment.tm_hour < 12 ? format.substr(i, 2) : format.substr(i + 3, 2);
-            i += 5;
-            continue;
-        }
-        const size_t n = RunLength(format, i);
-        switch (std::tolower(static_cast<unsigned char>(ch))) {
-        case 'y':
-            if (n >= 3)
-                AppendNumber(out, moment.tm_year + 1900, 4);
-            else
-                AppendNumber(out, (moment.tm_year + 1900) % 100, 2);
-            break;
-        case 'm': AppendNumber(out, moment.tm_mon + 1, n >= 2 ? 2 : 1); break;
-        case 'd': AppendNumber(out, moment.tm_mday, n >= 2 ? 2 : 1); break;
-        case 'h': {
-            int hour = moment.tm_hour;
-            if (twelveHour) {
-                hour %= 12;
-                if (hour == 0)
-                    hour = 12;
-            }
-            AppendNumber(out, hour, n >= 2 ? 2 : 1);
-            break;
-        }
-        case 'n': AppendNumber(out, moment.tm_min, n >= 2 ? 2 : 1); break;
-        case 's': AppendNumber(out, moment.tm_sec, n >= 2 ? 2 : 1); break;
-        default: out.append(n, ch); break;
-        }
-        i += n;
-    }
-    return out;
-}
-
-} // namespace
-
-std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings)
-{
-    std::tm local{};
-    localtime_r(&Moment, &local);
-    return FormatDateTimeText(Settings.ShortDateFormat, local) + " " + FormatDateTimeText(Settings.LongTimeFormat, local);
-}
-
-void TZentakChallengeManager::WriteReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer,
-                                          TReportKind Kind)
-{
-    Writer.BeginSection(ReportTitles[Kind]);
-    Bracketed(
-        [&] {
-            WriteMachineDescription(Writer);
-            for (TZentakChallenge* challenge : Challenges) {
-                if (Kind == rkBenchmark && !HasResults(challenge))
-                    continue;
-                WriteChallengeSection(challenge, Writer, Kind);
-            }
-        },
-        [&] { Writer.EndSection(); });
-}
-
-void TZentakChallengeManager::WriteMachineDescription(TReportWriter& Writer)
-{
-    Writer.BeginTable(std::string());
-    Bracketed(
-        [&] {
-            Writer.AddRow({"Compiler:", GetCompilerName()}, false);
-            Writer.AddRow({"Compile flags:", GetCompileFlags()}, false);
-            Writer.AddRow({"CPU:", GetCPUDescription()}, false);
-            Writer.AddRow({"Generated on:", FormatReportDateTime(ReportTime())}, false);
-            Writer.AddRow({"Windows:", GetWindowsVersion()}, false);
-            Writer.AddRow({"Version:", GetProgramVersion()}, false);
-        },
-        [&] { Writer.EndTable(); });
-}
-
-void TZentakChallengeManager::WriteChallengeSection(TZentakChallenge* Challenge, TReportWriter& Writer,
-                                                    TReportKind Kind)
-{
-    Writer.BeginSection(std::string(ReportTitles[Kind]) + " for " + Challenge->GetName() + " challenge (B&V version " +
-                        Challenge->GetVersion() + ")");
-    Bracketed(
-        [&] {
-            if (Kind == rkBenchmark) {
-                bool found = false;
-                double worst = 0.0;
-                for (int32_t i = 0; i < Challenge->FunctionCount(); ++i) {
-                    const double spread = GetSpread(Challenge, Challenge->GetFunctions(i));
-                    if (std::isnan(spread))
-                        continue;
-                    if (!found || spread > worst)
-                        worst = spread;
-                    found = true;
-                }
-                if (found)
-                    Writer.WriteLine("Worst spread: " + FormatSpread(worst));
-            }
-            Writer.BeginTable(std::string());
-            Bracketed(
-                [&] {
-                    Writer.BeginRow(true);
-                    Bracketed(
-                        [&] {
-                            Writer.AddCell("Name");
-                            Writer.AddCell("Align");
-                            if (Kind == rkBenchmark) {
-                                Writer.AddCell("Spread");
-                                const int32_t m = Challenge->BenchmarkCount();
-                                for (int32_t j = 1; j <= m; ++j)
-                                    Writer.AddCell("SubBench" + std::to_string(j));
-                                Writer.AddCell("Benchmark");
-                            } else {
-                                Writer.AddCell("Validation");
-                            }
-                        },
-                        [&] { Writer.EndRow(); });
-                    Lock();
-                    Bracketed(
-                        [&] {
-                            if (Kind == rkBenchmark) {
-                                std::vector<const TFunctionResultRec*> rows;
-                                for (const auto& r : Results)
-                                    if (r->Challenge == Challenge && !std::isnan(r->Total))
-                                        rows.push_back(r.get());
-                                std::stable_sort(rows.begin(), rows.end(),
-                                                 [](const TFunctionResultRec* a, const TFunctionResultRec* b) {
-                                                     return CompareTotals(a, b) < 0;
-                                                 });
-                                for (const TFunctionResultRec* r : rows)
-                                    WriteBenchmarkRow(r, Writer);
-                            } else {
-                                for (int32_t i = 0; i < Challenge->FunctionCount(); ++i)
-                                    WriteValidationRow(Challenge->GetFunctions(i), Writer);
-                            }
-                        },
-                        [&] { Unlock(); });
-                },
-                [&] { Writer.EndTable(); });
-        },
-        [&] { Writer.EndSection(); });
-}
-
-void TZentakChallengeManager::WriteBenchmarkRow(const TFunctionResultRec* R, TReportWriter& Writer)
-{
-    Writer.BeginRow(false);
-    Bracketed(
-        [&] {
-            Writer.AddCell(R->Function->Name);
-            Writer.AddCell(FormatAlignment(R->Function->Address));
-            Writer.AddCell(FormatSpread(GetSpread(R->Challenge, R->Function)));
-            const int32_t m = R->Challenge->BenchmarkCount();
-            for (int32_t j = 0; j < m; ++j) {
-                const auto index = static_cast<size_t>(j);
-                Writer.AddCell(FormatTime(index < R->SubResults.size() ? R->SubResults[index]
-                                                                       : std::numeric_limits<double>::quiet_NaN()));
-            }
-            Writer.AddCell(FormatTime(R->Total));
-        },
-        [&] { Writer.EndRow(); });
-}
-
-void TZentakChallengeManager::WriteValidationRow(const TZentakChallengeFunction* F, TReportWriter& Writer)
-{
-    Writer.BeginRow(false);
-    Bracketed(
-        [&] {
-            Writer.AddCell(F->Name);
-            Writer.AddCell(FormatAlignment(F->Address));
-            switch (F->ValidationStatus) {
-            case vsFailed: Writer.AddCell("FAILED"); break;
-            case vsPassed: Writer.AddCell("passed"); break;
-            default: Writer.AddCell(std::string()); break;
-            }
-        },
-        [&] { Writer.EndRow(); });
 }

@@ -1,6 +1,8 @@
 // The challenge manager: runs validation and benchmark requests over chosen functions of one
 // challenge, keeps one result record per benchmark run, computes spreads of repeated runs and
-// composes the benchmark and validation reports from its results.
+// composes the benchmark and validation reports from its results. The composition and the cell
+// formatters it uses are in ReportCompositionUnit.{h,cpp}; this header brings the formatters
+// along for the views that show results.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/ReportCompositionUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "platform/FormatSettings.h"
 
 class TReportWriter;
 class TZentakChallengeManager;
@@ -122,17 +124,8 @@ protected:
 private:
     void WriteMachineDescription(TReportWriter& Writer);
     void WriteChallengeSection(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);
+    // The function rows of one challenge's table, read under the results lock.
+    void WriteResultRows(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);
     void WriteBenchmarkRow(const TFunctionResultRec* R, TReportWriter& Writer);
     void WriteValidationRow(const TZentakChallengeFunction* F, TReportWriter& Writer);
 };
-
-// A run's time: empty for NaN, "failed" for an infinity, else rounded to a whole number (halves
-// away from zero) without any separator.
-std::string FormatTime(double x);
-// A spread as a percentage with one decimal in the user's decimal separator ("4.6%", "4,6%");
-// empty for NaN.
-std::string FormatSpread(double x, const TFormatSettings& Settings = FormatSettings());
-// The one-hexadecimal-digit alignment of an entry point (0..9, A..F).
-std::string FormatAlignment(TCodePointer Address);
-// A moment in the user's short date format, a blank, and the long time format.
-std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings = FormatSettings());

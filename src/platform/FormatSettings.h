@@ -1,7 +1,8 @@
-// The user's regional number and list formats, read once at start-up. Separators are applied
-// by our own formatting code; the C library's LC_NUMERIC stays "C".
+// The user's regional number, list, date and time formats, read once at start-up. Separators
+// are applied by our own formatting code; the C library's LC_NUMERIC stays "C".
 #pragma once
 
+#include <ctime>
 #include <string>
 
 struct TFormatSettings {
@@ -20,3 +21,15 @@ const TFormatSettings& FormatSettings();
 void ReadFormatSettings();
 // For tests: replace the process-wide record.
 void SetFormatSettings(const TFormatSettings& settings);
+
+// printf into a string, then the first '.' (printf's point, LC_NUMERIC being "C") becomes the
+// given decimal separator. Meant for formats with one number in them.
+std::string FormatWithDecimalSeparator(const TFormatSettings& settings, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+std::string FormatWithDecimalSeparator(char decimalSeparator, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// A moment in one of the user's date or time formats: d/dd, m/mm, yy/yyyy, h/hh, n/nn, s/ss
+// (letters in either case), AM/PM (also am/pm; makes the hours 12-hour) and text in single or
+// double quotes; every other character stands for itself.
+std::string FormatDateTimeText(const std::string& format, const std::tm& moment);

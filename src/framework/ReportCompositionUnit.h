@@ -1,0 +1,20 @@
+// The text of report cells: times, spreads, alignments and the "Generated on:" moment. The
+// reports themselves are composed by TZentakChallengeManager::WriteReport.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "framework/ZentakChallengeUnit.h"
+#include "platform/FormatSettings.h"
+
+// A run's time: empty for NaN, "failed" for an infinity, else rounded to a whole number (halves
+// away from zero) without any separator.
+std::string FormatTime(double x);
+// A spread as a percentage with one decimal in the user's decimal separator ("4.6%", "4,6%");
+// empty for NaN.
+std::string FormatSpread(double x, const TFormatSettings& Settings = FormatSettings());
+// The one-hexadecimal-digit alignment of an entry point (0..9, A..F).
+std::string FormatAlignment(TCodePointer Address);
+// A moment in the user's short date format, a blank, and the long time format.
+std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings = FormatSettings());
