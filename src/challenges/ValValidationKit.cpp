@@ -63,20 +63,13 @@ std::string ScientificText(Extended value)
         return "NAN";
     if (__builtin_isinf(value))
         return value < 0 ? "-INF" : "INF";
-    char buffer[64];
-    // The C library rounds the exact binary value to nearest; LC_NUMERIC is "C", so the point
-    // is '.' and is replaced by the regional separator below.
-    std::snprintf(buffer, sizeof buffer, "%.14LE", value);
-    std::string text(buffer);
+    // The C library rounds the exact binary value to nearest.
+    const std::string text = FormatWithDecimalSeparator(FormatSettings(), "%.14LE", value);
     const std::size_t e = text.find('E');
     std::string exponent = text.substr(e + 2);
     while (exponent.size() < 3)
         exponent.insert(exponent.begin(), '0');
-    std::string result = text.substr(0, e + 2) + exponent;
-    const std::size_t point = result.find('.');
-    if (point != std::string::npos)
-        result[point] = FormatSettings().DecimalSeparator;
-    return result;
+    return text.substr(0, e + 2) + exponent;
 }
 
 template <class TFunction>

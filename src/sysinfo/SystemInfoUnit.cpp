@@ -29,15 +29,16 @@ uint32_t Bits(uint32_t value, unsigned high, unsigned low)
     return (value >> low) & (0xFFFFFFFFu >> (31 - (high - low)));
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
+// printf into a string; the description's parts are short, longer output is cut.
+std::string PrintfToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string PrintfToString(const char* format, ...)
 {
     char buffer[512];
     va_list args;
     va_start(args, format);
     const int length = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    return std::string(buffer, length < 0 ? 0 : std::min<std::size_t>(length, sizeof buffer - 1));
+    return std::string(buffer, length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
 std::string RegisterText(uint32_t value)
@@ -51,7 +52,7 @@ std::string RegisterText(uint32_t value)
 // mask fits, so machines with more than CPU_SETSIZE processors are counted too.
 std::vector<int> AffinityProcessors()
 {
-    for (int size = 1024;; size *= 2) {
+    for (std::size_t size = 1024;; size *= 2) {
         cpu_set_t* set = CPU_ALLOC(size);
         if (!set)
             throw EOutOfMemory("Out of memory");
@@ -66,9 +67,9 @@ std::vector<int> AffinityProcessors()
             RaiseLastOSError("sched_getaffinity");
         }
         std::vector<int> processors;
-        for (int cpu = 0; cpu < size; ++cpu)
+        for (std::size_t cpu = 0; cpu < size; ++cpu)
             if (CPU_ISSET_S(cpu, bytes, set))
-                processors.push_back(cpu);
+                processors.push_back(static_cast<int>(cpu));
         CPU_FREE(set);
         return processors;
     }
@@ -286,14 +287,15 @@ bool HasOddApicId(uint32_t logicalProcessors)
             // The thread is pinned before it starts, so its one CPUID runs on processor i.
             pthread_attr_t attributes;
             pthread_attr_init(&attributes);
-            cpu_set_t* set = CPU_ALLOC(processors[i] + 1);
+            const auto processor = static_cast<std::size_t>(processors[i]);
+            cpu_set_t* set = CPU_ALLOC(processor + 1);
             if (!set) {
                 pthread_attr_destroy(&attributes);
                 throw EOutOfMemory("Out of memory");
             }
-            const std::size_t bytes = CPU_ALLOC_SIZE(processors[i] + 1);
+            const std::size_t bytes = CPU_ALLOC_SIZE(processor + 1);
             CPU_ZERO_S(bytes, set);
-            CPU_SET_S(processors[i], bytes, set);
+            CPU_SET_S(processor, bytes, set);
             int code = pthread_attr_setaffinity_np(&attributes, bytes, set);
             CPU_FREE(set);
             if (code != 0) {
@@ -390,10 +392,10 @@ std::string DescribeCPU(const TCPUFacts& facts, double clockHz, char decimalSepa
         if (family == 15) {
             family = 15 + 16 * Bits(signature, 27, 20);
             model = model + 16 * Bits(signature, 19, 16);
-            text = Format("%s, type %.1X, family %.3X, model %.2X, stepping %.1X", vendor.c_str(), type, family,
+            text = PrintfToString("%s, type %.1X, family %.3X, model %.2X, stepping %.1X", vendor.c_str(), type, family,
                           model, stepping);
         } else {
-            text = Format("%s, type %.1X, family %.1X, model %.1X, stepping %.1X", vendor.c_str(), type, family,
+            text = PrintfToString("%s, type %.1X, family %.1X, model %.1X, stepping %.1X", vendor.c_str(), type, family,
                           model, stepping);
         }
         if (facts.CPUID(0x80000000).EAX >= 0x80000004) {
@@ -420,19 +422,16 @@ std::string DescribeCPU(const TCPUFacts& facts, double clockHz, char decimalSepa
     std::string suffix;
     if (counts.LogicalProcessors > 1) {
         if (counts.LogicalPerCore > 1)
-            suffix += Format(", %d logical CPUs", static_cast<int>(counts.LogicalProcessors));
+            suffix += PrintfToString(", %d logical CPUs", static_cast<int>(counts.LogicalProcessors));
         if (counts.CoresPerPackage > 1)
-            suffix += Format(", %d CPU cores", static_cast<int>(counts.LogicalProcessors / counts.LogicalPerCore));
-        suffix += Format(", %d physical CPUs",
-                         static_cast<int>(counts.LogicalProcessors / (counts.LogicalPerCore * counts.CoresPerPackage)));
+            suffix +=
+                PrintfToString(", %d CPU cores", static_cast<int>(counts.LogicalProcessors / counts.LogicalPerCore));
+        suffix += PrintfToString(", %d physical CPUs", static_cast<int>(counts.LogicalProcessors /
+                                                                      (counts.LogicalPerCore * counts.CoresPerPackage)));
     }
 
-    // printf's locale stays "C"; the user's separator is put in here.
-    std::string clock = Format("%.1f", clockMHz);
-    const std::string::size_type point = clock.find('.');
-    if (point != std::string::npos)
-        clock[point] = decimalSeparator;
-    return text + ", " + clock + " MHz" + suffix;
+    // printf's locale stays "C"; the user's separator is put in by the helper.
+    return text + ", " + FormatWithDecimalSeparator(decimalSeparator, "%.1f", clockMHz) + " MHz" + suffix;
 }
 
 std::string GetCPUDescription()
@@ -563,7 +562,7 @@ std::string ProgramVersionText(const char* version)
     if (std::sscanf(version, "%u.%u.%u%n", &major, &minor, &release, &used) != 3 ||
         (version[used] != '\0' && version[used] != '.'))
         return "Unknown";
-    return Format("%d.%d.%d", static_cast<int>(major), static_cast<int>(minor), static_cast<int>(release));
+    return PrintfToString("%d.%d.%d", static_cast<int>(major), static_cast<int>(minor), static_cast<int>(release));
 }
 
 std::string GetProgramVersion()
