@@ -37,13 +37,10 @@ public:
     // Append of the text, then of CR LF; an empty text writes a line end alone.
     void AppendLine(const std::string& text);
 
-    // Writes the report to the file. A regular file or a new name is replaced as a whole: the
-    // text goes to a temporary file in the same folder that is then renamed over the target
-    // (through a symbolic link: over the link's target), so a failed save leaves any previous
-    // file intact; a replaced file keeps its permissions and owner, read-only ones included.
-    // Anything else that exists (a device, a FIFO, a link to /proc/self/fd/1) is opened and
-    // written in place and stays what it is. Failures raise EFileError naming the file; the
-    // buffer is unchanged either way.
+    // Writes the report to the file through SaveFileAtomically (platform/AtomicFileSave.h): a
+    // regular file is replaced as a whole, so a failed save leaves any previous file intact;
+    // devices, FIFOs and the file behind standard output are written in place. Failures raise
+    // EFileError naming the file; the buffer is unchanged either way.
     void SaveToFile(const std::string& fileName);
     // Writes the report's bytes to the file descriptor, completing short writes; nothing at
     // all for an empty report. A descriptor of -1 ("no handle") or a failed write raises
