@@ -9,3 +9,9 @@ void InstallFaultHandlers();
 // Executes a breakpoint trap. Under a debugger it stops there; without one it raises
 // EBreakpoint at the caller.
 void DebugBreak();
+
+// For worker processes: the handlers move to an alternate signal stack, so that a fault caused
+// by running out of stack can still be seen, and such a fault (an address in the guard area
+// just below the main thread's stack) calls onOverflow, which must end the process, instead of
+// raising. Every other fault still raises as above.
+void EnableStackOverflowDetection(void (*onOverflow)());
