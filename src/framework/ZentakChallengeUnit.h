@@ -28,10 +28,24 @@ struct TZentakChallengeFunction {
 TZentakChallengeFunction MakeChallengeFunction(const std::string& name, const std::string& description,
                                                TCodePointer address, uint8_t category, uint8_t author);
 
+// The share of a validator's steps that one run covers: part Index of Count equal parts, so the
+// big sweeps can run side by side. A run that goes through every step of its part sets
+// Completed; one that stops early (its validator gave up at a failure) leaves it false.
+struct TWorkChunk {
+    int32_t Index = 0;
+    int32_t Count = 1;
+    bool Completed = false;
+};
+
+// The messages of one run that are passed on; the one that reaches the cap aborts the run.
+inline constexpr int32_t kMaxRunMessages = 256;
+
 class TZentakChallengeCallback {
 public:
     std::function<void(const std::string& text)> MessageHandler;
     std::function<void(int32_t position, int32_t maximum)> ProgressHandler;
+    // The whole of every validator unless a worker runs only a part of it.
+    TWorkChunk Chunk;
 
     void ReportMessage(const std::string& text) const
     {
@@ -63,6 +77,12 @@ public:
     virtual std::string GetVersion() const = 0;
     // The class name by which the console selects a challenge ("TZentakChallengeValLong").
     virtual std::string ClassName() const = 0;
+    // Into how many chunks validator index may be cut to run side by side (1: it cannot be).
+    virtual int32_t ValidatorChunkCount(int32_t index) const
+    {
+        (void)index;
+        return 1;
+    }
 
     TZentakChallengeFunction* RegisterFunction(const TZentakChallengeFunction& function);
     int32_t FunctionCount() const;
