@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ExtendedUnit.h"
+#include "platform/FormatGeneral.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
-// 80-bit extended arithmetic: the x87 environment, one-rounding operations that turn overflow
-// and invalid operations into exceptions, the power-of-ten tables and the general number format.
+// 80-bit extended arithmetic: the x87 environment and the one-rounding operations that turn
+// overflow and invalid operations into exceptions.
 #pragma once
 
 #include <cfloat>
@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-using Extended = long double;
-static_assert(__LDBL_MANT_DIG__ == 64, "Extended must be the x87 80-bit format");
+#include "platform/Extended.h"
+// Most users of extended arithmetic also scale by powers of ten and format the result.
+#include "platform/FormatGeneral.h"
+#include "platform/PowersOfTen.h"
 
 namespace ExtendedDetail {
 enum class TExtOp : char { Mul, Div, Add, Sub };
@@ -54,18 +56,6 @@ inline Extended ExtSub(Extended a, Extended b)
         return ExtendedDetail::CheckSpecialResult(ExtendedDetail::TExtOp::Sub, a, b, r);
     return r;
 }
-
-// Each entry is the extended value nearest the power of ten (ties to even).
-extern const Extended PowersOfTenLow[32];   // 10^0 .. 10^31
-extern const Extended PowersOfTenMid[16];   // [k] = 10^(32k), k = 1..15; [0] = 1
-extern const Extended PowersOfTenHigh[10];  // [k] = 10^(512k), k = 1..9; [0] = 1
-
-// General format: at most 15 significant digits rounded to nearest from the exact value, no
-// trailing fraction zeros, '.' as decimal point whatever the locale. Plain notation while the
-// value has at most 15 integer digits and is at least 0.0001 in magnitude, otherwise
-// "d.dddE<exp>" ("1.23456789012346E17", "1.5E-20"). Zero is "0" ("-0" for negative zero);
-// infinities and NaN are "INF", "-INF", "NAN".
-std::string FormatGeneral(Extended x);
 
 // x87 control word: 64-bit precision, round to nearest, all exceptions masked.
 void SetExtendedEnvironment();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ExtendedUnit.h"
+#include "platform/FormatGeneral.h"
 #include "support/FormatGeneralReference.h"
 
 #include <cfloat>

@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "platform/ExtendedUnit.h"
-
-namespace {
+#include "platform/FormatGeneral.h"
 
 struct TExtendedBits {
     uint64_t Significand;
     uint16_t SignExponent;
 };
 
-TExtendedBits BitsOf(Extended x)
+inline TExtendedBits BitsOf(Extended x)
 {
     TExtendedBits bits;
     std::memcpy(&bits.Significand, &x, 8);
@@ -31,7 +30,7 @@ TExtendedBits BitsOf(Extended x)
 
 // The general format as printf gives it: glibc rounds the exact binary value to 15 digits (ties
 // to even); the layout is rebuilt here from the "%.14Le" text independently of the unit.
-std::string PrintfGeneral(Extended x)
+inline std::string PrintfGeneral(Extended x)
 {
     if (std::isnan(x))
         return "NAN";
@@ -70,7 +69,7 @@ std::string PrintfGeneral(Extended x)
     return negative ? "-" + out : out;
 }
 
-Extended FromBits(uint64_t significand, uint16_t signExponent)
+inline Extended FromBits(uint64_t significand, uint16_t signExponent)
 {
     Extended x = 0;
     std::memcpy(&x, &significand, 8);
@@ -78,7 +77,7 @@ Extended FromBits(uint64_t significand, uint16_t signExponent)
     return x;
 }
 
-std::string HexBits(Extended x)
+inline std::string HexBits(Extended x)
 {
     const TExtendedBits bits = BitsOf(x);
     char buffer[40];
@@ -88,7 +87,7 @@ std::string HexBits(Extended x)
 }
 
 // Compares every value with printf's text, reporting the first few differences.
-void ExpectPrintfTexts(const std::vector<Extended>& values, const char* what)
+inline void ExpectPrintfTexts(const std::vector<Extended>& values, const char* what)
 {
     int mismatches = 0;
     for (Extended x : values) {
@@ -100,7 +99,7 @@ void ExpectPrintfTexts(const std::vector<Extended>& values, const char* what)
     EXPECT_EQ(mismatches, 0) << what << ", " << values.size() << " values";
 }
 
-std::vector<Extended> GrowingSequence(Extended factor, int count)
+inline std::vector<Extended> GrowingSequence(Extended factor, int count)
 {
     std::vector<Extended> values;
     values.reserve(static_cast<std::size_t>(count));
@@ -113,7 +112,7 @@ std::vector<Extended> GrowingSequence(Extended factor, int count)
 }
 
 // Each value, its three neighbours on either side and their negatives.
-void AddWithNeighbours(std::vector<Extended>& values, Extended x)
+inline void AddWithNeighbours(std::vector<Extended>& values, Extended x)
 {
     Extended below = x;
     Extended above = x;
@@ -129,4 +128,3 @@ void AddWithNeighbours(std::vector<Extended>& values, Extended x)
     }
 }
 
-}  // namespace
