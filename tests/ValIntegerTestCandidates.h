@@ -5,23 +5,14 @@
 
 #include <cstdint>
 
+#include "challenges/ValHexDigits.h"
+
 struct TValLongQuirks {
     bool AcceptTrailingBlank = false;   // "12 " converts whole
     bool ReadByteBeforeText = false;    // touches S[-1]
     bool ReadPastTerminator = false;    // touches the eight bytes after the terminator
     bool ZeroLengthIsNumber = false;    // a pointer to a zero byte converts to 0 with Code 0
 };
-
-inline int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Inlined so that the conforming form is compiled without the fault switches.
 [[gnu::always_inline]] inline int32_t ParseValLong(const char* S, int32_t& Code, const TValLongQuirks& quirks)

@@ -1,6 +1,7 @@
 #include "candidates/ValPVLUnit.h"
 
 #include "candidates/ValRTLUnit.h"
+#include "challenges/ValHexDigits.h"
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
@@ -16,37 +17,6 @@ using Byte = unsigned char;
 inline const Byte* Bytes(const char* S) { return reinterpret_cast<const Byte*>(S); }
 inline int32_t PositionOf(const char* S, const Byte* p) { return static_cast<int32_t>(p - Bytes(S) + 1); }
 inline bool IsDecimalDigit(uint32_t c) { return c - '0' <= 9; }
-
-// Value of a hexadecimal digit, or -1.
-inline int HexDigitValue(uint32_t c)
-{
-    if (c - '0' <= 9)
-        return static_cast<int>(c - '0');
-    const uint32_t upper = c & ~32u;  // 'a'..'f' onto 'A'..'F'
-    if (upper - 'A' <= 5)
-        return static_cast<int>(upper - 'A' + 10);
-    return -1;
-}
-
-// Hexadecimal digit values for the fast forms, 0xFF for every other byte: one load instead of
-// the data-dependent branches between digits and letters, which mispredict on mixed digits.
-struct THexDigitTable {
-    uint8_t Values[256];
-    constexpr THexDigitTable() : Values()
-    {
-        for (int c = 0; c < 256; ++c)
-            Values[c] = 0xFF;
-        for (int c = '0'; c <= '9'; ++c)
-            Values[c] = static_cast<uint8_t>(c - '0');
-        for (int c = 'A'; c <= 'F'; ++c) {
-            Values[c] = static_cast<uint8_t>(c - 'A' + 10);
-            Values[c + 32] = static_cast<uint8_t>(c - 'A' + 10);
-        }
-    }
-};
-constexpr THexDigitTable kHexDigits;
-
-inline uint32_t FastHexDigit(uint32_t c) { return kHexDigits.Values[c]; }
 
 // Each routine starts on a cache line of its own, so that its loops sit the same way in every
 // program that links it: placement alone moved these timings by a third.
@@ -179,18 +149,18 @@ ZENTAK_ROUTINE_ALIGNMENT int32_t ValLong_PVL_IA32_8_a(const char* S, int32_t& Co
 hexadecimal:
     noDigit = 0xFF;
     c = *++p;
-    if (FastHexDigit(c) <= 15) {
+    if (HexDigitOrFF(c) <= 15) {
         noDigit = 0;
         // Eight digits cannot pass the limit; unrolled like the decimal digits.
 #pragma GCC unroll 8
         for (int taken = 0; taken < 8; ++taken) {
-            const uint32_t digit = FastHexDigit(c);
+            const uint32_t digit = HexDigitOrFF(c);
             if (digit > 15)
                 goto finish;
             v = v * 16 + digit;
             c = *++p;
         }
-        for (uint32_t digit; (digit = FastHexDigit(c)) <= 15 && v <= kLongHexLimit; c = *++p)
+        for (uint32_t digit; (digit = HexDigitOrFF(c)) <= 15 && v <= kLongHexLimit; c = *++p)
             v = v * 16 + digit;
     }
 
@@ -336,7 +306,7 @@ hexadecimal:
     noDigit = 0xFF;
     for (;;) {
         c = *++p;
-        const uint32_t digit = FastHexDigit(c);
+        const uint32_t digit = HexDigitOrFF(c);
         if (digit > 15 || v > kInt64HexLimit)
             break;
         v = v * 16 + digit;

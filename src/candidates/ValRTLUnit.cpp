@@ -2,6 +2,7 @@
 
 #include "platform/ExtendedUnit.h"
 
+#include "challenges/ValHexDigits.h"
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
@@ -10,18 +11,6 @@
 namespace {
 
 inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Value of a hexadecimal digit, or -1.
-inline int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 inline int32_t PositionOf(const char* S, const char* p) { return static_cast<int32_t>(p - S + 1); }
 

@@ -1,5 +1,6 @@
 #include "candidates/ValTUMUnit.h"
 
+#include "challenges/ValHexDigits.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 
@@ -9,18 +10,6 @@ namespace {
 
 inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsHexPrefixLetter(char c) { return c == 'x' || c == 'X'; }
-
-// Value of a hexadecimal digit, or -1.
-inline int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // A first digit of 8 or more: the value will need the top bit once it has eight digits.
 inline bool HasTopBit(char c) { return c == '8' || c == '9' || (HexDigitValue(c) >= 10); }
