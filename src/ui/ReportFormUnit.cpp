@@ -10,25 +10,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString FromText(const std::string& text)
-{
-    // Latin-1 maps every byte to one character and back, so no byte of a report is lost.
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToText(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+#include "ui/QtText.h"
 
 TReportForm::TReportForm()
 {
     setObjectName("ReportForm");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Benchmark report");
-    QFont formFont({"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans", "Sans Serif"}, 8);
-    setFont(formFont);
+    setFont(FormFont());
 
     RichEditReport = new QPlainTextEdit(this);
     RichEditReport->setObjectName("RichEditReport");
@@ -53,8 +42,8 @@ TReportForm::TReportForm()
     ButtonClose->setObjectName("ButtonClose");
     ButtonClose->setGeometry(140, 8, 113, 25);
 
-    connect(ButtonCopy, &QPushButton::clicked, this, &TReportForm::ButtonCopyClick);
-    connect(ButtonClose, &QPushButton::clicked, this, &TReportForm::ButtonCloseClick);
+    connect(ButtonCopy, &QPushButton::clicked, this, [this] { ButtonCopyClick(); });
+    connect(ButtonClose, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -25,15 +25,13 @@ public:
     // The view's whole text as 8-bit text.
     std::string ReportText() const;
 
-public slots:
-    void ButtonCopyClick();
-    void ButtonCloseClick();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ButtonCopyClick();
+    void ButtonCloseClick();
     // The close action is "free": a closed report window destroys itself.
     void FormClose(QCloseEvent* event);
 
@@ -42,7 +40,3 @@ private:
     QPushButton* ButtonCopy;
     QPushButton* ButtonClose;
 };
-
-// 8-bit texts of the system code page shown in and read from the widgets, byte for byte.
-QString FromText(const std::string& text);
-std::string ToText(const QString& text);

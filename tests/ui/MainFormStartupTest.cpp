@@ -4,48 +4,42 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
-#include "framework/ZentakChallengeUnit.h"
 #include "console/StartupUnit.h"
+#include "framework/ZentakChallengeUnit.h"
+#include "support/QtApplication.h"
 
 namespace {
 
-class TStartupEnvironment : public testing::Environment {
+class TStartupEnvironment : public TQtApplicationEnvironment {
 public:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "MainFormStartupTest";
-        static char* argv[] = {name, nullptr};
-        Application = new QApplication(argc, argv);
+        TQtApplicationEnvironment::SetUp();
         InitializeModules();
     }
     void TearDown() override
     {
-        delete Application;
         FinalizeModules();
+        TQtApplicationEnvironment::TearDown();
     }
-    QApplication* Application = nullptr;
 };
 
 [[maybe_unused]] testing::Environment* const StartupEnvironment =
     testing::AddGlobalTestEnvironment(new TStartupEnvironment);
 
-TEST(MainFormStartup, OneTabPerChallengeAndTheCaptionFollowsTheTab)
+TEST(MainFormStartupTest, OneTabPerChallengeAndTheCaptionFollowsTheTab)
 {
     TMainForm form;
     form.resize(800, 550 + form.menuBar()->sizeHint().height());
     form.show();
-    auto* tabs = form.findChild<QTabBar*>("TabControlTabs");
-    auto* list = form.findChild<QListWidget*>("CheckListBoxFunction");
-    ASSERT_NE(tabs, nullptr);
-    ASSERT_NE(list, nullptr);
+    auto* tabs = Child<QTabBar>(&form, "TabControlTabs");
+    auto* list = Child<QListWidget>(&form, "CheckListBoxFunction");
     const char* const captions[] = {"ValLong (v 0.7.2)", "ValInt64 (v 0.7.2)", "ValExt (v 0.7.2)"};
     ASSERT_EQ(tabs->count(), 3);
     for (int i = 0; i < 3; ++i)
@@ -65,21 +59,18 @@ TEST(MainFormStartup, OneTabPerChallengeAndTheCaptionFollowsTheTab)
 
     tabs->setCurrentIndex(0);
     QCoreApplication::processEvents();
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(form.grab().save(folder + "/MainFormRegistered.png"));
+    EXPECT_TRUE(SaveScreenshot(form.grab(), "MainFormRegistered"));
 }
 
 // One real benchmark request through the window (a few seconds): every routine gets a row
 // with a whole-number result, and the window looks as it will for the user.
-TEST(MainFormStartup, BenchmarkAllOverTheRealValLongRoutines)
+TEST(MainFormStartupTest, BenchmarkAllOverTheRealValLongRoutines)
 {
     TMainForm form;
     form.resize(800, 550 + form.menuBar()->sizeHint().height());
     form.show();
-    auto* results = form.findChild<QTreeWidget*>("ListViewResults");
-    ASSERT_NE(results, nullptr);
-    form.findChild<QPushButton*>("ButtonBenchmarkAll")->click();
+    auto* results = Child<QTreeWidget>(&form, "ListViewResults");
+    Child<QPushButton>(&form, "ButtonBenchmarkAll")->click();
     const TZentakChallenge* challenge = GetChallenges()[0];
     ASSERT_EQ(results->topLevelItemCount(), challenge->FunctionCount());
     const int resultColumn = 3;
@@ -92,9 +83,7 @@ TEST(MainFormStartup, BenchmarkAllOverTheRealValLongRoutines)
     }
     // Scroll bars and header follow on the next pass of the message loop, as after a real click.
     QCoreApplication::processEvents();
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(form.grab().save(folder + "/MainFormRealBenchmark.png"));
+    EXPECT_TRUE(SaveScreenshot(form.grab(), "MainFormRealBenchmark"));
 }
 
 } // namespace

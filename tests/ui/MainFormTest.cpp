@@ -1,5 +1,6 @@
 // The main window driven headless over three small challenges whose benchmarks and validators
-// are scripted, so every run is instant and its results are known.
+// are scripted, so every run is instant and its results are known. The tests use the window as
+// the user does: they click its buttons, trigger its actions and read its widgets.
 #include "ui/MainFormUnit.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,14 @@
 #include "platform/FormatSettings.h"
 #include "platform/PerformanceCounter.h"
 #include "reports/ReportWriterUnit.h"
+#include "support/QtApplication.h"
 #include "support/TestChallenge.h"
 #include "sysinfo/SystemInfoUnit.h"
+#include "ui/ErrorReporting.h"
+#include "ui/QtText.h"
 #include "ui/ReportFormUnit.h"
+#include "ui/ResultsList.h"
+#include "ui/SaveDialog.h"
 
 namespace {
 
@@ -63,13 +69,13 @@ bool OfferDebug = false;
 
 // What the window showed while a benchmark ran.
 struct TSeenDuringRun {
-    bool BenchmarkRunning = false;
-    int Rows = -1;
+    std::vector<std::string> Names;
+    std::vector<std::string> Results;
     std::string Status;
-    TZentakChallengeFunction* Highlighted = nullptr;
+    std::string Highlighted;
 };
 std::vector<TSeenDuringRun> Seen;
-class TMainForm* RunningForm = nullptr;
+QWidget* RunningForm = nullptr;
 
 TSeenDuringRun LookAtWindow();
 
@@ -166,14 +172,11 @@ TZentakChallengeFunction* Register(TZentakChallenge* c, const char* name, const 
 
 std::vector<std::string> ErrorMessages;
 
-class TWindowEnvironment : public testing::Environment {
+class TWindowEnvironment : public TQtApplicationEnvironment {
 public:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "MainFormTest";
-        static char* argv[] = {name, nullptr};
-        Application = new QApplication(argc, argv);
+        TQtApplicationEnvironment::SetUp();
         QApplication::setApplicationDisplayName("Zentak B&V");
         ValLongChallenge = RegisterChallenge(&CreateChallenge<TTestValLong>);
         ValInt64Challenge = RegisterChallenge(&CreateChallenge<TTestValInt64>);
@@ -194,11 +197,9 @@ public:
     {
         SetErrorReporter(nullptr);
         SetPerformanceCounterSource(nullptr, nullptr);
-        delete Application;
         ReleaseChallenges();
+        TQtApplicationEnvironment::TearDown();
     }
-
-    QApplication* Application = nullptr;
 };
 
 [[maybe_unused]] testing::Environment* const WindowEnvironment =
@@ -207,15 +208,6 @@ public:
 std::string Text(const QString& s)
 {
     return ToText(s);
-}
-
-template <class T>
-T* Child(QWidget* parent, const char* name)
-{
-    T* child = parent->findChild<T*>(name);
-    if (!child)
-        throw std::runtime_error(std::string("no child ") + name);
-    return child;
 }
 
 std::vector<TReportForm*> ReportWindows()
@@ -227,20 +219,37 @@ std::vector<TReportForm*> ReportWindows()
     return forms;
 }
 
-void DeletePostedWindows()
+std::vector<std::string> ColumnOf(const QTreeWidget* results, int column)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<std::string> cells;
+    for (int i = 0; i < results->topLevelItemCount(); ++i)
+        cells.push_back(Text(results->topLevelItem(i)->text(column)));
+    return cells;
 }
 
 TSeenDuringRun LookAtWindow()
 {
     TSeenDuringRun seen;
-    seen.BenchmarkRunning = RunningForm->BenchmarkRunning;
-    seen.Rows = Child<QTreeWidget>(RunningForm, "ListViewResults")->topLevelItemCount();
+    const auto* results = Child<QTreeWidget>(RunningForm, "ListViewResults");
+    seen.Names = ColumnOf(results, 0);
+    seen.Results = ColumnOf(results, 3);
     seen.Status = Text(Child<QLabel>(RunningForm, "StatusBarText")->text());
     if (QListWidgetItem* item = Child<QListWidget>(RunningForm, "CheckListBoxFunction")->currentItem())
-        seen.Highlighted = reinterpret_cast<TZentakChallengeFunction*>(item->data(Qt::UserRole).value<quintptr>());
+        seen.Highlighted = Text(item->text());
     return seen;
+}
+
+// The sort mark's triangle is wider at its top row than at its bottom row.
+bool PointsDown(const QIcon& mark)
+{
+    const QImage image = mark.pixmap(QSize(13, 7)).toImage();
+    int top = 0;
+    int bottom = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        top += image.pixelColor(x, 0).alpha();
+        bottom += image.pixelColor(x, image.height() - 1).alpha();
+    }
+    return top > bottom;
 }
 
 class MainFormTest : public testing::Test {
@@ -260,13 +269,13 @@ protected:
         for (TZentakChallenge* c : GetChallenges())
             for (int32_t i = 0; i < c->FunctionCount(); ++i)
                 c->GetFunctions(i)->ValidationStatus = vsNotValidated;
+        SetSaveDialog([](TSaveDialogRequest&) -> bool {
+            ADD_FAILURE() << "unexpected save dialog";
+            return false;
+        });
         Form = std::make_unique<TMainForm>();
         Form->resize(800, 550 + Form->menuBar()->sizeHint().height());
         Form->show();
-        Form->ExecuteSaveDialog = [](TSaveDialogRequest&) -> bool {
-            ADD_FAILURE() << "unexpected save dialog";
-            return false;
-        };
         Tabs = Child<QTabBar>(Form.get(), "TabControlTabs");
         List = Child<QListWidget>(Form.get(), "CheckListBoxFunction");
         Results = Child<QTreeWidget>(Form.get(), "ListViewResults");
@@ -280,11 +289,13 @@ protected:
             f->close();
         DeletePostedWindows();
         Form.reset();
+        SetSaveDialog(nullptr);
         BreakOnFailure = false;
         EXPECT_TRUE(ErrorMessages.empty()) << ErrorMessages.front();
     }
 
     void Click(const char* name) { Child<QAbstractButton>(Form.get(), name)->click(); }
+    void Trigger(const char* name) { Child<QAction>(Form.get(), name)->trigger(); }
 
     std::vector<std::string> ListTexts() const
     {
@@ -311,13 +322,7 @@ protected:
         return captions;
     }
 
-    std::vector<std::string> Column(int column) const
-    {
-        std::vector<std::string> cells;
-        for (int i = 0; i < Results->topLevelItemCount(); ++i)
-            cells.push_back(Text(Results->topLevelItem(i)->text(column)));
-        return cells;
-    }
+    std::vector<std::string> Column(int column) const { return ColumnOf(Results, column); }
 
     std::vector<std::string> LogLines() const
     {
@@ -352,12 +357,10 @@ TEST_F(MainFormTest, TabsCaptionAndLogFollowTheRegisteredChallenges)
     EXPECT_EQ(Text(Tabs->tabText(2)), "ValExt (v 0.7.2)");
     EXPECT_EQ(Tabs->currentIndex(), 0);
     EXPECT_EQ(Text(Form->windowTitle()), "ValLong B&V for Zentak version 0.7.2");
-    EXPECT_EQ(Form->VisibleColumns, ResultColumnSet({0, 1}));
     EXPECT_EQ(Headers(), (Strings{"Name", "Alignment"}));
 
     UserSelectsTab(1);
     EXPECT_EQ(Text(Form->windowTitle()), "ValInt64 B&V for Zentak version 0.7.2");
-    EXPECT_EQ(Form->CurrentChallenge(), ValInt64Challenge);
     EXPECT_EQ(ListTexts(), (Strings{"Delta", "Epsilon"}));
 
     auto* memo = Child<QPlainTextEdit>(Form.get(), "MemoLog");
@@ -433,7 +436,6 @@ TEST_F(MainFormTest, ValidateSelectedWithNothingCheckedStillResetsTheColumns)
 {
     Click("ButtonValidateSel");
     EXPECT_TRUE(ValidatorCalls.empty());
-    EXPECT_EQ(Form->VisibleColumns, RunResultColumns());
     EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"}));
     EXPECT_EQ(Results->topLevelItemCount(), 3);
 }
@@ -495,10 +497,9 @@ TEST_F(MainFormTest, DebugOfferBoxNoToAllLastsForTheRequest)
 TEST_F(MainFormTest, ValidatingEveryChallengeReturnsToTheRememberedTab)
 {
     UserSelectsTab(1);
-    Form->MenuItemValidateClick();
+    Trigger("MenuItemValidate");
     EXPECT_EQ(ValidatorCalls, (std::vector<uintptr_t>{kArgon, kBoron, kCobalt, kDelta, kEpsilon, kFluor}));
     EXPECT_EQ(Tabs->currentIndex(), 1);
-    EXPECT_EQ(Form->CurrentChallenge(), ValInt64Challenge);
     EXPECT_EQ(ListTexts(), (Strings{"Delta", "Epsilon"}));
     EXPECT_EQ(Text(Form->windowTitle()), "ValInt64 B&V for Zentak version 0.7.2");
     EXPECT_EQ(Column(2), (Strings{"Passed", "Passed"}));
@@ -515,16 +516,17 @@ TEST_F(MainFormTest, BenchmarkAllRunsInListOrderAndBuildsRowsOnceAfterTheRun)
     Click("ButtonBenchmarkAll");
     EXPECT_EQ(BenchmarkCalls, (std::vector<uintptr_t>{kArgon, kBoron, kCobalt}));
     ASSERT_EQ(Seen.size(), 3u);
-    const TZentakChallengeFunction* expected[] = {ValLongChallenge->GetFunctions(1), ValLongChallenge->GetFunctions(2),
-                                                  ValLongChallenge->GetFunctions(0)};
+    const char* const names[] = {"Argon", "Boron", "Cobalt"};
+    const char* const entries[] = {"Argon", "Boron - fast", "Cobalt"};
     for (size_t i = 0; i < Seen.size(); ++i) {
-        EXPECT_TRUE(Seen[i].BenchmarkRunning);
-        // Rows were rebuilt when the columns were reset and not touched during the run.
-        EXPECT_EQ(Seen[i].Rows, 3);
-        EXPECT_EQ(Seen[i].Highlighted, expected[i]);
-        EXPECT_EQ(Seen[i].Status, "Running benchmark 1 (of 2) on function " + expected[i]->Name);
+        // Rows were rebuilt when the columns were reset and not touched during the run, also
+        // after the earlier functions had their results.
+        EXPECT_EQ(Seen[i].Names, (Strings{"Cobalt", "Argon", "Boron"})) << i;
+        EXPECT_EQ(Seen[i].Results, (Strings{"", "", ""})) << i;
+        EXPECT_EQ(Seen[i].Highlighted, entries[i]);
+        EXPECT_EQ(Seen[i].Status, std::string("Running benchmark 1 (of 2) on function ") + names[i]);
     }
-    EXPECT_FALSE(Form->BenchmarkRunning);
+    // Rebuilt once the run is over.
     EXPECT_EQ(List->currentItem(), nullptr);
     EXPECT_EQ(Child<QProgressBar>(Form.get(), "ProgressBar")->value(), 0);
     EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"}));
@@ -554,7 +556,6 @@ TEST_F(MainFormTest, BenchmarkTenTimesAlternatesTheOrderAndShowsEverySpread)
     for (int pass = 0; pass < 5; ++pass)
         expected.insert(expected.end(), {kArgon, kBoron, kCobalt, kCobalt, kBoron, kArgon});
     EXPECT_EQ(BenchmarkCalls, expected);
-    EXPECT_EQ(Form->VisibleColumns, SpreadResultColumns());
     EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Result", "Spread", "SubBench 1", "SubBench 2"}));
     ASSERT_EQ(Results->topLevelItemCount(), 30);
     for (int i = 0; i < 30; ++i) {
@@ -598,8 +599,9 @@ TEST_F(MainFormTest, HeaderClicksSortNumericallyThenByName)
     Click("ButtonBenchmarkAll");
     QHeaderView* header = Results->header();
     const int result = 3;
-    EXPECT_EQ(Form->SortColumn, result);
+    // After a run the rows sort by "Result", ascending.
     EXPECT_FALSE(Results->headerItem()->icon(result).isNull());
+    EXPECT_FALSE(PointsDown(Results->headerItem()->icon(result)));
     EXPECT_TRUE(Results->headerItem()->icon(0).isNull());
 
     const struct {
@@ -616,45 +618,61 @@ TEST_F(MainFormTest, HeaderClicksSortNumericallyThenByName)
     };
     for (const auto& c : clicks) {
         emit header->sectionClicked(c.Column);
-        EXPECT_EQ(Form->SortColumn, c.Column);
-        EXPECT_EQ(Form->SortDescending, c.Descending);
         EXPECT_EQ(Column(0), c.Names) << c.Column << c.Descending;
         for (int i = 0; i < Results->columnCount(); ++i) {
             const QIcon icon = Results->headerItem()->icon(i);
             EXPECT_EQ(icon.isNull(), i != c.Column) << i;
         }
+        EXPECT_EQ(PointsDown(Results->headerItem()->icon(c.Column)), c.Descending) << c.Column;
     }
     EXPECT_EQ(Column(3), (Strings{"1000", "900", "1000"}));
 }
 
-TEST_F(MainFormTest, SortMarksAreTwoDifferentThirteenBySevenImages)
+TEST_F(MainFormTest, SortMarksAreThirteenBySevenAndPointTheWayOfTheOrder)
 {
     QHeaderView* header = Results->header();
     emit header->sectionClicked(1);
-    const QImage ascending = Results->headerItem()->icon(1).pixmap(QSize(13, 7)).toImage();
+    const QIcon ascending = Results->headerItem()->icon(1);
     emit header->sectionClicked(1);
-    const QImage descending = Results->headerItem()->icon(1).pixmap(QSize(13, 7)).toImage();
-    EXPECT_EQ(ascending.size(), QSize(13, 7));
-    EXPECT_EQ(descending.size(), QSize(13, 7));
-    EXPECT_NE(ascending, descending);
+    const QIcon descending = Results->headerItem()->icon(1);
+    EXPECT_EQ(ascending.availableSizes(), QList<QSize>{QSize(13, 7)});
+    EXPECT_EQ(descending.availableSizes(), QList<QSize>{QSize(13, 7)});
+    EXPECT_FALSE(PointsDown(ascending));
+    EXPECT_TRUE(PointsDown(descending));
 }
 
-TEST_F(MainFormTest, CompareTreatsAMissingCellAsSmallest)
+// Rows of one rebuild all have the same cells, so a missing cell cannot be reached through the
+// window; the comparison is checked on rows made as the window makes them.
+TEST(ResultsListTest, CompareTreatsAMissingCellAsSmallest)
 {
-    QTreeWidgetItem withCell;
-    withCell.setText(0, "Zinc");
-    withCell.setText(1, "5");
-    withCell.setData(0, Qt::UserRole + 1, 1);
-    QTreeWidgetItem without;
-    without.setText(0, "Argon");
-    without.setData(0, Qt::UserRole + 1, 0);
-    Form->SortColumn = 1;
-    Form->SortDescending = false;
-    EXPECT_LT(Form->ListViewResultsCompare(&without, &withCell), 0);
-    EXPECT_GT(Form->ListViewResultsCompare(&withCell, &without), 0);
-    EXPECT_EQ(Form->ListViewResultsCompare(&without, &without), 0);
-    Form->SortDescending = true;
-    EXPECT_GT(Form->ListViewResultsCompare(&without, &withCell), 0);
+    const std::unique_ptr<QTreeWidgetItem> withCell(MakeResultRow("Zinc", {"5"}));
+    const std::unique_ptr<QTreeWidgetItem> emptyCell(MakeResultRow("Zinc", {""}));
+    const std::unique_ptr<QTreeWidgetItem> without(MakeResultRow("Argon", {}));
+    const std::unique_ptr<QTreeWidgetItem> alsoWithout(MakeResultRow("Boron", {}));
+    const struct {
+        const QTreeWidgetItem* Left;
+        const QTreeWidgetItem* Right;
+        int32_t SortColumn;
+        bool Descending;
+        int Sign;
+    } cases[] = {
+        {without.get(), withCell.get(), 1, false, -1},
+        {withCell.get(), without.get(), 1, false, 1},
+        {without.get(), withCell.get(), 1, true, 1},
+        // An empty cell is still a cell.
+        {emptyCell.get(), without.get(), 1, false, 1},
+        // Both lack it: by name.
+        {alsoWithout.get(), without.get(), 1, false, 1},
+        {without.get(), without.get(), 1, false, 0},
+        // By name alone.
+        {withCell.get(), without.get(), 0, false, 1},
+        {withCell.get(), without.get(), 0, true, -1},
+    };
+    for (const auto& c : cases) {
+        const int32_t r = CompareResultRows(*c.Left, *c.Right, c.SortColumn, c.Descending);
+        EXPECT_EQ((r > 0) - (r < 0), c.Sign) << Text(c.Left->text(0)) << " " << Text(c.Right->text(0)) << " "
+                                             << c.SortColumn << c.Descending;
+    }
 }
 
 TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
@@ -668,9 +686,11 @@ TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
     emit Results->header()->customContextMenuRequested(QPoint(10, 5));
     auto* popup = Child<QMenu>(Form.get(), "PopupMenuResultColumns");
     EXPECT_TRUE(popup->isVisible());
+    const QList<QAction*> items = popup->actions();
+    ASSERT_EQ(items.size(), kResultColumnCount);
     const bool checked[] = {true, true, false, false, true, true, false, true};
     for (int i = 0; i < kResultColumnCount; ++i) {
-        QAction* item = Form->GetPopupMenuResultColumnsItem(i);
+        QAction* item = items[i];
         EXPECT_EQ(item->objectName().toStdString(), "PopupMenuResultColumnsItem" + std::to_string(i + 1));
         EXPECT_EQ(item->isChecked(), checked[i]) << i;
         EXPECT_EQ(item->isEnabled(), i != 0) << i;
@@ -692,7 +712,7 @@ TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
         {6, {"Name", "Alignment", "Category", "Spread"}, {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},
     };
     for (const auto& step : steps) {
-        Form->GetPopupMenuResultColumnsItem(step.Item)->trigger();
+        items[step.Item]->trigger();
         EXPECT_EQ(Headers(), step.Headers) << step.Item;
         EXPECT_EQ(Column(0), step.Names) << step.Item;
     }
@@ -702,21 +722,35 @@ TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
 
 TEST_F(MainFormTest, PopupItemLookupsAssertOutsideTheColumns)
 {
-    try {
-        Form->GetPopupMenuResultColumnsItem(8);
-        ADD_FAILURE() << "no assertion";
-    } catch (const EAssertionFailed& e) {
-        EXPECT_EQ(e.Message(), "TMainForm.GetPopupMenuResultColumnsItem: column index 8 out of bounds");
+    for (int32_t index : {-1, 8}) {
+        try {
+            Form->GetPopupMenuResultColumnsItem(index);
+            ADD_FAILURE() << "no assertion for " << index;
+        } catch (const EAssertionFailed& e) {
+            EXPECT_EQ(e.Message(), "TMainForm.GetPopupMenuResultColumnsItem: column index " + std::to_string(index) +
+                                       " out of bounds");
+        }
     }
-    QAction stray;
-    stray.setData(-1);
-    try {
-        Form->GetPopupMenuResultColumnsItemIndex(&stray);
-        ADD_FAILURE() << "no assertion";
-    } catch (const EAssertionFailed& e) {
-        EXPECT_EQ(e.Message(), "TMainForm.GetPopupMenuResultColumnsItemIndex: column index -1 out of bounds");
+    for (int32_t index = 0; index < kResultColumnCount; ++index)
+        EXPECT_EQ(Form->GetPopupMenuResultColumnsItem(index),
+                  Child<QAction>(Form.get(), ("PopupMenuResultColumnsItem" + std::to_string(index + 1)).c_str()));
+
+    // An item whose tag is outside the columns: the click fails the assertion and the columns
+    // stay as they were.
+    QAction* item = Child<QAction>(Form.get(), "PopupMenuResultColumnsItem3");
+    for (int tag : {-1, 8}) {
+        item->setData(tag);
+        item->trigger();
+        ASSERT_EQ(ErrorMessages.size(), 1u);
+        EXPECT_EQ(ErrorMessages[0], "TMainForm.GetPopupMenuResultColumnsItemIndex: column index " +
+                                        std::to_string(tag) + " out of bounds");
+        ErrorMessages.clear();
+        EXPECT_EQ(Headers(), (Strings{"Name", "Alignment"}));
     }
-    EXPECT_EQ(Form->GetPopupMenuResultColumnsItemIndex(Form->GetPopupMenuResultColumnsItem(7)), 7);
+    // With its own tag the item shows its column again.
+    item->setData(rcCategory);
+    item->trigger();
+    EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Category"}));
 }
 
 TEST_F(MainFormTest, ColumnWidthsFollowTheWeights)
@@ -739,12 +773,12 @@ TEST_F(MainFormTest, ColumnWidthsFollowTheWeights)
 TEST_F(MainFormTest, ProposedFileNamesNameTheBenchmarkedChallenges)
 {
     std::vector<TSaveDialogRequest> asked;
-    Form->ExecuteSaveDialog = [&](TSaveDialogRequest& request) {
+    SetSaveDialog([&](TSaveDialogRequest& request) {
         asked.push_back(request);
         return false;
-    };
-    Form->MenuItemReportFileCSVClick();
-    Form->MenuItemReportFileTabSeparatedClick();
+    });
+    Trigger("MenuItemReportFileCSV");
+    Trigger("MenuItemReportFileTabSeparated");
     Click("ButtonBenchmarkAll");  // ValLong
     UserSelectsTab(2);
     Click("ButtonBenchmarkAll");  // ValExt
@@ -786,10 +820,10 @@ TEST_F(MainFormTest, SavedReportsAreSeparatedValuesOfEveryChallenge)
         {"SpeedButton2", "/r.txt", "Name\tAlign\tSpread"},
     };
     for (const auto& c : cases) {
-        Form->ExecuteSaveDialog = [&](TSaveDialogRequest& request) {
+        SetSaveDialog([&](TSaveDialogRequest& request) {
             request.FileName = folder + c.File;
             return true;
-        };
+        });
         Click(c.Button);
         const std::string text = ReadFile(folder + c.File);
         EXPECT_NE(text.find("Benchmark report"), std::string::npos) << c.File;
@@ -802,10 +836,10 @@ TEST_F(MainFormTest, SavedReportsAreSeparatedValuesOfEveryChallenge)
     }
 
     // A file that cannot be written: the error is shown and the window keeps its results.
-    Form->ExecuteSaveDialog = [&](TSaveDialogRequest& request) {
+    SetSaveDialog([&](TSaveDialogRequest& request) {
         request.FileName = folder + "/missing/folder/r.csv";
         return true;
-    };
+    });
     Click("SpeedButton1");
     ASSERT_EQ(ErrorMessages.size(), 1u);
     EXPECT_NE(ErrorMessages[0].find("r.csv"), std::string::npos) << ErrorMessages[0];
@@ -837,12 +871,12 @@ TEST_F(MainFormTest, ReportWindowsAndClipboardCarryThePlainBenchmarkReport)
     EXPECT_NE(copied.find("\r\n"), std::string::npos);
     EXPECT_EQ(copied.find("ValInt64"), std::string::npos);
 
-    Form->MenuItemReportClipboardClick();
+    Trigger("MenuItemReportClipboard");
     const std::string all = Text(QGuiApplication::clipboard()->text());
     EXPECT_NE(all.find("ValInt64"), std::string::npos);
     EXPECT_NE(all.find("1234"), std::string::npos);
 
-    Form->MenuItemReportClick();
+    Trigger("MenuItemReport");
     windows = ReportWindows();
     ASSERT_EQ(windows.size(), 2u);
     QPointer<TReportForm> first = windows[0];
@@ -894,7 +928,7 @@ TEST_F(MainFormTest, MenuCarriesItsShortcuts)
     }
 }
 
-TEST(MainFormGeometry, FollowsTheScreen)
+TEST_F(MainFormTest, GeometryFollowsTheScreen)
 {
     const struct {
         QSize Screen;
@@ -919,19 +953,16 @@ TEST_F(MainFormTest, Screenshots)
     Click("ButtonBenchmarkAll");
     Click("ButtonBenchmarkAll");
     List->item(0)->setCheckState(Qt::Checked);
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
     QCoreApplication::processEvents();
     const QPixmap main = Form->grab();
     EXPECT_EQ(main.width(), 800);
-    EXPECT_TRUE(main.save(folder + "/MainForm.png"));
+    EXPECT_TRUE(SaveScreenshot(main, "MainForm"));
 
     Click("ButtonReportShow");
     std::vector<TReportForm*> windows = ReportWindows();
     ASSERT_EQ(windows.size(), 1u);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(windows[0]->grab().save(folder + "/ReportForm.png"));
-    std::printf("screenshots in %s\n", folder.toStdString().c_str());
+    EXPECT_TRUE(SaveScreenshot(windows[0]->grab(), "ReportForm"));
 }
 
 } // namespace

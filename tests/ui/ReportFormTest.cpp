@@ -15,28 +15,13 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "support/QtApplication.h"
+#include "ui/QtText.h"
+
 namespace {
 
-class TApplicationEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "ReportFormTest";
-        static char* argv[] = {name, nullptr};
-        Application = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete Application; }
-    QApplication* Application = nullptr;
-};
-
 [[maybe_unused]] testing::Environment* const ApplicationEnvironment =
-    testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
-
-void DeletePostedWindows()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+    testing::AddGlobalTestEnvironment(new TQtApplicationEnvironment);
 
 // Windows are made as the main window makes them: on the heap, owned by nobody.
 QPointer<TReportForm> OpenReport(const std::string& text)
@@ -64,13 +49,12 @@ TEST_F(ReportFormTest, LooksAsDesigned)
     EXPECT_EQ(form->windowTitle().toStdString(), "Benchmark report");
     EXPECT_EQ(form->size(), QSize(672, 504));
     EXPECT_EQ(form->parent(), nullptr);
-    auto* view = form->findChild<QPlainTextEdit*>("RichEditReport");
-    ASSERT_NE(view, nullptr);
+    auto* view = Child<QPlainTextEdit>(form.data(), "RichEditReport");
     EXPECT_TRUE(view->isReadOnly());
     EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(QFontInfo(view->font()).fixedPitch());
-    EXPECT_EQ(form->findChild<QPushButton*>("ButtonCopy")->text().toStdString(), "Copy to clipboard");
-    EXPECT_EQ(form->findChild<QPushButton*>("ButtonClose")->text().toStdString(), "Close form");
+    EXPECT_EQ(Child<QPushButton>(form.data(), "ButtonCopy")->text().toStdString(), "Copy to clipboard");
+    EXPECT_EQ(Child<QPushButton>(form.data(), "ButtonClose")->text().toStdString(), "Close form");
 }
 
 TEST_F(ReportFormTest, CopyPutsTheWholeReportOnTheClipboard)
@@ -85,7 +69,7 @@ TEST_F(ReportFormTest, CopyPutsTheWholeReportOnTheClipboard)
         QGuiApplication::clipboard()->setText("something else");
         QPointer<TReportForm> form = OpenReport(text);
         EXPECT_EQ(form->ReportText(), text);
-        form->findChild<QPushButton*>("ButtonCopy")->click();
+        Child<QPushButton>(form.data(), "ButtonCopy")->click();
         EXPECT_EQ(ToText(QGuiApplication::clipboard()->text()), text);
         form->close();
     }
@@ -95,7 +79,7 @@ TEST_F(ReportFormTest, LongLinesAreNotWrappedButScrolled)
 {
     const std::string line(2000, 'x');
     QPointer<TReportForm> form = OpenReport(line + "\r\nshort\r\n");
-    auto* view = form->findChild<QPlainTextEdit*>("RichEditReport");
+    auto* view = Child<QPlainTextEdit>(form.data(), "RichEditReport");
     EXPECT_EQ(view->document()->blockCount(), 3);
     EXPECT_EQ(view->document()->firstBlock().layout()->lineCount(), 1);
     EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
@@ -107,10 +91,10 @@ TEST_F(ReportFormTest, ClosingFreesOnlyThatWindow)
         const char* How;
         void (*Close)(TReportForm* form);
     } ways[] = {
-        {"Close form", [](TReportForm* f) { f->findChild<QPushButton*>("ButtonClose")->click(); }},
+        {"Close form", [](TReportForm* f) { Child<QPushButton>(f, "ButtonClose")->click(); }},
         {"Esc in the view", [](TReportForm* f) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QApplication::sendEvent(f->findChild<QPlainTextEdit*>("RichEditReport"), &escape);
+             QApplication::sendEvent(Child<QPlainTextEdit>(f, "RichEditReport"), &escape);
          }},
         {"close box", [](TReportForm* f) { f->close(); }},
     };

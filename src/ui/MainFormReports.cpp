@@ -1,0 +1,87 @@
+// The main window's benchmark report: in a report window, on the clipboard or in a file of
+// separated values.
+#include "ui/MainFormUnit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "platform/FormatSettings.h"
+#include "reports/ReportWriterUnit.h"
+#include "ui/ErrorReporting.h"
+#include "ui/QtText.h"
+#include "ui/ReportFormUnit.h"
+#include "ui/SaveDialog.h"
+
+namespace {
+
+const char* const kSaveDialogFilter = "Text and CSV files (*.txt; *.csv)|*.txt; *.csv|All files (*.*)|*.*";
+
+} // namespace
+
+void TMainForm::ShowReport(const TZentakChallengeArray& challenges)
+{
+    // Nobody owns the window: it frees itself when closed.
+    auto form = std::make_unique<TReportForm>();
+    TReportWriterTextPlain writer;
+    Manager->WriteReport(challenges, writer, rkBenchmark);
+    form->SetReportText(writer.GetText());
+    form->show();
+    form.release();
+}
+
+void TMainForm::CopyReport(const TZentakChallengeArray& challenges)
+{
+    TReportWriterTextPlain writer;
+    Manager->WriteReport(challenges, writer, rkBenchmark);
+    QGuiApplication::clipboard()->setText(FromText(writer.GetText()));
+}
+
+void TMainForm::SaveReportToFile(const std::string& separator, bool quote, const std::string& extension)
+{
+    std::string name = "BenchReport";
+    for (TZentakChallenge* c : GetChallenges())
+        if (Manager->HasResults(c))
+            name = c->GetName() + "_" + name;
+    TSaveDialogRequest request{"Save report", kSaveDialogFilter, name + "." + extension, "." + extension};
+    if (!ExecuteSaveDialog(this, request))
+        return;
+    TReportWriterTextSeparated writer(separator, quote);
+    Manager->WriteReport(GetChallenges(), writer, rkBenchmark);
+    writer.SaveToFile(request.FileName);
+}
+
+void TMainForm::ButtonReportShowClick()
+{
+    Guarded([this] {
+        if (TZentakChallenge* C = CurrentChallenge())
+            ShowReport({C});
+    });
+}
+
+void TMainForm::ButtonReportCopyClick()
+{
+    Guarded([this] {
+        if (TZentakChallenge* C = CurrentChallenge())
+            CopyReport({C});
+    });
+}
+
+void TMainForm::MenuItemReportClick()
+{
+    Guarded([this] { ShowReport(GetChallenges()); });
+}
+
+void TMainForm::MenuItemReportClipboardClick()
+{
+    Guarded([this] { CopyReport(GetChallenges()); });
+}
+
+void TMainForm::MenuItemReportFileCSVClick()
+{
+    Guarded([this] { SaveReportToFile(std::string(1, FormatSettings().ListSeparator), true, "csv"); });
+}
+
+void TMainForm::MenuItemReportFileTabSeparatedClick()
+{
+    Guarded([this] { SaveReportToFile("\t", false, "txt"); });
+}

@@ -1,0 +1,362 @@
+// The results list: its column data and rows, and the members of TMainForm that show, sort and
+// choose its columns.
+#include "ui/ResultsList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QAction>
+#include <QColor>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QPolygonF>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include "framework/UtilsUnit.h"
+#include "platform/Exceptions.h"
+#include "ui/ErrorReporting.h"
+#include "ui/MainFormUnit.h"
+#include "ui/QtText.h"
+
+const char* const ResultColumnCaptions[rcSubBenchmarks] = {"Name",       "Alignment", "Category", "Author",
+                                                           "Validation", "Result",    "Spread"};
+const int32_t ResultColumnWeights[kResultColumnCount] = {4, 1, 2, 2, 2, 2, 2, 2};
+const char* const ResultColumnPopupCaptions[kResultColumnCount] = {
+    "&Name",       "&Alignment", "&Category", "A&uthor", "&Validation status", "Benchmark &result",
+    "Benchmark result s&pread", "&Subbenchmarks"};
+const char* const ValidationStatusTexts[3] = {"Failed", "Passed", ""};
+
+namespace {
+
+// On the name cell: how many cells follow it.
+constexpr int kCellCountRole = Qt::UserRole + 1;
+
+} // namespace
+
+TResultColumnSet ResultColumnSet(std::initializer_list<TResultColumn> columns)
+{
+    TResultColumnSet set;
+    for (TResultColumn column : columns)
+        set.set(static_cast<size_t>(column));
+    return set;
+}
+
+TResultColumnSet InitialResultColumns()
+{
+    return ResultColumnSet({rcName, rcAlignment});
+}
+
+TResultColumnSet RunResultColumns()
+{
+    return ResultColumnSet({rcName, rcAlignment, rcValidation, rcResult, rcSubBenchmarks});
+}
+
+TResultColumnSet SpreadResultColumns()
+{
+    return ResultColumnSet({rcName, rcAlignment, rcResult, rcSpread, rcSubBenchmarks});
+}
+
+QTreeWidgetItem* MakeResultRow(const std::string& name, const std::vector<std::string>& cells)
+{
+    auto* row = new QTreeWidgetItem();
+    row->setText(0, FromText(name));
+    for (size_t k = 0; k < cells.size(); ++k)
+        row->setText(static_cast<int>(k + 1), FromText(cells[k]));
+    row->setData(0, kCellCountRole, static_cast<int>(cells.size()));
+    return row;
+}
+
+int32_t CompareResultRows(const QTreeWidgetItem& left, const QTreeWidgetItem& right, int32_t sortColumn,
+                          bool descending)
+{
+    int32_t r = 0;
+    if (sortColumn > 0) {
+        const bool leftLacks = left.data(0, kCellCountRole).toInt() < sortColumn;
+        const bool rightLacks = right.data(0, kCellCountRole).toInt() < sortColumn;
+        if (leftLacks)
+            r = rightLacks ? 0 : -1;
+        else if (rightLacks)
+            r = 1;
+        else
+            r = CompareNumericOrText(ToText(left.text(sortColumn)), ToText(right.text(sortColumn)));
+    }
+    if (r == 0)
+        r = CompareNumericOrText(ToText(left.text(0)), ToText(right.text(0)));
+    if (descending)
+        r = -r;
+    return r;
+}
+
+QPixmap SortMark(bool descending)
+{
+    QPixmap mark(13, 7);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(96, 96, 96));
+    const QPolygonF up{{2.5, 6.5}, {10.5, 6.5}, {6.5, 0.5}};
+    const QPolygonF down{{2.5, 0.5}, {10.5, 0.5}, {6.5, 6.5}};
+    painter.drawPolygon(descending ? down : up);
+    return mark;
+}
+
+// ---- TMainForm: the list's columns ----
+
+void TMainForm::CreateResultColumnsPopup()
+{
+    PopupMenuResultColumns = new QMenu(this);
+    PopupMenuResultColumns->setObjectName("PopupMenuResultColumns");
+    for (int i = 0; i < kResultColumnCount; ++i) {
+        QAction* item = PopupMenuResultColumns->addAction(ResultColumnPopupCaptions[i]);
+        item->setObjectName(QString("PopupMenuResultColumnsItem%1").arg(i + 1));
+        item->setCheckable(true);
+        item->setData(i);
+        connect(item, &QAction::triggered, this, [this, item] { PopupMenuResultColumnsItemClick(item); });
+        PopupMenuResultColumnsItems[i] = item;
+    }
+    // The name column always shows.
+    PopupMenuResultColumnsItems[rcName]->setEnabled(false);
+
+    SortImageList[0] = SortMark(false);
+    SortImageList[1] = SortMark(true);
+}
+
+void TMainForm::RebuildResultColumns()
+{
+    TZentakChallenge* C = CurrentChallenge();
+    const int32_t benchmarks = C ? C->BenchmarkCount() : 0;
+    int32_t weightSum = 0;
+    for (int column = rcName; column < rcSubBenchmarks; ++column)
+        if (Shows(VisibleColumns, column))
+            weightSum += ResultColumnWeights[column];
+    if (Shows(VisibleColumns, rcSubBenchmarks))
+        weightSum += benchmarks * ResultColumnWeights[rcSubBenchmarks];
+    // The client width less a vertical scroll bar, so the columns fit also when one shows.
+    const int clientWidth = ListViewResults->maximumViewportSize().width() -
+                            ListViewResults->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListViewResults);
+    const int unit = weightSum > 0 ? std::max(clientWidth, 0) / weightSum : 0;
+
+    SortColumn = 0;
+    QStringList captions;
+    std::vector<int> widths;
+    for (int column = rcName; column < rcSubBenchmarks; ++column) {
+        if (!Shows(VisibleColumns, column))
+            continue;
+        captions << ResultColumnCaptions[column];
+        widths.push_back(unit * ResultColumnWeights[column]);
+        if (column == rcResult)
+            SortColumn = static_cast<int32_t>(captions.size()) - 1;
+    }
+    if (Shows(VisibleColumns, rcSubBenchmarks)) {
+        for (int32_t k = 1; k <= benchmarks; ++k) {
+            captions << QString("SubBench %1").arg(k);
+            widths.push_back(unit * ResultColumnWeights[rcSubBenchmarks]);
+        }
+    }
+    ListViewResults->setUpdatesEnabled(false);
+    ListViewResults->clear();
+    ListViewResults->setColumnCount(static_cast<int>(std::max<qsizetype>(captions.size(), 1)));
+    ListViewResults->setHeaderLabels(captions);
+    for (size_t i = 0; i < widths.size(); ++i)
+        ListViewResults->setColumnWidth(static_cast<int>(i), widths[i]);
+    ListViewResults->setUpdatesEnabled(true);
+
+    UpdateSortImages();
+    RefreshResults();
+}
+
+void TMainForm::UpdateSortImages()
+{
+    QTreeWidgetItem* header = ListViewResults->headerItem();
+    for (int i = 0; i < ListViewResults->columnCount(); ++i)
+        header->setIcon(i, i == SortColumn ? QIcon(SortImageList[SortDescending ? 1 : 0]) : QIcon());
+}
+
+// ---- TMainForm: the list's rows ----
+
+void TMainForm::RefreshResults()
+{
+    if (BenchmarkRunning)
+        return;
+    WorstSpread = std::numeric_limits<double>::quiet_NaN();
+    TZentakChallenge* C = CurrentChallenge();
+    ListViewResults->clear();
+    ListViewResults->setUpdatesEnabled(false);
+    Manager->Lock();
+    struct TEndUpdate {
+        TMainForm* Form;
+        ~TEndUpdate()
+        {
+            Form->Manager->Unlock();
+            Form->ListViewResults->setUpdatesEnabled(true);
+        }
+    } endUpdate{this};
+
+    if (C) {
+        // Functions without a result row yet, and those without any row yet.
+        TZentakChallengeFunctionArray withoutResult;
+        for (int32_t i = 0; i < C->FunctionCount(); ++i)
+            withoutResult.push_back(C->GetFunctions(i));
+        TZentakChallengeFunctionArray withoutRow = withoutResult;
+        if (Shows(VisibleColumns, rcResult) || Shows(VisibleColumns, rcSpread) ||
+            Shows(VisibleColumns, rcSubBenchmarks)) {
+            for (int32_t i = 0; i < Manager->ResultCount(); ++i) {
+                TFunctionResultRec* R = Manager->GetResult(i);
+                if (R->Challenge != C)
+                    continue;
+                AddResultRow(R->Function, R);
+                std::erase(withoutResult, R->Function);
+                std::erase(withoutRow, R->Function);
+            }
+        }
+        if (Shows(VisibleColumns, rcValidation)) {
+            for (TZentakChallengeFunction* F : withoutResult) {
+                if (F->ValidationStatus == vsNotValidated)
+                    continue;
+                AddResultRow(F, nullptr);
+                std::erase(withoutRow, F);
+            }
+        }
+        for (TZentakChallengeFunction* F : withoutRow)
+            AddResultRow(F, nullptr);
+    }
+
+    EditSpread->setText(FromText(FormatSpread(WorstSpread)));
+    QPalette palette = EditSpread->palette();
+    QColor background(255, 255, 255);
+    QColor text(0, 0, 0);
+    if (!std::isnan(WorstSpread)) {
+        background = WorstSpread <= 0.01 ? QColor(0, 128, 0) : QColor(255, 0, 0);
+        text = QColor(255, 255, 255);
+    }
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, text);
+    EditSpread->setPalette(palette);
+}
+
+void TMainForm::AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    double score = nan;
+    double spread = nan;
+    if (R) {
+        score = R->Total;
+        spread = Manager->GetSpread(R->Challenge, R->Function);
+        if (!std::isnan(spread) && (std::isnan(WorstSpread) || WorstSpread < spread))
+            WorstSpread = spread;
+    }
+    std::vector<std::string> cells;
+    for (int column = rcAlignment; column < kResultColumnCount; ++column) {
+        if (!Shows(VisibleColumns, column))
+            continue;
+        switch (static_cast<TResultColumn>(column)) {
+        case rcName:  // the row's caption, not a cell
+            break;
+        case rcAlignment:
+            cells.push_back(FormatAlignment(F->Address));
+            break;
+        case rcCategory:
+            cells.push_back(CategoryNames[F->Category]);
+            break;
+        case rcAuthor:
+            cells.push_back(AuthorNames[F->Author]);
+            break;
+        case rcValidation:
+            cells.push_back(ValidationStatusTexts[F->ValidationStatus]);
+            break;
+        case rcResult:
+            cells.push_back(FormatTime(score));
+            break;
+        case rcSpread:
+            cells.push_back(FormatSpread(spread));
+            break;
+        case rcSubBenchmarks:
+            if (R) {
+                for (double x : R->SubResults)
+                    cells.push_back(FormatTime(x));
+            } else {
+                TZentakChallenge* C = CurrentChallenge();
+                cells.insert(cells.end(), static_cast<size_t>(C ? C->BenchmarkCount() : 0), std::string());
+            }
+            break;
+        }
+    }
+    ListViewResults->addTopLevelItem(MakeResultRow(F->Name, cells));
+}
+
+// ---- TMainForm: sorting ----
+
+int32_t TMainForm::ListViewResultsCompare(QTreeWidgetItem* left, QTreeWidgetItem* right) const
+{
+    return CompareResultRows(*left, *right, SortColumn, SortDescending);
+}
+
+void TMainForm::SortRows()
+{
+    std::vector<QTreeWidgetItem*> rows;
+    while (ListViewResults->topLevelItemCount() > 0)
+        rows.push_back(ListViewResults->takeTopLevelItem(0));
+    std::stable_sort(rows.begin(), rows.end(), [this](QTreeWidgetItem* left, QTreeWidgetItem* right) {
+        return ListViewResultsCompare(left, right) < 0;
+    });
+    for (QTreeWidgetItem* row : rows)
+        ListViewResults->addTopLevelItem(row);
+}
+
+void TMainForm::ListViewResultsColumnClick(int column)
+{
+    Guarded([this, column] {
+        if (column == SortColumn) {
+            SortDescending = !SortDescending;
+        } else {
+            SortColumn = column;
+            SortDescending = false;
+        }
+        UpdateSortImages();
+        SortRows();
+    });
+}
+
+// ---- TMainForm: the column popup ----
+
+QAction* TMainForm::GetPopupMenuResultColumnsItem(int32_t index) const
+{
+    if (index < 0 || index >= kResultColumnCount)
+        AssertionFailed("TMainForm.GetPopupMenuResultColumnsItem: column index " + std::to_string(index) +
+                        " out of bounds");
+    return PopupMenuResultColumnsItems[index];
+}
+
+int32_t TMainForm::GetPopupMenuResultColumnsItemIndex(QAction* item) const
+{
+    const int32_t index = item->data().toInt();
+    if (index < 0 || index >= kResultColumnCount)
+        AssertionFailed("TMainForm.GetPopupMenuResultColumnsItemIndex: column index " + std::to_string(index) +
+                        " out of bounds");
+    return index;
+}
+
+void TMainForm::ListViewResultsColumnRightClick(int, QPoint point)
+{
+    Guarded([this, point] {
+        for (int32_t i = 0; i < kResultColumnCount; ++i)
+            GetPopupMenuResultColumnsItem(i)->setChecked(Shows(VisibleColumns, i));
+        PopupMenuResultColumns->popup(ListViewResults->mapToGlobal(point));
+    });
+}
+
+void TMainForm::PopupMenuResultColumnsItemClick(QAction* item)
+{
+    Guarded([this, item] {
+        const int32_t index = GetPopupMenuResultColumnsItemIndex(item);
+        VisibleColumns.flip(static_cast<size_t>(index));
+        RebuildResultColumns();
+    });
+}
