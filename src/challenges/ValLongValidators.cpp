@@ -215,21 +215,23 @@ bool ValLongValidator9(TCodePointer address, TZentakChallengeCallback& callback)
                 return true;
         }
     };
-    if (!checkRun(-10000, 10000, 1) || !checkRun(2147483647, 2147480000, -1) ||
-        !checkRun(-2147483648, -2147480000, 1))
-        return false;
-
+    // Step 0 is those values; then each step is one block of ten thousand, the positive bases
+    // 10000 .. 2147470000 upwards, then the negative ones downwards.
+    constexpr int64_t kBlocksPerSign = 214747;
     const TGroupTable groups = MakeGroupTable(10000, 10);
-    int32_t done = 0;
-    for (int32_t base = 10000; base < 2147480000; base += 10000) {
+    for (const int64_t step : check.Steps(1 + 2 * kBlocksPerSign)) {
+        if (step == 0) {
+            if (!checkRun(-10000, 10000, 1) || !checkRun(2147483647, 2147480000, -1) ||
+                !checkRun(-2147483648, -2147480000, 1))
+                return false;
+            continue;
+        }
+        const int64_t block = step - 1;
+        const auto base = static_cast<int32_t>(block < kBlocksPerSign ? 10000 * (block + 1)
+                                                                       : -10000 * (block - kBlocksPerSign + 1));
         if (!CheckTenThousand(check, groups, base))
             return false;
-        check.Progress(++done, kTotal);
-    }
-    for (int32_t base = -10000; base > -2147480000; base -= 10000) {
-        if (!CheckTenThousand(check, groups, base))
-            return false;
-        check.Progress(++done, kTotal);
+        check.Progress(static_cast<int32_t>(step), kTotal);
     }
     return true;
 }
@@ -244,7 +246,8 @@ bool ValLongValidator10(TCodePointer address, TZentakChallengeCallback& callback
     char text[] = "$00000000";
     const std::string_view view(text, 9);
     int32_t code;
-    for (uint32_t high = 0; high <= 65535; ++high) {
+    for (const int64_t step : check.Steps(65536)) {
+        const auto high = static_cast<uint32_t>(step);
         std::memcpy(text + 1, groups[high].data(), 4);
         for (uint32_t low = 0; low <= 65535; ++low) {
             std::memcpy(text + 5, groups[low].data(), 4);

@@ -80,6 +80,54 @@ inline const char* CandidateText(std::string_view text) noexcept
     return text.empty() ? nullptr : text.data();
 }
 
+// Part of a validator's steps, cut from the whole by the callback's chunk: part Index of Count
+// covers [total * Index / Count, total * (Index + 1) / Count), so the parts of all chunks are
+// the whole, in order, each step once.
+class TStepRange {
+public:
+    class iterator {
+    public:
+        iterator(int64_t step, int64_t last, bool* completed) : FStep(step), FLast(last), FCompleted(completed) {}
+        int64_t operator*() const { return FStep; }
+        iterator& operator++()
+        {
+            ++FStep;
+            return *this;
+        }
+        // The comparison that ends the loop is the one that sees the last step done.
+        bool operator!=(const iterator&) const
+        {
+            if (FStep < FLast)
+                return true;
+            *FCompleted = true;
+            return false;
+        }
+
+    private:
+        int64_t FStep;
+        int64_t FLast;
+        bool* FCompleted;
+    };
+
+    TStepRange(int64_t total, TWorkChunk& chunk)
+        : First(Bound(total, chunk.Index, chunk.Count)), Last(Bound(total, chunk.Index + 1, chunk.Count)),
+          FCompleted(&chunk.Completed)
+    {
+    }
+    iterator begin() const { return iterator(First, Last, FCompleted); }
+    iterator end() const { return iterator(Last, Last, FCompleted); }
+
+    const int64_t First;
+    const int64_t Last;
+
+private:
+    static int64_t Bound(int64_t total, int32_t part, int32_t parts)
+    {
+        return static_cast<int64_t>(static_cast<__int128>(total) * part / parts);
+    }
+    bool* FCompleted;
+};
+
 // The running state of one validator run: candidate, callback and verdict.
 template <class TTraits>
 class TValChecker {
@@ -160,6 +208,11 @@ public:
     }
 
     void Progress(int32_t step, int32_t total) { FCallback.ReportProgress(step, total); }
+
+    // The steps 0..total-1 of the validator's main loop that this run covers: all of them,
+    // unless the callback names a chunk. Looping over the range to its end marks the chunk
+    // completed; a loop left early (the validator gave up) does not.
+    TStepRange Steps(int64_t total) const { return TStepRange(total, FCallback.Chunk); }
 
     TFunction Candidate() const { return FCandidate; }
     TZentakChallengeCallback& Callback() const { return FCallback; }

@@ -1,0 +1,180 @@
+#include "engine/WorkerMain.h"
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "engine/WorkerProtocol.h"
+#include "framework/ZentakChallengeUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/Faults.h"
+#include "platform/PerformanceCounter.h"
+#include "platform/Priority.h"
+
+namespace {
+
+// The exit codes of ends the worker reports itself.
+constexpr int kExitStackOverflow = 70;
+constexpr int kExitNoUnwind = 71;
+
+void SendFatal(const char* cause)
+{
+    TFrameWriter frame(TFrameKind::Fatal);
+    frame.Add(std::string(cause));
+    SendFrame(kWorkerResultFd, frame);
+}
+
+// Runs on the alternate signal stack, in the handler, possibly with the heap's lock held: the
+// frame is laid out by hand and written with write(2) alone.
+[[noreturn]] void OnStackOverflow()
+{
+    static constexpr char kCause[] = "stack overflow";
+    constexpr uint32_t causeLength = sizeof kCause - 1;
+    constexpr uint32_t frameLength = 1 + 4 + causeLength;
+    char frame[4 + frameLength];
+    std::memcpy(frame, &frameLength, 4);
+    frame[4] = static_cast<char>(TFrameKind::Fatal);
+    std::memcpy(frame + 5, &causeLength, 4);
+    std::memcpy(frame + 9, kCause, causeLength);
+    ssize_t ignored = write(kWorkerResultFd, frame, sizeof frame);
+    (void)ignored;
+    _exit(kExitStackOverflow);
+}
+
+// A fault in code without unwind information leaves the signal handler's exception with no way
+// out: the unwinder gives up and std::terminate runs.
+[[noreturn]] void OnTerminate()
+{
+    std::string cause = "unhandled exception";
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const EExternal& e) {
+            cause = "fault in code without unwind information: " + e.Message();
+        } catch (const std::exception& e) {
+            cause = std::string("unhandled exception: ") + e.what();
+        } catch (...) {
+        }
+    }
+    SendFatal(cause.c_str());
+    _exit(kExitNoUnwind);
+}
+
+TZentakChallenge* FindChallenge(const std::string& className)
+{
+    for (TZentakChallenge* challenge : GetChallenges())
+        if (challenge->ClassName() == className)
+            return challenge;
+    return nullptr;
+}
+
+TZentakChallengeFunction* FindFunction(TZentakChallenge* challenge, const std::string& name)
+{
+    for (int32_t i = 0; i < challenge->FunctionCount(); ++i)
+        if (challenge->GetFunctions(i)->Name == name)
+            return challenge->GetFunctions(i);
+    return nullptr;
+}
+
+// The manager's callback, as it behaves in the program: every message is passed on, and the
+// run is aborted at the cap.
+class TWorkerCallback {
+public:
+    TWorkerCallback()
+    {
+        Callback.MessageHandler = [this](const std::string& text) {
+            TFrameWriter frame(TFrameKind::Message);
+            frame.Add(text);
+            SendFrame(kWorkerResultFd, frame);
+            if (++FCount >= kMaxRunMessages)
+                throw AbortException("Aborting validation - too many failures");
+        };
+    }
+    TZentakChallengeCallback Callback;
+
+private:
+    int32_t FCount = 0;
+};
+
+void SendDone(bool verdict, bool completed, bool escapedAbort, double score)
+{
+    TFrameWriter frame(TFrameKind::Done);
+    frame.Add(verdict).Add(completed).Add(escapedAbort).Add(score);
+    SendFrame(kWorkerResultFd, frame);
+}
+
+// The quarter-second busy wait that brings the processor out of its power-saving state, and the
+// raised priority, once before the first benchmark of this worker.
+void PrepareForBenchmarks()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    const int64_t target = QueryPerformanceCounterTicks() + QueryPerformanceFrequencyValue() / 4;
+    while (QueryPerformanceCounterTicks() < target) {
+    }
+    RaiseProcessPriority();
+}
+
+void RunUnit(TFrameReader& request)
+{
+    const std::string className = request.Text();
+    const std::string functionName = request.Text();
+    const int32_t index = request.Int();
+    TZentakChallenge* challenge = FindChallenge(className);
+    TZentakChallengeFunction* function = challenge ? FindFunction(challenge, functionName) : nullptr;
+    TWorkerCallback worker;
+    if (function == nullptr) {
+        worker.Callback.ReportMessage("The worker process has no function " + functionName + " in " + className);
+        SendDone(false, false, false, -1.0);
+        return;
+    }
+    bool escapedAbort = false;
+    if (request.Kind == TFrameKind::Validate) {
+        worker.Callback.Chunk.Index = request.Int();
+        worker.Callback.Chunk.Count = request.Int();
+        bool verdict = false;
+        try {
+            verdict = challenge->RunValidator(function, index, worker.Callback);
+        } catch (const AbortException&) {
+            escapedAbort = true;
+        }
+        SendDone(verdict, worker.Callback.Chunk.Completed, escapedAbort, 0.0);
+    } else {
+        PrepareForBenchmarks();
+        double score = -1.0;
+        try {
+            score = challenge->RunBenchmark(function, index, worker.Callback);
+        } catch (const AbortException&) {
+            escapedAbort = true;
+        }
+        SendDone(score >= 0.0, true, escapedAbort, score);
+    }
+}
+
+} // namespace
+
+int RunWorker()
+{
+    // A worker never outlives the program that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    EnableStackOverflowDetection(&OnStackOverflow);
+    std::set_terminate(&OnTerminate);
+    TFrameWriter ready(TFrameKind::Ready);
+    if (!SendFrame(kWorkerResultFd, ready))
+        return 1;
+    TFrameKind kind;
+    std::string payload;
+    while (ReceiveFrame(kWorkerRequestFd, kind, payload)) {
+        TFrameReader request(kind, std::move(payload));
+        if (kind != TFrameKind::Validate && kind != TFrameKind::Benchmark)
+            return 1;
+        RunUnit(request);
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// One worker process as the program sees it: started with posix_spawn (never fork, since the
+// window process has other threads), spoken to over two pipes, ended with SIGKILL when its
+// work no longer matters or runs too long, and reaped with a description of how it ended.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "engine/WorkerProtocol.h"
+
+class TWorkerProcess {
+public:
+    // Starts the executable with the worker switch and the arguments, and waits for its Ready
+    // frame. An executable that cannot be started, or that ends or says anything else first,
+    // raises EOSError naming it: there is no silent fall back to running in this process.
+    TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments);
+    // Kills the worker if it still runs and reaps it.
+    ~TWorkerProcess();
+    TWorkerProcess(const TWorkerProcess&) = delete;
+    TWorkerProcess& operator=(const TWorkerProcess&) = delete;
+
+    // False when the worker's request pipe is gone.
+    bool Send(TFrameWriter& frame);
+    // The descriptor to poll for results.
+    int ResultHandle() const { return FResults; }
+    // Reads what has arrived without blocking; false once the pipe has ended.
+    bool ReadAvailable();
+    bool NextFrame(TFrameKind& kind, std::string& payload) { return FBuffer.Next(kind, payload); }
+    // Ends the worker (SIGKILL unless it has ended already) and tells how it ended: "exit(3)",
+    // "abort (signal 6, Aborted)", "signal 11, Segmentation fault". Empty when it ended of its own accord with exit code 0. After the
+    // result pipe has ended, pipeEnded gives the worker a moment to finish its own exit first.
+    std::string End(bool pipeEnded = false);
+
+private:
+    pid_t FPid = -1;
+    int FRequests = -1;
+    int FResults = -1;
+    TFrameBuffer FBuffer;
+    bool FReaped = false;
+    int FStatus = 0;
+};

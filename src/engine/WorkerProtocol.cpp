@@ -1,0 +1,150 @@
+#include "engine/WorkerProtocol.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/Console.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+// A frame is a message text at most; far beyond that the stream is broken.
+constexpr uint32_t kMaxFrameLength = 64u << 20;
+
+template <class T>
+void AppendRaw(std::string& bytes, const T& value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+bool ReadAll(int fd, char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = read(fd, data, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+TFrameWriter::TFrameWriter(TFrameKind kind)
+{
+    FBytes.assign(4, '\0');
+    FBytes.push_back(static_cast<char>(kind));
+}
+
+TFrameWriter& TFrameWriter::Add(int32_t value)
+{
+    AppendRaw(FBytes, value);
+    return *this;
+}
+
+TFrameWriter& TFrameWriter::Add(bool value)
+{
+    FBytes.push_back(value ? '\1' : '\0');
+    return *this;
+}
+
+TFrameWriter& TFrameWriter::Add(double value)
+{
+    AppendRaw(FBytes, value);
+    return *this;
+}
+
+TFrameWriter& TFrameWriter::Add(const std::string& value)
+{
+    AppendRaw(FBytes, static_cast<uint32_t>(value.size()));
+    FBytes += value;
+    return *this;
+}
+
+const std::string& TFrameWriter::Bytes()
+{
+    // The length counts the kind byte and the payload.
+    const auto length = static_cast<uint32_t>(FBytes.size() - 4);
+    std::memcpy(FBytes.data(), &length, 4);
+    return FBytes;
+}
+
+void TFrameReader::Take(void* target, std::size_t size)
+{
+    if (FPayload.size() - FPosition < size)
+        throw EStreamError("Worker frame too short");
+    std::memcpy(target, FPayload.data() + FPosition, size);
+    FPosition += size;
+}
+
+int32_t TFrameReader::Int()
+{
+    int32_t value;
+    Take(&value, sizeof value);
+    return value;
+}
+
+bool TFrameReader::Bool()
+{
+    char value;
+    Take(&value, 1);
+    return value != 0;
+}
+
+double TFrameReader::Double()
+{
+    double value;
+    Take(&value, sizeof value);
+    return value;
+}
+
+std::string TFrameReader::Text()
+{
+    uint32_t length;
+    Take(&length, sizeof length);
+    if (FPayload.size() - FPosition < length)
+        throw EStreamError("Worker frame too short");
+    std::string value = FPayload.substr(FPosition, length);
+    FPosition += length;
+    return value;
+}
+
+bool TFrameBuffer::Next(TFrameKind& kind, std::string& payload)
+{
+    if (FBytes.size() < 5)
+        return false;
+    uint32_t length;
+    std::memcpy(&length, FBytes.data(), 4);
+    if (length == 0 || length > kMaxFrameLength)
+        throw EStreamError("Worker frame of bad length " + std::to_string(length));
+    if (FBytes.size() < 4 + static_cast<std::size_t>(length))
+        return false;
+    kind = static_cast<TFrameKind>(FBytes[4]);
+    payload = FBytes.substr(5, length - 1);
+    FBytes.erase(0, 4 + static_cast<std::size_t>(length));
+    return true;
+}
+
+bool SendFrame(int fd, TFrameWriter& frame)
+{
+    return WriteAll(fd, frame.Bytes());
+}
+
+bool ReceiveFrame(int fd, TFrameKind& kind, std::string& payload)
+{
+    uint32_t length;
+    if (!ReadAll(fd, reinterpret_cast<char*>(&length), 4))
+        return false;
+    if (length == 0 || length > kMaxFrameLength)
+        throw EStreamError("Worker frame of bad length " + std::to_string(length));
+    std::string bytes(length, '\0');
+    if (!ReadAll(fd, bytes.data(), length))
+        return false;
+    kind = static_cast<TFrameKind>(bytes[0]);
+    payload = bytes.substr(1);
+    return true;
+}

@@ -1,0 +1,48 @@
+// The engine: validation and benchmark requests run in worker processes. A validation request
+// is cut into units (function, validator, chunk), which run side by side on up to Jobs workers
+// in an order that finds failing functions early; the manager then receives every run in the
+// request's order, replayed from what the workers sent, exactly as a run in this process would
+// have given it. Benchmarks run in one worker, one at a time and beside nothing else.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/RunSource.h"
+
+struct TEngineSettings {
+    // Workers that run side by side; at least 1.
+    int32_t Jobs = 1;
+    // A unit that runs longer is ended and fails.
+    int32_t TimeLimitSeconds = 300;
+    // The program to start as a worker, and what follows its worker switch.
+    std::string WorkerExecutable;
+    std::vector<std::string> WorkerArguments;
+};
+
+// The number of processors in this process's affinity mask.
+int32_t DefaultJobCount();
+// This process's own executable.
+std::string OwnExecutable();
+
+class TWorkerRunSource : public TRunSource {
+public:
+    explicit TWorkerRunSource(TEngineSettings settings);
+    ~TWorkerRunSource() override;
+
+    void BeginValidation(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions) override;
+    bool RunValidator(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
+                      TZentakChallengeCallback& callback) override;
+    void EndValidation() override;
+
+    void BeginBenchmarks(TZentakChallenge* challenge) override;
+    double RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
+                        TZentakChallengeCallback& callback) override;
+    void EndBenchmarks() override;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
