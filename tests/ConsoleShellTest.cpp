@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "console/ZentakConsoleUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "support/CaptureOutput.h"
-#include "console/ZentakConsoleUnit.h"
+#include "support/TestChallenge.h"
 
 namespace {
 
@@ -17,36 +18,25 @@ bool StepValidator(TCodePointer, TZentakChallengeCallback& callback)
     return true;
 }
 
-class TListedChallenge : public TZentakChallenge {
+class TListedChallenge : public TTestChallenge {
 public:
-    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
-    std::string GetName() const override { return "Listed"; }
-    const TValidatorFunctionArray& GetValidators() override
-    {
-        if (Validators.empty())
-            AddValidator(&StepValidator);
-        return Validators;
-    }
-    std::string GetVersion() const override { return "0.7.2"; }
-    std::string ClassName() const override { return "TListedChallenge"; }
+    TListedChallenge() : TTestChallenge("Listed", {}, {&StepValidator}, "TListedChallenge") {}
 };
 
-class TEmptyChallenge : public TListedChallenge {
+class TEmptyChallenge : public TTestChallenge {
 public:
-    std::string GetName() const override { return "Empty"; }
-    std::string ClassName() const override { return "TEmptyChallenge"; }
+    TEmptyChallenge() : TTestChallenge("Empty", {}, {&StepValidator}, "TEmptyChallenge") {}
 };
 
 std::string Walk(const std::vector<std::string>& arguments)
 {
     TCapturedOutput output;
-    TZentakConsoleModeApplication application;
-    application.OutputHandle = output.Handle();
+    TZentakConsoleModeApplication application(output.Handle(), -1);
     application.Run(arguments);
     return output.Text();
 }
 
-class ConsoleShell : public testing::Test {
+class ConsoleShellTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -58,8 +48,8 @@ protected:
     void TearDown() override { ReleaseChallenges(); }
 };
 
-const std::string kListing = "\r\nChallenge \"Listed\"\tversion 0.7.2\tTListedChallenge\r\nFirst\r\nSecond\r\n"
-                             "\r\nChallenge \"Empty\"\tversion 0.7.2\tTEmptyChallenge\r\n";
+const std::string kListing = "\r\nChallenge \"Listed\"\tversion 1.2\tTListedChallenge\r\nFirst\r\nSecond\r\n"
+                             "\r\nChallenge \"Empty\"\tversion 1.2\tTEmptyChallenge\r\n";
 
 const std::string kValidation = "\r\nValidating Listed.First\r\n\r\nValidating function First\r\n"
                                 "Running validator 1 (of 1) on function First\r\nValidation passed\r\n"
@@ -73,7 +63,7 @@ std::string Invalid(const std::string& argument)
 
 } // namespace
 
-TEST(ConsoleMode, ChosenByAnArgumentThatBeginsWithMinus)
+TEST_F(ConsoleShellTest, WindowModeUnlessAnArgumentBeginsWithMinus)
 {
     const struct {
         std::vector<std::string> arguments;
@@ -90,7 +80,7 @@ TEST(ConsoleMode, ChosenByAnArgumentThatBeginsWithMinus)
         EXPECT_EQ(IsWindowMode(c.arguments), c.window) << testing::PrintToString(c.arguments);
 }
 
-TEST_F(ConsoleShell, WalksTheArgumentsInOrder)
+TEST_F(ConsoleShellTest, WalksTheArgumentsInOrder)
 {
     const struct {
         std::vector<std::string> arguments;
@@ -116,7 +106,7 @@ TEST_F(ConsoleShell, WalksTheArgumentsInOrder)
 }
 
 // The walk goes on past an invalid command, but the exit code tells a script that it was there.
-TEST_F(ConsoleShell, ExitCodeIsTwoWhenAnyArgumentWasInvalid)
+TEST_F(ConsoleShellTest, ExitCodeIsTwoWhenAnyArgumentWasInvalid)
 {
     const struct {
         std::vector<std::string> arguments;
@@ -131,14 +121,13 @@ TEST_F(ConsoleShell, ExitCodeIsTwoWhenAnyArgumentWasInvalid)
     };
     for (const auto& c : cases) {
         TCapturedOutput output;
-        TZentakConsoleModeApplication application;
-        application.OutputHandle = output.Handle();
+        TZentakConsoleModeApplication application(output.Handle(), -1);
         application.Run(c.arguments);
         EXPECT_EQ(application.ExitCode(), c.exitCode) << testing::PrintToString(c.arguments);
     }
 }
 
-TEST_F(ConsoleShell, HelpListsTheSwitchesAndTheWalkGoesOn)
+TEST_F(ConsoleShellTest, HelpListsTheSwitchesAndTheWalkGoesOn)
 {
     for (const char* name : {"-h", "-help", "--help", "/h"}) {
         const std::string text = Walk({"-x", name, "-i"});
@@ -149,7 +138,7 @@ TEST_F(ConsoleShell, HelpListsTheSwitchesAndTheWalkGoesOn)
     }
 }
 
-TEST_F(ConsoleShell, AbsoluteFileNameIsTakenAsTheReportOption)
+TEST_F(ConsoleShellTest, AbsoluteFileNameIsTakenAsTheReportOption)
 {
     char folder[] = "/tmp/dizez-shell-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -164,14 +153,12 @@ TEST_F(ConsoleShell, AbsoluteFileNameIsTakenAsTheReportOption)
     rmdir(folder);
 }
 
-TEST_F(ConsoleShell, ProgressOverwritesOneLineAndIsClearedBeforeOutput)
+TEST_F(ConsoleShellTest, ProgressOverwritesOneLineAndIsClearedBeforeOutput)
 {
     TCapturedOutput output;
     TCapturedOutput progress;
     {
-        TZentakConsoleModeApplication application;
-        application.OutputHandle = output.Handle();
-        application.ProgressHandle = progress.Handle();
+        TZentakConsoleModeApplication application(output.Handle(), progress.Handle());
         application.Run({"-v", "TListedChallenge"});
     }
     EXPECT_EQ(output.Text(), kValidation);
@@ -180,13 +167,13 @@ TEST_F(ConsoleShell, ProgressOverwritesOneLineAndIsClearedBeforeOutput)
                                    "Second: step 1 of 2\x1b[K" + step + "Second: step 2 of 2\x1b[K\r\x1b[K");
 }
 
-TEST_F(ConsoleShell, WritesNothingWithoutAnOutputHandle)
+TEST_F(ConsoleShellTest, WritesNothingWithoutAnOutputHandle)
 {
-    TZentakConsoleModeApplication application;
-    application.OutputHandle = -1;
-    application.Run({"-i", "foo"}); // must not fail
+    TZentakConsoleModeApplication silent(-1, -1);
+    silent.Run({"-i", "foo", "-v"}); // must not fail
+    EXPECT_EQ(silent.ExitCode(), 2);
     TCapturedOutput output;
-    application.OutputHandle = output.Handle();
+    TZentakConsoleModeApplication application(output.Handle(), -1);
     application.ConsoleWrite("");
     application.ConsoleWriteLine();
     EXPECT_EQ(output.Text(), "\r\n");

@@ -25,6 +25,7 @@
 #include "platform/ExtendedUnit.h"
 #include "platform/PerformanceCounter.h"
 #include "support/CaptureOutput.h"
+#include "support/TestChallenge.h"
 #include "console/StartupUnit.h"
 #include "console/ZentakConsoleUnit.h"
 
@@ -123,19 +124,13 @@ typename TCase::TTraits::TValue Faulty(const char* S, int32_t& Code)
 }
 
 template <class TCase>
-class TFaultyChallenge : public TZentakChallenge {
+class TFaultyChallenge : public TTestChallenge {
 public:
     TFaultyChallenge()
+        : TTestChallenge(TCase::kClassName + 1, {&MiniBenchmark<typename TCase::TTraits::TFunction>},
+                         {TCase::kTableValidator, &AfterEndProbe<typename TCase::TTraits>}, TCase::kClassName)
     {
-        AddValidator(TCase::kTableValidator);
-        AddValidator(&AfterEndProbe<typename TCase::TTraits>);
-        AddBenchmark(&MiniBenchmark<typename TCase::TTraits::TFunction>);
     }
-    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
-    std::string GetName() const override { return TCase::kClassName + 1; }
-    const TValidatorFunctionArray& GetValidators() override { return Validators; }
-    std::string GetVersion() const override { return "1.0"; }
-    std::string ClassName() const override { return TCase::kClassName; }
 };
 
 template <class TCase>
@@ -245,7 +240,7 @@ TZentakChallenge* RegisterFaultyChallenge(TFault fault)
     return challenge;
 }
 
-class FaultyCandidates : public testing::TestWithParam<int> {
+class FaultyCandidatesTest : public testing::TestWithParam<int> {
 protected:
     void TearDown() override
     {
@@ -267,7 +262,7 @@ protected:
     }
 };
 
-TEST_P(FaultyCandidates, ThroughTheManagersRequests)
+TEST_P(FaultyCandidatesTest, ThroughTheManagersRequests)
 {
     const TFloatEnvironment programSetting = ReadFloatEnvironment();
     for (const TFaultRow& row : FaultRows()) {
@@ -298,7 +293,7 @@ TEST_P(FaultyCandidates, ThroughTheManagersRequests)
     }
 }
 
-TEST_P(FaultyCandidates, ThroughTheConsoleEntry)
+TEST_P(FaultyCandidatesTest, ThroughTheConsoleEntry)
 {
     for (const TFaultRow& row : FaultRows()) {
         SCOPED_TRACE(row.Name);
@@ -309,9 +304,7 @@ TEST_P(FaultyCandidates, ThroughTheConsoleEntry)
         ASSERT_NE(mkdtemp(folder), nullptr);
         const std::string reportName = std::string(folder) + "/validation.txt";
         const int exitCode = RunGuardedEntry([&] {
-            TZentakConsoleModeApplication application;
-            application.OutputHandle = output.Handle();
-            application.ProgressHandle = -1;
+            TZentakConsoleModeApplication application(output.Handle(), -1);
             application.Run({"-v", className, "-b", className, "-rv", reportName});
             return application.ExitCode();
         });
@@ -344,35 +337,6 @@ std::string ChallengeName(const testing::TestParamInfo<int>& info)
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThreeChallenges, FaultyCandidates, testing::Values(0, 1, 2), ChallengeName);
-
-// The program's entry turns whatever escapes into one line on standard error and exit code 1.
-TEST(ProgramEntry, EveryKindOfEscapingExceptionIsOneLineAndExitCodeOne)
-{
-    const struct {
-        std::function<int()> Body;
-        int ExitCode;
-        const char* Line;
-    } cases[] = {
-        {[] { return 0; }, 0, ""},
-        {[] { return 2; }, 2, ""},
-        {[]() -> int { throw EFileError("Cannot create file \"x\". No such file or directory"); }, 1,
-         "DizEZ: EFileError: Cannot create file \"x\". No such file or directory\n"},
-        {[]() -> int { throw std::out_of_range("vector"); }, 1, "DizEZ: error: vector\n"},
-        {[]() -> int { throw 7; }, 1, "DizEZ: error: unknown exception\n"},
-    };
-    for (const auto& c : cases) {
-        TCapturedOutput errors;
-        std::fflush(stderr);
-        const int saved = dup(STDERR_FILENO);
-        dup2(errors.Handle(), STDERR_FILENO);
-        const int exitCode = RunGuardedEntry(c.Body);
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        EXPECT_EQ(exitCode, c.ExitCode);
-        EXPECT_EQ(errors.Text(), c.Line);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(AllThreeChallenges, FaultyCandidatesTest, testing::Values(0, 1, 2), ChallengeName);
 
 } // namespace

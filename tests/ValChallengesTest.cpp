@@ -15,6 +15,7 @@
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/PerformanceCounter.h"
+#include "support/ModulesFixture.h"
 
 // Every allocation through operator new is counted, so a benchmark run can be shown to give
 // back all of its texts.
@@ -64,116 +65,6 @@ const std::string& Entry(const TBenchmarkTextTable& table, int32_t i)
 }
 
 } // namespace
-
-TEST(ValBenchmarkTexts, EntriesByIndex)
-{
-    const struct {
-        const TBenchmarkTextTable& table;
-        int32_t i;
-        const char* text;
-    } cases[] = {
-        {ValLongBenchmarkTexts[0], -99999, "-299997"},
-        {ValLongBenchmarkTexts[0], 0, "0"},
-        {ValLongBenchmarkTexts[0], 999999, "2999997"},
-        {ValLongBenchmarkTexts[1], 0, "$0"},
-        {ValLongBenchmarkTexts[1], 1, "0x3"},
-        {ValLongBenchmarkTexts[1], 2, "0X6"},
-        {ValLongBenchmarkTexts[1], 3, "x9"},
-        {ValLongBenchmarkTexts[1], 4, "XC"},
-        {ValLongBenchmarkTexts[1], 5, "$F"},
-        {ValLongBenchmarkTexts[1], -1, "0xFFFFFFFD"},
-        {ValLongBenchmarkTexts[1], -99998, "xFFFB6C26"},
-        {ValLongBenchmarkTexts[1], -99999, "XFFFB6C23"},
-        {ValInt64BenchmarkTexts[0], -99999, "-333329966667"},
-        {ValInt64BenchmarkTexts[0], 999999, "3333329666667"},
-        {ValInt64BenchmarkTexts[1], 0, "$0"},
-        {ValInt64BenchmarkTexts[1], 1, "0x32DCD5"},
-        {ValInt64BenchmarkTexts[1], -1, "0xFFFFFFFFFFCD232B"},
-        {ValInt64BenchmarkTexts[1], 999999, "X30819EE426B"},
-        {ValExtBenchmarkTexts[0], -9999, "-329967"},
-        {ValExtBenchmarkTexts[0], 999999, "32999967"},
-        {ValExtBenchmarkTexts[1], -9999, "-33329996667"},
-        {ValExtBenchmarkTexts[1], 999999, "3333329666667"},
-        {ValExtBenchmarkTexts[2], 0, "1.00100025"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Entry(c.table, c.i), c.text) << "entry " << c.i;
-}
-
-TEST(ValBenchmarkTexts, SizesOfTheTextArrays)
-{
-    const struct {
-        const TBenchmarkTextTable& table;
-        std::size_t entries;
-    } cases[] = {
-        {ValLongBenchmarkTexts[0], 1099999},  {ValLongBenchmarkTexts[1], 1099999},
-        {ValInt64BenchmarkTexts[0], 1099999}, {ValInt64BenchmarkTexts[1], 1099999},
-        {ValExtBenchmarkTexts[0], 1009999},   {ValExtBenchmarkTexts[1], 1009999},
-        {ValExtBenchmarkTexts[2], 1000000},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Texts(c.table).size(), c.entries);
-}
-
-TEST(ValBenchmarkTexts, GrowingValuesSwitchToExponentFormAtTenToTheFifteenth)
-{
-    const std::vector<std::string>& texts = Texts(ValExtBenchmarkTexts[2]);
-    std::size_t first = 0;
-    while (first < texts.size() && texts[first].find('E') == std::string::npos)
-        ++first;
-    ASSERT_LT(first, texts.size());
-    ASSERT_GT(first, 0u);
-    // The last plain text is a whole number of fifteen digits; the first exponent text is 10^15.
-    const std::string& plain = texts[first - 1];
-    EXPECT_EQ(plain.size(), 15u) << plain;
-    EXPECT_EQ(plain.find_first_not_of("0123456789"), std::string::npos) << plain;
-    EXPECT_EQ(texts[first].substr(0, 2), "1.") << texts[first];
-    EXPECT_EQ(texts[first].substr(texts[first].size() - 3), "E15") << texts[first];
-    // 1.0005^n reaches 10^15 at n = ceil(15 / log10(1.0005)) = 69095, entry n - 2.
-    EXPECT_EQ(first, 69093u);
-    // Once in exponent form, always: the values only grow. The last is about 10^217.
-    for (std::size_t i = first; i < texts.size(); ++i)
-        ASSERT_NE(texts[i].find('E'), std::string::npos) << i;
-    EXPECT_EQ(texts.back().substr(texts.back().size() - 4), "E217") << texts.back();
-}
-
-TEST(ValChallenges, AccessorsGiveOneRegisteredObjectEach)
-{
-    TZentakChallengeValLong* valLong = ValLongChallenge();
-    TZentakChallengeValInt64* valInt64 = ValInt64Challenge();
-    TZentakChallengeValExt* valExt = ValExtChallenge();
-    EXPECT_EQ(ValLongChallenge(), valLong);
-    EXPECT_EQ(ValInt64Challenge(), valInt64);
-    EXPECT_EQ(ValExtChallenge(), valExt);
-    const TZentakChallengeArray expected = {valLong, valInt64, valExt};
-    EXPECT_EQ(GetChallenges(), expected);
-}
-
-TEST(ValChallenges, NamesVersionsAndListLengths)
-{
-    const struct {
-        TZentakChallenge* challenge;
-        const char* name;
-        const char* className;
-        std::size_t benchmarks;
-        std::size_t validators;
-    } cases[] = {
-        {ValLongChallenge(), "ValLong", "TZentakChallengeValLong", 2, 10},
-        {ValInt64Challenge(), "ValInt64", "TZentakChallengeValInt64", 2, 9},
-        {ValExtChallenge(), "ValExt", "TZentakChallengeValExt", 3, 7},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.challenge->GetName(), c.name);
-        EXPECT_EQ(c.challenge->ClassName(), c.className);
-        EXPECT_EQ(c.challenge->GetVersion(), "0.7.2");
-        const TBenchmarkFunctionArray first = c.challenge->GetBenchmarks();
-        EXPECT_EQ(c.challenge->GetBenchmarks(), first);  // filled once, not appended again
-        EXPECT_EQ(first.size(), c.benchmarks);
-        const TValidatorFunctionArray validators = c.challenge->GetValidators();
-        EXPECT_EQ(c.challenge->GetValidators(), validators);
-        EXPECT_EQ(validators.size(), c.validators);
-    }
-}
 
 namespace {
 
@@ -235,27 +126,138 @@ int64_t ScriptedCounter()
     return read % 2 == 0 ? now : now + kRepetitionTicks[read / 2];
 }
 
-class ScriptedCounterFixture : public testing::Test {
+// The challenges of a started program. Benchmarks time on the real counter unless a test
+// switches to the scripted one.
+class ValChallengesTest : public TModulesTest {
 protected:
-    void SetUp() override
+    void UseScriptedCounter()
     {
         CounterReads = 0;
         SetPerformanceCounterSource(&ScriptedFrequency, &ScriptedCounter);
-        SavedFrequency = PerformanceFrequency;
         PerformanceFrequency = QueryPerformanceFrequencyValue();
     }
     void TearDown() override
     {
         SetPerformanceCounterSource(nullptr, nullptr);
-        PerformanceFrequency = SavedFrequency;
+        TModulesTest::TearDown();
     }
-    int64_t SavedFrequency = 0;
 };
 
 } // namespace
 
-TEST_F(ScriptedCounterFixture, ScoreIsTheFastestRepetitionInMilliseconds)
+TEST_F(ValChallengesTest, BenchmarkTextEntriesByIndex)
 {
+    const struct {
+        const TBenchmarkTextTable& table;
+        int32_t i;
+        const char* text;
+    } cases[] = {
+        {ValLongBenchmarkTexts[0], -99999, "-299997"},
+        {ValLongBenchmarkTexts[0], 0, "0"},
+        {ValLongBenchmarkTexts[0], 999999, "2999997"},
+        {ValLongBenchmarkTexts[1], 0, "$0"},
+        {ValLongBenchmarkTexts[1], 1, "0x3"},
+        {ValLongBenchmarkTexts[1], 2, "0X6"},
+        {ValLongBenchmarkTexts[1], 3, "x9"},
+        {ValLongBenchmarkTexts[1], 4, "XC"},
+        {ValLongBenchmarkTexts[1], 5, "$F"},
+        {ValLongBenchmarkTexts[1], -1, "0xFFFFFFFD"},
+        {ValLongBenchmarkTexts[1], -99998, "xFFFB6C26"},
+        {ValLongBenchmarkTexts[1], -99999, "XFFFB6C23"},
+        {ValInt64BenchmarkTexts[0], -99999, "-333329966667"},
+        {ValInt64BenchmarkTexts[0], 999999, "3333329666667"},
+        {ValInt64BenchmarkTexts[1], 0, "$0"},
+        {ValInt64BenchmarkTexts[1], 1, "0x32DCD5"},
+        {ValInt64BenchmarkTexts[1], -1, "0xFFFFFFFFFFCD232B"},
+        {ValInt64BenchmarkTexts[1], 999999, "X30819EE426B"},
+        {ValExtBenchmarkTexts[0], -9999, "-329967"},
+        {ValExtBenchmarkTexts[0], 999999, "32999967"},
+        {ValExtBenchmarkTexts[1], -9999, "-33329996667"},
+        {ValExtBenchmarkTexts[1], 999999, "3333329666667"},
+        {ValExtBenchmarkTexts[2], 0, "1.00100025"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Entry(c.table, c.i), c.text) << "entry " << c.i;
+}
+
+TEST_F(ValChallengesTest, SizesOfTheBenchmarkTextArrays)
+{
+    const struct {
+        const TBenchmarkTextTable& table;
+        std::size_t entries;
+    } cases[] = {
+        {ValLongBenchmarkTexts[0], 1099999},  {ValLongBenchmarkTexts[1], 1099999},
+        {ValInt64BenchmarkTexts[0], 1099999}, {ValInt64BenchmarkTexts[1], 1099999},
+        {ValExtBenchmarkTexts[0], 1009999},   {ValExtBenchmarkTexts[1], 1009999},
+        {ValExtBenchmarkTexts[2], 1000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts(c.table).size(), c.entries);
+}
+
+TEST_F(ValChallengesTest, GrowingBenchmarkTextsSwitchToExponentFormAtTenToTheFifteenth)
+{
+    const std::vector<std::string>& texts = Texts(ValExtBenchmarkTexts[2]);
+    std::size_t first = 0;
+    while (first < texts.size() && texts[first].find('E') == std::string::npos)
+        ++first;
+    ASSERT_LT(first, texts.size());
+    ASSERT_GT(first, 0u);
+    // The last plain text is a whole number of fifteen digits; the first exponent text is 10^15.
+    const std::string& plain = texts[first - 1];
+    EXPECT_EQ(plain.size(), 15u) << plain;
+    EXPECT_EQ(plain.find_first_not_of("0123456789"), std::string::npos) << plain;
+    EXPECT_EQ(texts[first].substr(0, 2), "1.") << texts[first];
+    EXPECT_EQ(texts[first].substr(texts[first].size() - 3), "E15") << texts[first];
+    // 1.0005^n reaches 10^15 at n = ceil(15 / log10(1.0005)) = 69095, entry n - 2.
+    EXPECT_EQ(first, 69093u);
+    // Once in exponent form, always: the values only grow. The last is about 10^217.
+    for (std::size_t i = first; i < texts.size(); ++i)
+        ASSERT_NE(texts[i].find('E'), std::string::npos) << i;
+    EXPECT_EQ(texts.back().substr(texts.back().size() - 4), "E217") << texts.back();
+}
+
+TEST_F(ValChallengesTest, AccessorsGiveOneRegisteredObjectEach)
+{
+    TZentakChallengeValLong* valLong = ValLongChallenge();
+    TZentakChallengeValInt64* valInt64 = ValInt64Challenge();
+    TZentakChallengeValExt* valExt = ValExtChallenge();
+    EXPECT_EQ(ValLongChallenge(), valLong);
+    EXPECT_EQ(ValInt64Challenge(), valInt64);
+    EXPECT_EQ(ValExtChallenge(), valExt);
+    const TZentakChallengeArray expected = {valLong, valInt64, valExt};
+    EXPECT_EQ(GetChallenges(), expected);
+}
+
+TEST_F(ValChallengesTest, NamesVersionsAndListLengths)
+{
+    const struct {
+        TZentakChallenge* challenge;
+        const char* name;
+        const char* className;
+        std::size_t benchmarks;
+        std::size_t validators;
+    } cases[] = {
+        {ValLongChallenge(), "ValLong", "TZentakChallengeValLong", 2, 10},
+        {ValInt64Challenge(), "ValInt64", "TZentakChallengeValInt64", 2, 9},
+        {ValExtChallenge(), "ValExt", "TZentakChallengeValExt", 3, 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.challenge->GetName(), c.name);
+        EXPECT_EQ(c.challenge->ClassName(), c.className);
+        EXPECT_EQ(c.challenge->GetVersion(), "0.7.2");
+        const TBenchmarkFunctionArray first = c.challenge->GetBenchmarks();
+        EXPECT_EQ(c.challenge->GetBenchmarks(), first);  // filled once, not appended again
+        EXPECT_EQ(first.size(), c.benchmarks);
+        const TValidatorFunctionArray validators = c.challenge->GetValidators();
+        EXPECT_EQ(c.challenge->GetValidators(), validators);
+        EXPECT_EQ(validators.size(), c.validators);
+    }
+}
+
+TEST_F(ValChallengesTest, ScoreIsTheFastestRepetitionInMilliseconds)
+{
+    UseScriptedCounter();
     const struct {
         TZentakChallenge* challenge;
         int32_t index;
@@ -283,7 +285,7 @@ TEST_F(ScriptedCounterFixture, ScoreIsTheFastestRepetitionInMilliseconds)
     }
 }
 
-TEST(ValBenchmarks, RaisingCandidateScoresMinusOneAndLeavesNoText)
+TEST_F(ValChallengesTest, RaisingCandidateScoresMinusOneAndLeavesNoText)
 {
     const struct {
         TZentakChallenge* challenge;
@@ -316,7 +318,7 @@ TEST(ValBenchmarks, RaisingCandidateScoresMinusOneAndLeavesNoText)
     }
 }
 
-TEST(ValBenchmarks, ImmediateReturnScoresTheBareLoop)
+TEST_F(ValChallengesTest, ImmediateReturnScoresTheBareLoop)
 {
     TZentakChallengeFunction function = Record(&ReturnsAtOnceLong);
     TZentakChallengeCallback callback;

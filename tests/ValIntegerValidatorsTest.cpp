@@ -13,7 +13,7 @@
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "console/StartupUnit.h"
+#include "support/ModulesFixture.h"
 
 using namespace std::string_literals;
 
@@ -115,11 +115,11 @@ TRunRecord RunOne(TZentakChallenge* challenge, TZentakChallengeFunction* functio
     return record;
 }
 
-class ValIntegerValidation : public testing::Test {
+class ValIntegerValidatorsTest : public TModulesTest {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        InitializeModules();
+        TModulesTest::SetUp();
         auto add = [](auto* challenge, const std::string& name, TCodePointer address) {
             return challenge->RegisterFunction(MakeChallengeFunction(name, "", address, 0, 2));
         };
@@ -133,8 +133,6 @@ protected:
         WrongLimit = add(ValInt64Challenge(), "accumulator limit", Address(&WrongAtAccumulatorLimitValInt64));
         WrongLowerHex = add(ValInt64Challenge(), "lower hex", Address(&WrongOnLowerHexValInt64));
     }
-    static void TearDownTestSuite() { FinalizeModules(); }
-
     // The manager's messages for one function's validation.
     static std::vector<std::string> Validate(TZentakChallenge* challenge, TZentakChallengeFunction* function)
     {
@@ -145,15 +143,15 @@ protected:
         return messages;
     }
 
-    static inline TZentakChallengeFunction* Conforming = nullptr;
-    static inline TZentakChallengeFunction* TrailingBlank = nullptr;
-    static inline TZentakChallengeFunction* ReadsBefore = nullptr;
-    static inline TZentakChallengeFunction* ReadsPast = nullptr;
-    static inline TZentakChallengeFunction* ZeroLength = nullptr;
-    static inline TZentakChallengeFunction* Code99 = nullptr;
-    static inline TZentakChallengeFunction* WrongThreeBytes = nullptr;
-    static inline TZentakChallengeFunction* WrongLimit = nullptr;
-    static inline TZentakChallengeFunction* WrongLowerHex = nullptr;
+    TZentakChallengeFunction* Conforming = nullptr;
+    TZentakChallengeFunction* TrailingBlank = nullptr;
+    TZentakChallengeFunction* ReadsBefore = nullptr;
+    TZentakChallengeFunction* ReadsPast = nullptr;
+    TZentakChallengeFunction* ZeroLength = nullptr;
+    TZentakChallengeFunction* Code99 = nullptr;
+    TZentakChallengeFunction* WrongThreeBytes = nullptr;
+    TZentakChallengeFunction* WrongLimit = nullptr;
+    TZentakChallengeFunction* WrongLowerHex = nullptr;
 };
 
 } // namespace
@@ -161,7 +159,7 @@ protected:
 // Every departure of the reference from the table is its own message: a hexadecimal prefix
 // without digits reports one position too far, the out-of-range decimal texts report the
 // terminator instead of the last digit, and a failure after '-' loses the sign.
-TEST_F(ValIntegerValidation, ReferenceValLongFailsTheTextTableWhereItDeparts)
+TEST_F(ValIntegerValidatorsTest, ReferenceValLongFailsTheTextTableWhereItDeparts)
 {
     TZentakChallengeFunction* reference = FindFunction(ValLongChallenge(), "ValLong (RTL)");
     ASSERT_NE(reference, nullptr);
@@ -190,7 +188,7 @@ TEST_F(ValIntegerValidation, ReferenceValLongFailsTheTextTableWhereItDeparts)
 }
 
 // The quick validators, with the progress each reports: the steps and the fixed totals.
-TEST_F(ValIntegerValidation, ConformingValLongPassesTheQuickValidatorsWithTheirProgress)
+TEST_F(ValIntegerValidatorsTest, ConformingValLongPassesTheQuickValidatorsWithTheirProgress)
 {
     struct TCase {
         int32_t Index;
@@ -221,7 +219,7 @@ TEST_F(ValIntegerValidation, ConformingValLongPassesTheQuickValidatorsWithTheirP
 }
 
 // Each planted fault is caught; the manager stops at the first validator that fails.
-TEST_F(ValIntegerValidation, FaultyValLongVariantsFailTheValidatorMeantForThem)
+TEST_F(ValIntegerValidatorsTest, FaultyValLongVariantsFailTheValidatorMeantForThem)
 {
     struct TCase {
         TZentakChallengeFunction** Function;
@@ -251,7 +249,7 @@ TEST_F(ValIntegerValidation, FaultyValLongVariantsFailTheValidatorMeantForThem)
 
 // This fault accepts one blank after decimal digits only: the family dec(n) + blank catches it
 // once per text, and nothing else in the table does.
-TEST_F(ValIntegerValidation, TrailingBlankFailsTheTextTableAtTheDecimalBlankFamily)
+TEST_F(ValIntegerValidatorsTest, TrailingBlankFailsTheTextTableAtTheDecimalBlankFamily)
 {
     const TRunRecord run = RunOne(ValLongChallenge(), TrailingBlank, 0);
     EXPECT_FALSE(run.Verdict);
@@ -266,7 +264,7 @@ TEST_F(ValIntegerValidation, TrailingBlankFailsTheTextTableAtTheDecimalBlankFami
 
 // At the 256th message the manager aborts the validator: no exception message, no further
 // progress, and the validation fails at that validator.
-TEST_F(ValIntegerValidation, TheMessageCapEndsAValidatorSilently)
+TEST_F(ValIntegerValidatorsTest, TheMessageCapEndsAValidatorSilently)
 {
     TZentakChallengeManager manager;
     std::vector<std::string> messages;
@@ -291,7 +289,7 @@ TEST_F(ValIntegerValidation, TheMessageCapEndsAValidatorSilently)
 
 // The reference is the oracle of the three-byte family and passes the other quick validators;
 // single-text faults are each reported once, by the validator that holds the text.
-TEST_F(ValIntegerValidation, ValInt64QuickValidatorsAgainstReferenceAndFaults)
+TEST_F(ValIntegerValidatorsTest, ValInt64QuickValidatorsAgainstReferenceAndFaults)
 {
     TZentakChallengeFunction* reference = FindFunction(ValInt64Challenge(), "ValInt64 (RTL)");
     ASSERT_NE(reference, nullptr);

@@ -89,5 +89,8 @@ void InitializeZentakChallengeValExtUnit()
 
 void FinalizeZentakChallengeValExtUnit()
 {
+    // The registry owns the challenge and releases it after this; a later start-up must make
+    // and register a new one instead of handing out the released object.
+    Instance = nullptr;
     std::string().swap(ProbeText);
 }

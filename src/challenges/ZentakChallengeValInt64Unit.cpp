@@ -90,5 +90,8 @@ void InitializeZentakChallengeValInt64Unit()
 
 void FinalizeZentakChallengeValInt64Unit()
 {
+    // The registry owns the challenge and releases it after this; a later start-up must make
+    // and register a new one instead of handing out the released object.
+    Instance = nullptr;
     std::string().swap(ProbeText);
 }

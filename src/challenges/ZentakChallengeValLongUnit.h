@@ -16,6 +16,7 @@ public:
 // their routines through it.
 TZentakChallengeValLong* ValLongChallenge();
 
-// Start-up: creates and registers the challenge. Shutdown: releases the zero-length probe text.
+// Start-up: creates and registers the challenge. Shutdown: forgets the instance (the registry,
+// released after it, owns the object) and releases the zero-length probe's text.
 void InitializeZentakChallengeValLongUnit();
 void FinalizeZentakChallengeValLongUnit();

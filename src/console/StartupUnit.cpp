@@ -31,6 +31,7 @@ void FinalizeModules()
     FinalizeZentakChallengeValInt64Unit();
     FinalizeZentakChallengeValLongUnit();
     ReleaseChallenges();
+    FinalizeFramework();
 }
 
 namespace {

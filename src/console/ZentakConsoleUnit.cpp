@@ -1,6 +1,5 @@
 #include "console/ZentakConsoleUnit.h"
 
-#include <functional>
 #include <unistd.h>
 
 #include "framework/ZentakChallengeUnit.h"
@@ -63,16 +62,28 @@ const char* const UsageLines[] = {
 } // namespace
 
 TZentakConsoleModeApplication::TZentakConsoleModeApplication()
-    : OutputHandle(GetStdOutputHandle()), ProgressHandle(isatty(STDERR_FILENO) ? STDERR_FILENO : -1)
+    : TZentakConsoleModeApplication(GetStdOutputHandle(), isatty(STDERR_FILENO) ? STDERR_FILENO : -1)
 {
-    using namespace std::placeholders;
-    Manager = std::make_unique<TZentakChallengeManager>();
-    Manager->OnBeginBenchmark = std::bind(&TZentakConsoleModeApplication::HandleBeginBenchmark, this, _1, _2, _3, _4, _5);
-    Manager->OnMessage = std::bind(&TZentakConsoleModeApplication::HandleMessage, this, _1, _2);
-    Manager->OnStatus = std::bind(&TZentakConsoleModeApplication::HandleStatus, this, _1, _2, _3);
-    Manager->OnBeginValidation =
-        std::bind(&TZentakConsoleModeApplication::HandleBeginValidation, this, _1, _2, _3, _4, _5);
-    Manager->OnProgress = std::bind(&TZentakConsoleModeApplication::HandleProgress, this, _1, _2, _3);
+}
+
+TZentakConsoleModeApplication::TZentakConsoleModeApplication(int outputHandle, int progressHandle)
+    : OutputHandle(outputHandle), Manager(std::make_unique<TZentakChallengeManager>()), ProgressHandle(progressHandle)
+{
+    Manager->OnBeginBenchmark = [this](TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                                       TZentakChallengeFunction* function, int32_t index, int32_t count) {
+        HandleBeginBenchmark(sender, challenge, function, index, count);
+    };
+    Manager->OnMessage = [this](TZentakChallengeManager* sender, const std::string& text) { HandleMessage(sender, text); };
+    Manager->OnStatus = [this](TZentakChallengeManager* sender, const std::string& text, bool busy) {
+        HandleStatus(sender, text, busy);
+    };
+    Manager->OnBeginValidation = [this](TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                                        TZentakChallengeFunction* function, int32_t index, int32_t count) {
+        HandleBeginValidation(sender, challenge, function, index, count);
+    };
+    Manager->OnProgress = [this](TZentakChallengeManager* sender, int32_t position, int32_t maximum) {
+        HandleProgress(sender, position, maximum);
+    };
 }
 
 TZentakConsoleModeApplication::~TZentakConsoleModeApplication() = default;

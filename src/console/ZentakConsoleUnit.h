@@ -10,8 +10,13 @@
 
 class TZentakConsoleModeApplication {
 public:
+    // Lines on standard output; progress on standard error when that is a terminal.
     TZentakConsoleModeApplication();
+    // Lines and progress on the given handles; -1 for either means none.
+    TZentakConsoleModeApplication(int outputHandle, int progressHandle);
     ~TZentakConsoleModeApplication();
+    TZentakConsoleModeApplication(const TZentakConsoleModeApplication&) = delete;
+    TZentakConsoleModeApplication& operator=(const TZentakConsoleModeApplication&) = delete;
 
     void ConsoleWrite(const std::string& text);
     void ConsoleWriteLine(const std::string& text = std::string());
@@ -34,15 +39,15 @@ public:
     // script with a mistyped switch does not take the run for a success.
     int ExitCode() const { return FInvalidCommandSeen ? 2 : 0; }
 
-    // Standard output, or -1 when the process has none.
-    int OutputHandle;
+private:
+    // Where the lines go: standard output, or -1 when the process has none.
+    const int OutputHandle;
     // Lives from the first to the last command, so a report shows what earlier commands ran.
-    std::unique_ptr<TZentakChallengeManager> Manager;
+    const std::unique_ptr<TZentakChallengeManager> Manager;
     // Where the running step's progress goes: standard error when it is a terminal, else -1
     // (nothing is shown). Standard output never carries progress.
-    int ProgressHandle;
+    const int ProgressHandle;
 
-private:
     void HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakChallenge* challenge,
                               TZentakChallengeFunction* function, int32_t index, int32_t count);
     void HandleMessage(TZentakChallengeManager* sender, const std::string& text);
@@ -61,7 +66,6 @@ private:
     std::string FRunningStep;      // the last busy status text
     bool FProgressShown = false;   // a progress line stands on ProgressHandle
     bool FInvalidCommandSeen = false;
-
 };
 
 // False as soon as one argument begins with '-'.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "framework/DebugQuestion.h"
 #include "framework/UtilsUnit.h"
 #include "platform/ExtendedUnit.h"
 #include "platform/Exceptions.h"
@@ -244,4 +245,12 @@ void InitializeFramework()
     ReadFormatSettings();
     PerformanceFrequency = QueryPerformanceFrequencyValue();
     BreakOnFailure = false;
+}
+
+void FinalizeFramework()
+{
+    SetDebugQuestion(nullptr);
+    BreakOnFailure = false;
+    PerformanceFrequency = 0;
+    SetFormatSettings(TFormatSettings());
 }

@@ -127,3 +127,8 @@ extern bool BreakOnFailure;
 // Sets the process-wide values: fault handlers, the extended-precision environment, the
 // format settings, PerformanceFrequency and BreakOnFailure.
 void InitializeFramework();
+// Puts the values back as they were before start-up: default format settings, no counter
+// frequency, BreakOnFailure off and no debug question (which may point into a closed window).
+// The fault handlers and the floating-point setting stay: they belong to the process, and
+// installing them again is harmless.
+void FinalizeFramework();

@@ -9,11 +9,16 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "reports/ReportWriterUnit.h"
-#include "console/StartupUnit.h"
+#include "support/ModulesFixture.h"
 
-TEST(FullValidation, EveryRoutineGetsItsVerdict)
+namespace {
+
+class FullValidationSlowTest : public TModulesTest {};
+
+} // namespace
+
+TEST_F(FullValidationSlowTest, EveryRoutineGetsItsVerdict)
 {
-    InitializeModules();
     TZentakChallengeManager manager;
     std::map<std::string, std::string> firstMessage;
     std::string current;
@@ -57,5 +62,4 @@ TEST(FullValidation, EveryRoutineGetsItsVerdict)
         std::printf("%s; first message: %s\n", failure.c_str(),
                     firstMessage.count(failure.substr(0, failure.find(':'))) ? firstMessage[failure.substr(0, failure.find(':'))].c_str() : "(none)");
     std::printf("full validation took %.1f s\n", seconds);
-    FinalizeModules();
 }

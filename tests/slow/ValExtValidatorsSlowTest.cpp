@@ -10,11 +10,9 @@
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "console/StartupUnit.h"
+#include "support/ModulesFixture.h"
 
 namespace {
-
-TZentakChallengeFunction* Conforming = nullptr;
 
 TZentakChallengeFunction* FindFunction(TZentakChallenge* challenge, const std::string& name)
 {
@@ -24,18 +22,13 @@ TZentakChallengeFunction* FindFunction(TZentakChallenge* challenge, const std::s
     return nullptr;
 }
 
-class ValExtValidation : public testing::Test {
+class ValExtValidatorsSlowTest : public TModulesTest {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        InitializeModules();
+        TModulesTest::SetUp();
         Conforming = ValExtChallenge()->RegisterFunction(MakeChallengeFunction(
             "ValExt conforming test candidate", "", reinterpret_cast<TCodePointer>(&ConformingValExt), 0, 2));
-    }
-    static void TearDownTestSuite()
-    {
-        Conforming = nullptr;
-        FinalizeModules();
     }
 
     // The manager's messages for one function's validation.
@@ -47,6 +40,8 @@ protected:
         manager.ValidateFunctions(ValExtChallenge(), {function});
         return messages;
     }
+
+    TZentakChallengeFunction* Conforming = nullptr;
 };
 
 } // namespace
@@ -54,7 +49,7 @@ protected:
 // Every disagreement the reference has with the tables shows as its own message: the lone
 // point ("." and " ." are rows and also among the rejected characters), and the partial value
 // that the reference returns without its sign after '-'.
-TEST_F(ValExtValidation, ReferenceFailsTheTextTableWhereItDisagrees)
+TEST_F(ValExtValidatorsSlowTest, ReferenceFailsTheTextTableWhereItDisagrees)
 {
     TZentakChallengeFunction* reference = FindFunction(ValExtChallenge(), "ValExt (RTL)");
     ASSERT_NE(reference, nullptr);
@@ -75,7 +70,7 @@ TEST_F(ValExtValidation, ReferenceFailsTheTextTableWhereItDisagrees)
 
 // The manager stops at the first failing validator; run the others directly to show that the
 // reference meets every other table and probe.
-TEST_F(ValExtValidation, ReferencePassesEveryOtherValidator)
+TEST_F(ValExtValidatorsSlowTest, ReferencePassesEveryOtherValidator)
 {
     TZentakChallengeFunction* reference = FindFunction(ValExtChallenge(), "ValExt (RTL)");
     ASSERT_NE(reference, nullptr);
@@ -89,7 +84,7 @@ TEST_F(ValExtValidation, ReferencePassesEveryOtherValidator)
     }
 }
 
-TEST_F(ValExtValidation, ConformingCandidatePassesAllSeven)
+TEST_F(ValExtValidatorsSlowTest, ConformingCandidatePassesAllSeven)
 {
     ASSERT_NE(Conforming, nullptr);
     const std::vector<std::string> expected = {

@@ -12,7 +12,7 @@
 #include "challenges/ZentakChallengeValLongUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "console/StartupUnit.h"
+#include "support/ModulesFixture.h"
 
 namespace {
 
@@ -69,11 +69,7 @@ TZentakChallengeFunction* FindFunction(TZentakChallenge* challenge, const std::s
     return nullptr;
 }
 
-class ValIntegerFullValidation : public testing::Test {
-protected:
-    static void SetUpTestSuite() { InitializeModules(); }
-    static void TearDownTestSuite() { FinalizeModules(); }
-};
+class ValIntegerValidatorsSlowTest : public TModulesTest {};
 
 bool SameRun(const TProgressRun& a, const TProgressRun& b)
 {
@@ -82,7 +78,7 @@ bool SameRun(const TProgressRun& a, const TProgressRun& b)
 
 } // namespace
 
-TEST_F(ValIntegerFullValidation, ReferenceValInt64PassesAllNineValidators)
+TEST_F(ValIntegerValidatorsSlowTest, ReferenceValInt64PassesAllNineValidators)
 {
     TZentakChallengeFunction* reference = FindFunction(ValInt64Challenge(), "ValInt64 (RTL)");
     ASSERT_NE(reference, nullptr);
@@ -103,7 +99,7 @@ TEST_F(ValIntegerFullValidation, ReferenceValInt64PassesAllNineValidators)
                                                    << runs[i].Last.first << ", " << runs[i].Last.second << ")";
 }
 
-TEST_F(ValIntegerFullValidation, ConformingValLongPassesAllTenValidators)
+TEST_F(ValIntegerValidatorsSlowTest, ConformingValLongPassesAllTenValidators)
 {
     TZentakChallengeFunction* conforming = ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
         "ValLong conforming test candidate", "", reinterpret_cast<TCodePointer>(&ConformingValLong), 0, 2));
@@ -122,7 +118,7 @@ TEST_F(ValIntegerFullValidation, ConformingValLongPassesAllTenValidators)
 // after 214746 progress steps, and the validator stops at that first mismatch. The value also
 // lies in the range that validator 2 counts down from 2147483646, so a whole validation ends
 // there first.
-TEST_F(ValIntegerFullValidation, OneWrongValueFailsTheExhaustiveDecimalValidatorOnce)
+TEST_F(ValIntegerValidatorsSlowTest, OneWrongValueFailsTheExhaustiveDecimalValidatorOnce)
 {
     TZentakChallengeFunction* faulty = ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
         "wrong for 2147479999", "", reinterpret_cast<TCodePointer>(&WrongOn2147479999ValLong), 0, 2));
