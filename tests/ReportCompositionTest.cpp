@@ -278,7 +278,7 @@ TEST_F(ReportCompositionTest, FailingStepClosesEverythingOpenAndPassesOn)
     }
 }
 
-TEST(FormatTimeTest, Table)
+TEST_F(ReportCompositionTest, FormatTimeRoundsHalvesAwayFromZero)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -293,7 +293,7 @@ TEST(FormatTimeTest, Table)
         EXPECT_EQ(FormatTime(c.Value), c.Text) << c.Value;
 }
 
-TEST(FormatSpreadTest, Table)
+TEST_F(ReportCompositionTest, FormatSpreadIsAPercentageWithTheDecimalSeparator)
 {
     TFormatSettings point;
     TFormatSettings comma;
@@ -313,7 +313,7 @@ TEST(FormatSpreadTest, Table)
     }
 }
 
-TEST(FormatAlignmentTest, LowFourBitsAsOneUpperCaseDigit)
+TEST_F(ReportCompositionTest, FormatAlignmentIsTheLowFourBitsAsOneUpperCaseDigit)
 {
     const struct {
         uintptr_t Address;
@@ -323,7 +323,7 @@ TEST(FormatAlignmentTest, LowFourBitsAsOneUpperCaseDigit)
         EXPECT_EQ(FormatAlignment(reinterpret_cast<TCodePointer>(c.Address)), c.Digit);
 }
 
-TEST(FormatReportDateTimeTest, UserFormats)
+TEST_F(ReportCompositionTest, FormatReportDateTimeInTheUserFormats)
 {
     setenv("TZ", "UTC", 1);
     tzset();

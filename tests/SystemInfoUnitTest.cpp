@@ -174,20 +174,17 @@ std::vector<TDescriptionCase> DescriptionCases()
     };
 }
 
-class CPUDescription : public testing::TestWithParam<TDescriptionCase> {};
-
-TEST_P(CPUDescription, ComposesLine)
+TEST(SystemInfoUnitTest, CPUDescriptionComposesTheLine)
 {
-    TDescriptionCase c = GetParam();
-    EXPECT_EQ(DescribeCPU(c.CPU.Facts(), c.ClockHz, c.DecimalSeparator), c.Expected);
-    // The probe runs only when the counts claim more than one thread per core.
-    EXPECT_EQ(c.CPU.ProbeCalls, c.ProbeCalls);
+    for (TDescriptionCase c : DescriptionCases()) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(DescribeCPU(c.CPU.Facts(), c.ClockHz, c.DecimalSeparator), c.Expected);
+        // The probe runs only when the counts claim more than one thread per core.
+        EXPECT_EQ(c.CPU.ProbeCalls, c.ProbeCalls);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CPUDescription, testing::ValuesIn(DescriptionCases()),
-                         [](const testing::TestParamInfo<TDescriptionCase>& info) { return info.param.Name; });
-
-TEST(CPUCounts, IntelCoresFromLeafFourEvenWithoutThreadFlag)
+TEST(SystemInfoUnitTest, CPUCountsIntelCoresFromLeafFourEvenWithoutThreadFlag)
 {
     TFakeCPU cpu("GenuineIntel", 4);
     cpu.Signature(0, 6, 15, 0).Threads(0, false).IntelCores(4).System(4, true);
@@ -203,7 +200,7 @@ TEST(CPUCounts, IntelCoresFromLeafFourEvenWithoutThreadFlag)
     EXPECT_EQ(counts.CoresPerPackage, 1u);
 }
 
-TEST(CPUName, TablesByVendorFamilyModel)
+TEST(SystemInfoUnitTest, CPUNameTablesByVendorFamilyModel)
 {
     const struct {
         const char* Vendor;
@@ -226,7 +223,7 @@ TEST(CPUName, TablesByVendorFamilyModel)
         EXPECT_EQ(GetCPUName(c.Vendor, c.Family, c.Model), c.Name) << c.Vendor << " " << c.Family << " " << c.Model;
 }
 
-TEST(CPUClock, ProductOfLongIntervalDoesNotOverflow)
+TEST(SystemInfoUnitTest, CPUClockProductOfLongIntervalDoesNotOverflow)
 {
     // Five seconds of a 4 GHz time-stamp counter over a nanosecond counter.
     EXPECT_DOUBLE_EQ(ClockHzFromReadings(1000, 1000 + 20000000000LL, 7, 7 + 5000000000LL, 1000000000), 4.0e9);
@@ -255,7 +252,7 @@ std::map<int, uint32_t> ProcInitialApicIds()
     return ids;
 }
 
-TEST(ThisMachine, ApicProbeAgreesWithKernel)
+TEST(SystemInfoUnitTest, ThisMachineApicProbeAgreesWithKernel)
 {
     const std::map<int, uint32_t> ids = ProcInitialApicIds();
     if (ids.empty())
@@ -264,7 +261,7 @@ TEST(ThisMachine, ApicProbeAgreesWithKernel)
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
     bool odd = false;
     for (const auto& [processor, id] : ids)
-        if (processor < CPU_SETSIZE && CPU_ISSET(processor, &set) && (id & 1))
+        if (processor < CPU_SETSIZE && CPU_ISSET(static_cast<std::size_t>(processor), &set) && (id & 1))
             odd = true;
     const uint32_t n = GetLogicalProcessorCount();
     EXPECT_EQ(n, static_cast<uint32_t>(CPU_COUNT(&set)));
@@ -273,7 +270,7 @@ TEST(ThisMachine, ApicProbeAgreesWithKernel)
     EXPECT_THROW(HasOddApicId(n + 1), EOSError);
 }
 
-TEST(ThisMachine, DescriptionShapeAndMeasuredOnce)
+TEST(SystemInfoUnitTest, ThisMachineDescriptionShapeAndMeasuredOnce)
 {
     const std::string first = GetCPUDescription();
     const std::string second = GetCPUDescription();
@@ -308,7 +305,7 @@ TEST(ThisMachine, DescriptionShapeAndMeasuredOnce)
     EXPECT_LT(mhz, 10000.0);
 }
 
-TEST(ThisMachine, BrandMatchesKernelModelName)
+TEST(SystemInfoUnitTest, ThisMachineBrandMatchesKernelModelName)
 {
     std::ifstream in("/proc/cpuinfo");
     std::string line, modelName;
@@ -325,7 +322,7 @@ TEST(ThisMachine, BrandMatchesKernelModelName)
 
 // ---- Build and system texts ----
 
-TEST(CompileFlags, FormsOfSwitches)
+TEST(SystemInfoUnitTest, CompileFlagsFormsOfSwitches)
 {
     const struct {
         const char* Flags;
@@ -342,7 +339,7 @@ TEST(CompileFlags, FormsOfSwitches)
         EXPECT_EQ(FormatCompileFlags(c.Flags), c.Expected) << c.Flags;
 }
 
-TEST(CompileFlags, ThisBuild)
+TEST(SystemInfoUnitTest, CompileFlagsOfThisBuild)
 {
     const std::string flags = GetCompileFlags();
     EXPECT_EQ(flags.find(' '), std::string::npos) << flags;
@@ -353,7 +350,7 @@ TEST(CompileFlags, ThisBuild)
     EXPECT_NE(GetCompilerName().find(__VERSION__), std::string::npos) << GetCompilerName();
 }
 
-TEST(SystemVersion, PrettyNameAndComposition)
+TEST(SystemInfoUnitTest, SystemVersionPrettyNameAndComposition)
 {
     EXPECT_EQ(ParsePrettyName("NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n"),
               "Debian GNU/Linux 12 (bookworm)");
@@ -373,7 +370,7 @@ TEST(SystemVersion, PrettyNameAndComposition)
     EXPECT_EQ(text.substr(text.size() - middle.size()), middle) << text;
 }
 
-TEST(ProgramVersion, ThreeNumbersOrUnknown)
+TEST(SystemInfoUnitTest, ProgramVersionThreeNumbersOrUnknown)
 {
     EXPECT_EQ(GetProgramVersion(), "0.7.2");
     EXPECT_EQ(ProgramVersionText("0.7.2"), "0.7.2");

@@ -2,7 +2,7 @@
 
 #include "framework/UtilsUnit.h"
 
-TEST(QuoteLiteral, RendersEveryByteVisibly)
+TEST(UtilsUnitTest, QuoteLiteralRendersEveryByteVisibly)
 {
     const struct {
         std::string text;
@@ -25,7 +25,7 @@ TEST(QuoteLiteral, RendersEveryByteVisibly)
         EXPECT_EQ(QuoteLiteral(c.text), c.expected) << c.expected;
 }
 
-TEST(CompareNumericOrText, NumbersBeforeTextsUnderBothSeparators)
+TEST(UtilsUnitTest, CompareNumericOrTextPutsNumbersBeforeTextsUnderBothSeparators)
 {
     TFormatSettings point;
     point.DecimalSeparator = '.';

@@ -95,7 +95,7 @@ TRun RunValidatorOn(TValidatorFunction validator, TValExtFunction candidate)
     return run;
 }
 
-class ValExtValidators : public testing::Test {
+class ValExtValidatorsTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -133,7 +133,7 @@ TExtBits BitsOf(Extended x)
 
 } // namespace
 
-TEST_F(ValExtValidators, TableValuesHaveTheirBitPatterns)
+TEST_F(ValExtValidatorsTest, TableValuesHaveTheirBitPatterns)
 {
     const TExtBits tenth = BitsOf(ExtTenth);
     EXPECT_EQ(tenth.Significand, 0xCCCCCCCCCCCCCCCDull);
@@ -160,7 +160,7 @@ TEST_F(ValExtValidators, TableValuesHaveTheirBitPatterns)
     EXPECT_EQ(ExtendedFromBits(0x8000000000000000ull, 0, true), -1.0L);
 }
 
-TEST_F(ValExtValidators, ConformingCandidatePassesEveryTableValidator)
+TEST_F(ValExtValidatorsTest, ConformingCandidatePassesEveryTableValidator)
 {
     const TValidatorFunction validators[] = {&ValExtValidator1, &ValExtValidator2, &ValExtValidator3,
                                              &ValExtValidator4};
@@ -173,7 +173,7 @@ TEST_F(ValExtValidators, ConformingCandidatePassesEveryTableValidator)
 
 // Each faulty candidate deviates on one text; the verdict and the exact messages show whether
 // the row exists, what it expects and how it compares.
-TEST_F(ValExtValidators, FaultsOnSingleTextsAreFoundAsTheTablesDefine)
+TEST_F(ValExtValidatorsTest, FaultsOnSingleTextsAreFoundAsTheTablesDefine)
 {
     const struct {
         int validator;
@@ -237,7 +237,7 @@ TEST_F(ValExtValidators, FaultsOnSingleTextsAreFoundAsTheTablesDefine)
     }
 }
 
-TEST_F(ValExtValidators, ProgressStepsAndTotals)
+TEST_F(ValExtValidatorsTest, ProgressStepsAndTotals)
 {
     const TRun first = RunValidatorOn(&ValExtValidator1, &ConformingValExt);
     std::vector<std::pair<int32_t, int32_t>> expected;
@@ -255,7 +255,7 @@ TEST_F(ValExtValidators, ProgressStepsAndTotals)
 }
 
 // Validator 3's progress interleaves with its calls: one step after every 64th value.
-TEST_F(ValExtValidators, ThirdValidatorTextsAndProgress)
+TEST_F(ValExtValidatorsTest, ThirdValidatorTextsAndProgress)
 {
     std::vector<std::pair<std::size_t, int32_t>> callsAtStep;  // (calls so far, step)
     bool totalsRight = true;
@@ -286,7 +286,7 @@ TEST_F(ValExtValidators, ThirdValidatorTextsAndProgress)
     EXPECT_EQ(lastPlain.find_first_not_of("0123456789"), std::string::npos) << lastPlain;
 }
 
-TEST_F(ValExtValidators, FirstValidatorTexts)
+TEST_F(ValExtValidatorsTest, FirstValidatorTexts)
 {
     EXPECT_TRUE(RunValidatorOn(&ValExtValidator1, &RecordingValExt).Verdict);
     // null, 19 blank runs, 241 + 241 characters, 16 rows, 4 x 1000 family texts, 30 rows, "-1x"
@@ -308,7 +308,7 @@ TEST_F(ValExtValidators, FirstValidatorTexts)
     EXPECT_EQ(Seen[20 + 241 + 1], (TSeenText{false, " \x01"}));
 }
 
-TEST_F(ValExtValidators, SecondValidatorTexts)
+TEST_F(ValExtValidatorsTest, SecondValidatorTexts)
 {
     EXPECT_TRUE(RunValidatorOn(&ValExtValidator2, &RecordingValExt).Verdict);
     ASSERT_EQ(Seen.size(), 2u * 199999 + 4 * 99999 + 9999);
@@ -334,7 +334,7 @@ TEST_F(ValExtValidators, SecondValidatorTexts)
     EXPECT_EQ(Seen.back().Text.size(), 16u);  // 15 significant digits
 }
 
-TEST_F(ValExtValidators, GeneratedTextsIgnoreTheRegionalDecimalSeparator)
+TEST_F(ValExtValidatorsTest, GeneratedTextsIgnoreTheRegionalDecimalSeparator)
 {
     TFormatSettings settings;
     settings.DecimalSeparator = ',';

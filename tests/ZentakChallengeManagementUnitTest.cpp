@@ -110,7 +110,7 @@ public:
     std::vector<std::string> Lines;
 };
 
-class ManagerTest : public testing::Test {
+class ZentakChallengeManagementUnitTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -130,7 +130,7 @@ protected:
     }
 };
 
-TEST_F(ManagerTest, BenchmarkRequestEventsAndResults)
+TEST_F(ZentakChallengeManagementUnitTest, BenchmarkRequestEventsAndResults)
 {
     TTestChallenge challenge("Bench", {&ScriptedBenchmark, &TenBenchmark}, {});
     auto* f1 = challenge.Add("F1");
@@ -171,7 +171,7 @@ TEST_F(ManagerTest, BenchmarkRequestEventsAndResults)
     EXPECT_THROW(manager.GetResult(-1), EListError);
 }
 
-TEST_F(ManagerTest, FailedBenchmarkEndsTheRunWithoutFinalStatus)
+TEST_F(ZentakChallengeManagementUnitTest, FailedBenchmarkEndsTheRunWithoutFinalStatus)
 {
     struct Case {
         const char* Name;
@@ -204,7 +204,7 @@ TEST_F(ManagerTest, FailedBenchmarkEndsTheRunWithoutFinalStatus)
         // The next function of the request still runs.
         expected.push_back("BeginBenchmark Bench.F2 1/2");
         ASSERT_GE(log.Lines.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(log.Lines.begin(), log.Lines.begin() + expected.size()), expected);
+        EXPECT_EQ(std::vector<std::string>(log.Lines.begin(), log.Lines.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
         const TFunctionResultRec* r = manager.GetResult(0);
         EXPECT_EQ(r->Total, 4294967295.0);
         ASSERT_EQ(r->SubResults.size(), 3u);
@@ -215,7 +215,7 @@ TEST_F(ManagerTest, FailedBenchmarkEndsTheRunWithoutFinalStatus)
     }
 }
 
-TEST_F(ManagerTest, BenchmarkRequestWaitsAQuarterSecondOnTheCounterFirst)
+TEST_F(ZentakChallengeManagementUnitTest, BenchmarkRequestWaitsAQuarterSecondOnTheCounterFirst)
 {
     TTestChallenge challenge("Bench", {&TenBenchmark}, {});
     auto* f = challenge.Add("F");
@@ -238,7 +238,7 @@ TEST_F(ManagerTest, BenchmarkRequestWaitsAQuarterSecondOnTheCounterFirst)
     EXPECT_EQ(readsAtFirstBenchmark, 1001);
 }
 
-TEST_F(ManagerTest, CounterFailureEndsTheRequestBeforeAnyBenchmark)
+TEST_F(ZentakChallengeManagementUnitTest, CounterFailureEndsTheRequestBeforeAnyBenchmark)
 {
     TTestChallenge challenge("Bench", {&TenBenchmark}, {});
     auto* f = challenge.Add("F");
@@ -253,7 +253,7 @@ TEST_F(ManagerTest, CounterFailureEndsTheRequestBeforeAnyBenchmark)
     EXPECT_TRUE(std::isnan(manager.GetResult(0)->Total));
 }
 
-TEST_F(ManagerTest, HasResultsAsSoonAsARequestBegan)
+TEST_F(ZentakChallengeManagementUnitTest, HasResultsAsSoonAsARequestBegan)
 {
     TTestChallenge challenge("Bench", {&TenBenchmark}, {});
     TTestChallenge other("Other", {&TenBenchmark}, {});
@@ -276,7 +276,7 @@ TEST_F(ManagerTest, HasResultsAsSoonAsARequestBegan)
     EXPECT_FALSE(manager.HasResults(&other));
 }
 
-TEST_F(ManagerTest, BenchmarkAbortAtTheMessageCapEndsTheWholeRequest)
+TEST_F(ZentakChallengeManagementUnitTest, BenchmarkAbortAtTheMessageCapEndsTheWholeRequest)
 {
     // 255 messages, then the guard's report of the exception is the 256th: the abort leaves
     // the guard while it handles the first exception.
@@ -296,7 +296,7 @@ TEST_F(ManagerTest, BenchmarkAbortAtTheMessageCapEndsTheWholeRequest)
     EXPECT_TRUE(std::isnan(manager.GetResult(1)->Total));
 }
 
-TEST_F(ManagerTest, ValidationRequestEventsAndStatus)
+TEST_F(ZentakChallengeManagementUnitTest, ValidationRequestEventsAndStatus)
 {
     TTestChallenge challenge("Val", {}, {&PassingValidator, &FailingValidator, &PassingValidator});
     TTestChallenge passing("Ok", {}, {&PassingValidator, &PassingValidator});
@@ -339,7 +339,7 @@ TEST_F(ManagerTest, ValidationRequestEventsAndStatus)
     EXPECT_FALSE(manager.HasResults(&challenge));
 }
 
-TEST_F(ManagerTest, MessageCapPassesOn256MessagesAndFailsTheValidator)
+TEST_F(ZentakChallengeManagementUnitTest, MessageCapPassesOn256MessagesAndFailsTheValidator)
 {
     TTestChallenge challenge("Val", {}, {&Sends300Validator, &PassingValidator});
     auto* f = challenge.Add("F");
@@ -360,7 +360,7 @@ TEST_F(ManagerTest, MessageCapPassesOn256MessagesAndFailsTheValidator)
     EXPECT_EQ(log.Count("Status busy Running validator 2"), 0);
 }
 
-TEST_F(ManagerTest, MessageCountRestartsForEachValidator)
+TEST_F(ZentakChallengeManagementUnitTest, MessageCountRestartsForEachValidator)
 {
     // 200 + 200 messages in one function: under the cap for each run.
     TTestChallenge challenge("Val", {}, {&Sends200Validator, &Sends200Validator});
@@ -374,7 +374,7 @@ TEST_F(ManagerTest, MessageCountRestartsForEachValidator)
     EXPECT_EQ(f->ValidationStatus, vsPassed);
 }
 
-TEST_F(ManagerTest, ValidationAbortFromTheGuardsReportEndsTheRequest)
+TEST_F(ZentakChallengeManagementUnitTest, ValidationAbortFromTheGuardsReportEndsTheRequest)
 {
     TTestChallenge challenge("Val", {}, {&PassingValidator});
     TTestChallenge faulty("Bad", {}, {&MessagesThenFaultValidator});
@@ -400,7 +400,7 @@ int CurrentNice()
     return getpriority(PRIO_PROCESS, 0);
 }
 
-TEST_F(ManagerTest, PriorityRaisedForTheRunsAndRestoredOnEveryPath)
+TEST_F(ZentakChallengeManagementUnitTest, PriorityRaisedForTheRunsAndRestoredOnEveryPath)
 {
     TTestChallenge challenge("Bench", {&TenBenchmark}, {});
     TTestChallenge aborting("Abort", {&MessagesThenRaiseBenchmark}, {});
@@ -429,7 +429,7 @@ TEST_F(ManagerTest, PriorityRaisedForTheRunsAndRestoredOnEveryPath)
     }
 }
 
-TEST_F(ManagerTest, SpreadOfRepeatedRuns)
+TEST_F(ZentakChallengeManagementUnitTest, SpreadOfRepeatedRuns)
 {
     TTestChallenge challenge("Bench", {&ScriptedBenchmark}, {});
     TTestChallenge other("Other", {&ScriptedBenchmark}, {});
@@ -464,7 +464,7 @@ TEST_F(ManagerTest, SpreadOfRepeatedRuns)
     EXPECT_NEAR(manager.GetSpread(&challenge, f), 0.1, 1e-12);
 }
 
-TEST_F(ManagerTest, SpreadIgnoresRunsCutOffByAnAbort)
+TEST_F(ZentakChallengeManagementUnitTest, SpreadIgnoresRunsCutOffByAnAbort)
 {
     TTestChallenge challenge("Bench", {&ScriptedBenchmark}, {});
     TTestChallenge aborting("Abort", {&MessagesThenRaiseBenchmark}, {});
@@ -477,7 +477,7 @@ TEST_F(ManagerTest, SpreadIgnoresRunsCutOffByAnAbort)
     EXPECT_EQ(manager.GetSpread(&challenge, f), 0.0);
 }
 
-TEST(CompareTotalsTest, AscendingTotals)
+TEST_F(ZentakChallengeManagementUnitTest, CompareTotalsOrdersByAscendingTotal)
 {
     TFunctionResultRec a;
     a.Total = 50;

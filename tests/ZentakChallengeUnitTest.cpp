@@ -4,6 +4,7 @@
 
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
+#include "support/TestChallenge.h"
 
 namespace {
 
@@ -30,37 +31,20 @@ bool CallingValidator(TCodePointer address, TZentakChallengeCallback&)
     return reinterpret_cast<int (*)()>(address)() == 0;
 }
 
-class TTestChallenge : public TZentakChallenge {
+// Benchmarks and validators with every kind of outcome, by index.
+class TGuardedChallenge : public TTestChallenge {
 public:
-    const TBenchmarkFunctionArray& GetBenchmarks() override
+    TGuardedChallenge()
+        : TTestChallenge("Test", {&PassingBenchmark, &RaisingBenchmark, &AbortingBenchmark, &ForeignBenchmark},
+                         {&PassingValidator, &FailingValidator, &AbortingValidator, &FaultingValidator,
+                          &CallingValidator})
     {
-        if (Benchmarks.empty()) {
-            AddBenchmark(&PassingBenchmark);
-            AddBenchmark(&RaisingBenchmark);
-            AddBenchmark(&AbortingBenchmark);
-            AddBenchmark(&ForeignBenchmark);
-        }
-        return Benchmarks;
     }
-    std::string GetName() const override { return "Test"; }
-    const TValidatorFunctionArray& GetValidators() override
-    {
-        if (Validators.empty()) {
-            AddValidator(&PassingValidator);
-            AddValidator(&FailingValidator);
-            AddValidator(&AbortingValidator);
-            AddValidator(&FaultingValidator);
-            AddValidator(&CallingValidator);
-        }
-        return Validators;
-    }
-    std::string GetVersion() const override { return "1.0"; }
-    std::string ClassName() const override { return "TTestChallenge"; }
 };
 
 class TOtherChallenge : public TTestChallenge {
 public:
-    std::string GetName() const override { return "Other"; }
+    TOtherChallenge() : TTestChallenge("Other", {}, {}, "TOtherChallenge") {}
 };
 
 int DivideByZero()
@@ -90,12 +74,18 @@ struct TRecordingCallback {
     }
 };
 
+// The registry is the process's; whatever a failed test left registered goes with it.
+class ZentakChallengeUnitTest : public testing::Test {
+protected:
+    void TearDown() override { ReleaseChallenges(); }
+};
+
 } // namespace
 
-TEST(ChallengeRegistry, EmptyBeforeRegistrationThenInOrderWithFreshArrays)
+TEST_F(ZentakChallengeUnitTest, RegistryEmptyBeforeRegistrationThenInOrderWithFreshArrays)
 {
     EXPECT_TRUE(GetChallenges().empty());
-    TZentakChallenge* first = RegisterChallenge(&CreateChallenge<TTestChallenge>);
+    TZentakChallenge* first = RegisterChallenge(&CreateChallenge<TGuardedChallenge>);
     TZentakChallenge* second = RegisterChallenge(&CreateChallenge<TOtherChallenge>);
     TZentakChallengeArray a = GetChallenges();
     ASSERT_EQ(a.size(), 2u);
@@ -107,9 +97,9 @@ TEST(ChallengeRegistry, EmptyBeforeRegistrationThenInOrderWithFreshArrays)
     EXPECT_TRUE(GetChallenges().empty());
 }
 
-TEST(ChallengeFunctions, RecordsAreCopiesAtDistinctAddresses)
+TEST_F(ZentakChallengeUnitTest, FunctionRecordsAreCopiesAtDistinctAddresses)
 {
-    TTestChallenge challenge;
+    TGuardedChallenge challenge;
     TZentakChallengeFunction record = MakeChallengeFunction("F", "", reinterpret_cast<TCodePointer>(&Trap), 1, 6);
     EXPECT_EQ(record.ValidationStatus, vsNotValidated);
     EXPECT_EQ(record.Category, 1);
@@ -124,7 +114,7 @@ TEST(ChallengeFunctions, RecordsAreCopiesAtDistinctAddresses)
     EXPECT_EQ(challenge.GetFunctions(1)->Name, "changed");
 }
 
-TEST(ChallengeFunctions, TablesHoldTheirTexts)
+TEST_F(ZentakChallengeUnitTest, AuthorAndCategoryTablesHoldTheirTexts)
 {
     EXPECT_STREQ(AuthorNames[0], "(RTL function)");
     EXPECT_STREQ(AuthorNames[10], "Lio Farrant");
@@ -132,9 +122,9 @@ TEST(ChallengeFunctions, TablesHoldTheirTexts)
     EXPECT_STREQ(CategoryNames[8], "3D-Now!+");
 }
 
-TEST(ChallengeAssertions, IndexErrorsNameTheClassAndIndex)
+TEST_F(ZentakChallengeUnitTest, IndexErrorsNameTheClassAndIndex)
 {
-    TTestChallenge challenge;
+    TGuardedChallenge challenge;
     TRecordingCallback cb;
     TZentakChallengeFunction* f = challenge.RegisterFunction(MakeChallengeFunction("F", "", nullptr, 0, 0));
     const struct {
@@ -156,13 +146,13 @@ TEST(ChallengeAssertions, IndexErrorsNameTheClassAndIndex)
     }
 }
 
-TEST(ChallengeGuards, BenchmarkScoresAndReportsUncaughtExceptions)
+TEST_F(ZentakChallengeUnitTest, BenchmarkScoresAndReportsUncaughtExceptions)
 {
-    TTestChallenge challenge;
+    TGuardedChallenge challenge;
     TRecordingCallback cb;
     TZentakChallengeFunction* f = challenge.RegisterFunction(MakeChallengeFunction("F", "", nullptr, 0, 0));
     EXPECT_EQ(challenge.BenchmarkCount(), 4);
-    EXPECT_EQ(challenge.BenchmarkCount(), 4) << "the list is filled once";
+    EXPECT_EQ(challenge.ValidatorCount(), 5);
     EXPECT_EQ(challenge.RunBenchmark(f, 0, cb.Callback), 12.5);
     EXPECT_TRUE(cb.Messages.empty());
     EXPECT_EQ(challenge.RunBenchmark(f, 1, cb.Callback), -1.0);
@@ -176,9 +166,9 @@ TEST(ChallengeGuards, BenchmarkScoresAndReportsUncaughtExceptions)
     EXPECT_EQ(cb.Messages[2], "Uncaught std::runtime_error exception in benchmark 4: 'foreign'");
 }
 
-TEST(ChallengeGuards, ValidatorVerdictsAbortAndFaults)
+TEST_F(ZentakChallengeUnitTest, ValidatorVerdictsAbortAndFaults)
 {
-    TTestChallenge challenge;
+    TGuardedChallenge challenge;
     TRecordingCallback cb;
     TZentakChallengeFunction* f = challenge.RegisterFunction(MakeChallengeFunction("F", "", nullptr, 0, 0));
     EXPECT_TRUE(challenge.RunValidator(f, 0, cb.Callback));
@@ -194,9 +184,9 @@ TEST(ChallengeGuards, ValidatorVerdictsAbortAndFaults)
     EXPECT_TRUE(challenge.RunValidator(f, 0, cb.Callback)) << "the program goes on after a fault";
 }
 
-TEST(FaultMapping, EachKindArrivesAsItsOwnExceptionAgainAndAgain)
+TEST_F(ZentakChallengeUnitTest, EachFaultKindArrivesAsItsOwnExceptionAgainAndAgain)
 {
-    TTestChallenge challenge;
+    TGuardedChallenge challenge;
     TRecordingCallback cb;
     TZentakChallengeFunction* divide =
         challenge.RegisterFunction(MakeChallengeFunction("D", "", reinterpret_cast<TCodePointer>(&DivideByZero), 0, 0));
@@ -219,7 +209,7 @@ TEST(FaultMapping, EachKindArrivesAsItsOwnExceptionAgainAndAgain)
         << cb.Messages[399];
 }
 
-TEST(Callback, UnsetHandlersDoNothing)
+TEST_F(ZentakChallengeUnitTest, CallbackWithUnsetHandlersDoesNothing)
 {
     TZentakChallengeCallback callback;
     callback.ReportMessage("x");

@@ -118,7 +118,7 @@ std::string ReadFile(const std::string& name)
     return text.str();
 }
 
-class ConsoleTest : public testing::Test {
+class ZentakConsoleUnitTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -209,7 +209,7 @@ const std::string kBenchmarkB = "\r\n"
                                 "Benchmarking ValB.B_Spam\r\n"
                                 "Running benchmark 1 (of 1) on function B_Spam\r\n";
 
-TEST_F(ConsoleTest, RunCommandTranscripts)
+TEST_F(ZentakConsoleUnitTest, RunCommandTranscripts)
 {
     std::string spam = "\r\n"
                        "Validating ValB.B_Spam\r\n"
@@ -239,7 +239,7 @@ TEST_F(ConsoleTest, RunCommandTranscripts)
     }
 }
 
-TEST_F(ConsoleTest, BenchmarkThenReportToStandardOutput)
+TEST_F(ZentakConsoleUnitTest, BenchmarkThenReportToStandardOutput)
 {
     // -b -r: the -b option is empty because -r is a switch; every challenge is benchmarked.
     const std::string expected = kBenchmarkA + kBenchmarkB + "Benchmark report\r\n\r\n" +
@@ -261,7 +261,7 @@ TEST_F(ConsoleTest, BenchmarkThenReportToStandardOutput)
     EXPECT_EQ(Run({"-b", "-r"}), expected);
 }
 
-TEST_F(ConsoleTest, ReportBeforeAnyBenchmarkThenTheNextSwitch)
+TEST_F(ZentakConsoleUnitTest, ReportBeforeAnyBenchmarkThenTheNextSwitch)
 {
     std::string listing = "\r\nChallenge \"ValA\"\tversion 1.2\tTConsoleValA\r\nA_Good\r\nA_Bad\r\n"
                           "\r\nChallenge \"ValB\"\tversion 1.2\tTConsoleValB\r\nB_Spam\r\n";
@@ -269,7 +269,7 @@ TEST_F(ConsoleTest, ReportBeforeAnyBenchmarkThenTheNextSwitch)
               "Benchmark report\r\n\r\n" + MachineDescriptionTable(MaskedMoment()) + "\r\n\r\n" + listing);
 }
 
-TEST_F(ConsoleTest, TwoBenchmarkRunsGiveSpreadsInTheReport)
+TEST_F(ZentakConsoleUnitTest, TwoBenchmarkRunsGiveSpreadsInTheReport)
 {
     const std::string text = Run({"-b", "TConsoleValA", "-b", "TConsoleValA", "-r"});
     const std::string table = "Benchmark report for ValA challenge (B&V version 1.2)\r\n\r\n"
@@ -287,7 +287,7 @@ TEST_F(ConsoleTest, TwoBenchmarkRunsGiveSpreadsInTheReport)
                         MachineDescriptionTable(MaskedMoment()) + table);
 }
 
-TEST_F(ConsoleTest, ValidationReportToStandardOutputAndToAPlainFile)
+TEST_F(ZentakConsoleUnitTest, ValidationReportToStandardOutputAndToAPlainFile)
 {
     const std::string file = TempName(".txt");
     const std::string report = "Validation report\r\n\r\n" + MachineDescriptionTable(MaskedMoment()) +
@@ -312,7 +312,7 @@ TEST_F(ConsoleTest, ValidationReportToStandardOutputAndToAPlainFile)
     EXPECT_EQ(Masked(ReadFile(file), before, after), report);
 }
 
-TEST_F(ConsoleTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
+TEST_F(ZentakConsoleUnitTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
 {
     TFormatSettings comma;
     comma.DecimalSeparator = ',';
@@ -337,14 +337,14 @@ TEST_F(ConsoleTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
-TEST_F(ConsoleTest, ReportFileThatCannotBeCreatedEndsTheWalk)
+TEST_F(ZentakConsoleUnitTest, ReportFileThatCannotBeCreatedEndsTheWalk)
 {
     TStdoutCapture capture;
     EXPECT_THROW(RunConsoleMode({"-rv", "nonexistent-dir/report.txt", "-i"}), EFileError);
     EXPECT_EQ(capture.Stop(), "");
 }
 
-TEST_F(ConsoleTest, WithoutStandardOutputLinesAreDroppedAndAReportFails)
+TEST_F(ZentakConsoleUnitTest, WithoutStandardOutputLinesAreDroppedAndAReportFails)
 {
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
