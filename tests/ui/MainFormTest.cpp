@@ -150,10 +150,6 @@ public:
     std::string ClassName() const override { return "TTestValExt"; }
 };
 
-TZentakChallenge* ValLongChallenge = nullptr;
-TZentakChallenge* ValInt64Challenge = nullptr;
-TZentakChallenge* ValExtChallenge = nullptr;
-
 // ValLong: registered Cobalt, Argon, Boron, so the sorted list differs from registration.
 constexpr uintptr_t kCobalt = 0x1003;
 constexpr uintptr_t kArgon = 0x2001;
@@ -178,15 +174,15 @@ public:
     {
         TQtApplicationEnvironment::SetUp();
         QApplication::setApplicationDisplayName("Zentak B&V");
-        ValLongChallenge = RegisterChallenge(&CreateChallenge<TTestValLong>);
-        ValInt64Challenge = RegisterChallenge(&CreateChallenge<TTestValInt64>);
-        ValExtChallenge = RegisterChallenge(&CreateChallenge<TTestValExt>);
-        Register(ValLongChallenge, "Cobalt", "", kCobalt, 1, 1);
-        Register(ValLongChallenge, "Argon", "", kArgon, 0, 1);
-        Register(ValLongChallenge, "Boron", "fast", kBoron, 1, 2);
-        Register(ValInt64Challenge, "Delta", "", kDelta, 0, 4);
-        Register(ValInt64Challenge, "Epsilon", "", kEpsilon, 1, 4);
-        Register(ValExtChallenge, "Fluor", "", kFluor, 0, 3);
+        TZentakChallenge* valLong = RegisterChallenge(&CreateChallenge<TTestValLong>);
+        TZentakChallenge* valInt64 = RegisterChallenge(&CreateChallenge<TTestValInt64>);
+        TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TTestValExt>);
+        Register(valLong, "Cobalt", "", kCobalt, 1, 1);
+        Register(valLong, "Argon", "", kArgon, 0, 1);
+        Register(valLong, "Boron", "fast", kBoron, 1, 2);
+        Register(valInt64, "Delta", "", kDelta, 0, 4);
+        Register(valInt64, "Epsilon", "", kEpsilon, 1, 4);
+        Register(valExt, "Fluor", "", kFluor, 0, 3);
         // The clock is measured once with the real counter; runs then use a fast one.
         GetCPUDescription();
         SetPerformanceCounterSource(&TFastCounter::Frequency, &TFastCounter::Counter);
@@ -526,7 +522,7 @@ TEST_F(MainFormTest, BenchmarkAllRunsInListOrderAndBuildsRowsOnceAfterTheRun)
         EXPECT_EQ(Seen[i].Highlighted, entries[i]);
         EXPECT_EQ(Seen[i].Status, std::string("Running benchmark 1 (of 2) on function ") + names[i]);
     }
-    // Rebuilt once the run is over.
+    // Once the run is over: no entry highlighted, and the rows rebuilt with every result.
     EXPECT_EQ(List->currentItem(), nullptr);
     EXPECT_EQ(Child<QProgressBar>(Form.get(), "ProgressBar")->value(), 0);
     EXPECT_EQ(Headers(), (Strings{"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"}));
