@@ -12,8 +12,6 @@ const TValidationStatus ValidationStatusOf[2] = {vsFailed, vsPassed};
 
 namespace {
 
-constexpr int32_t kMaxFailureMessages = 256;
-
 // The busy status of one step: "Running benchmark 2 (of 3) on function <name>".
 std::string RunningStepText(const char* step, int32_t number, int32_t count, const std::string& functionName)
 {
@@ -23,7 +21,8 @@ std::string RunningStepText(const char* step, int32_t number, int32_t count, con
 
 } // namespace
 
-TZentakChallengeManager::TZentakChallengeManager() : Callback(std::make_unique<TZentakChallengeCallback>())
+TZentakChallengeManager::TZentakChallengeManager()
+    : Callback(std::make_unique<TZentakChallengeCallback>()), RunSource(std::make_unique<TRunSource>())
 {
     Callback->MessageHandler = [this](const std::string& text) { HandleCallbackMessage(text); };
     Callback->ProgressHandler = [this](int32_t position, int32_t max) { HandleCallbackProgress(position, max); };
@@ -106,12 +105,23 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
     RaisePriority();
     Bracketed(
         [&] {
-            for (int32_t i = 0; i < n; ++i) {
-                DoBeginBenchmark(Challenge, Functions[static_cast<size_t>(i)], i, n);
-                BenchmarkFunction(Challenge, Functions[static_cast<size_t>(i)], records[static_cast<size_t>(i)]);
-            }
+            RunSource->BeginBenchmarks(Challenge);
+            Bracketed(
+                [&] {
+                    for (int32_t i = 0; i < n; ++i) {
+                        DoBeginBenchmark(Challenge, Functions[static_cast<size_t>(i)], i, n);
+                        BenchmarkFunction(Challenge, Functions[static_cast<size_t>(i)],
+                                          records[static_cast<size_t>(i)]);
+                    }
+                },
+                [&] { RunSource->EndBenchmarks(); });
         },
         [&] { LowerPriority(); });
+}
+
+void TZentakChallengeManager::SetRunSource(std::unique_ptr<TRunSource> Source)
+{
+    RunSource = Source ? std::move(Source) : std::make_unique<TRunSource>();
 }
 
 void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZentakChallengeFunction* Function,
@@ -125,7 +135,7 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
         Lock();
         FailureCount = 0;
         Unlock();
-        const double x = Challenge->RunBenchmark(Function, j, *Callback);
+        const double x = RunSource->RunBenchmark(Challenge, Function, j, *Callback);
         // Negative scores and NaN both mark a failed benchmark.
         if (!(x >= 0.0)) {
             passed = false;
@@ -147,10 +157,15 @@ void TZentakChallengeManager::ValidateFunctions(TZentakChallenge* Challenge,
                                                 const TZentakChallengeFunctionArray& Functions)
 {
     const auto n = static_cast<int32_t>(Functions.size());
-    for (int32_t i = 0; i < n; ++i) {
-        DoBeginValidation(Challenge, Functions[static_cast<size_t>(i)], i, n);
-        ValidateFunction(Challenge, Functions[static_cast<size_t>(i)]);
-    }
+    RunSource->BeginValidation(Challenge, Functions);
+    Bracketed(
+        [&] {
+            for (int32_t i = 0; i < n; ++i) {
+                DoBeginValidation(Challenge, Functions[static_cast<size_t>(i)], i, n);
+                ValidateFunction(Challenge, Functions[static_cast<size_t>(i)]);
+            }
+        },
+        [&] { RunSource->EndValidation(); });
 }
 
 void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZentakChallengeFunction* Function)
@@ -164,7 +179,7 @@ void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZen
         Lock();
         FailureCount = 0;
         Unlock();
-        if (!Challenge->RunValidator(Function, j, *Callback)) {
+        if (!RunSource->RunValidator(Challenge, Function, j, *Callback)) {
             DoMessage("Validation " + std::to_string(j + 1) + " failed :(");
             passed = false;
             break;
@@ -184,7 +199,7 @@ void TZentakChallengeManager::HandleCallbackMessage(const std::string& Text)
     const int32_t count = ++FailureCount;
     Unlock();
     // The message that reaches the cap is still passed on; then the run stops.
-    if (count >= kMaxFailureMessages)
+    if (count >= kMaxRunMessages)
         throw AbortException("Aborting validation - too many failures");
 }
 

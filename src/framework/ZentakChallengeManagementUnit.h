@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/ReportCompositionUnit.h"
+#include "framework/RunSource.h"
 #include "framework/ZentakChallengeUnit.h"
 
 class TReportWriter;
@@ -63,6 +64,8 @@ public:
     void BenchmarkFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
     // Validates each function in order; a function stops at its first failing validator.
     void ValidateFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
+    // Where the runs of later requests take place; null: in this process, one after the other.
+    void SetRunSource(std::unique_ptr<TRunSource> Source);
 
     int32_t ResultCount() const;
     // The Index-th record in order of creation; EListError outside the list.
@@ -117,6 +120,7 @@ protected:
     void HandleCallbackProgress(int32_t Position, int32_t Max);
 
     std::unique_ptr<TZentakChallengeCallback> Callback;
+    std::unique_ptr<TRunSource> RunSource;
     // Messages since the current validator or benchmark run began.
     int32_t FailureCount = 0;
     std::vector<std::unique_ptr<TFunctionResultRec>> Results;

@@ -1,0 +1,327 @@
+// Validation in worker processes: a zoo of candidates that end, hang or wreck the process they
+// run in, each handled while the routine after it is still validated correctly; chunked
+// validators that give exactly the messages of the serial run; and no worker left behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "candidates/ValPVLUnit.h"
+#include "challenges/ValLongValidators.h"
+#include "challenges/ValValidationKit.h"
+#include "engine/WorkerRunSource.h"
+#include "framework/RunSource.h"
+#include "framework/ZentakChallengeManagementUnit.h"
+#include "platform/Exceptions.h"
+#include "support/WorkerSupport.h"
+
+extern "C" int32_t ZooNullWriteWithoutUnwindInfo(const char* S, int32_t* Code);
+// A plain routine with no CFI directives: the unwinder cannot leave it.
+asm(R"(
+    .text
+    .globl ZooNullWriteWithoutUnwindInfo
+ZooNullWriteWithoutUnwindInfo:
+    xorl %eax, %eax
+    movl $1, (%rax)
+    ret
+)");
+
+namespace {
+
+// ---- The zoo ----
+
+int Recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return Recurse(depth + 1) + frame[0];
+}
+
+int32_t DeepRecursion(const char* S, int32_t& Code)
+{
+    return Recurse(S ? S[0] : 0) + ValLong_PVL_GEN_8_a(S, Code);
+}
+int32_t CallsAbort(const char*, int32_t&) { std::abort(); }
+int32_t CallsExit(const char*, int32_t&) { std::exit(3); }
+int32_t SmashesTheHeap(const char* S, int32_t& Code)
+{
+    static char notFromTheHeap[64];
+    std::free(notFromTheHeap + 16);
+    return ValLong_PVL_GEN_8_a(S, Code);
+}
+int32_t NeverReturns(const char*, int32_t&)
+{
+    for (;;)
+        asm volatile("");
+}
+int32_t LeavesPrecisionChanged(const char* S, int32_t& Code)
+{
+    uint16_t cw;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    cw = static_cast<uint16_t>((cw & ~0x0300) | 0x0200);
+    asm volatile("fldcw %0" : : "m"(cw));
+    return ValLong_PVL_GEN_8_a(S, Code);
+}
+int32_t ThrowsAnInt(const char*, int32_t&) { throw 42; }
+int32_t ReadsNothingButFaults(const char*, int32_t& Code)
+{
+    Code = 0;
+    return *static_cast<volatile int32_t*>(nullptr);
+}
+int32_t NullWriteInAssembly(const char* S, int32_t& Code)
+{
+    return ZooNullWriteWithoutUnwindInfo(S, &Code);
+}
+
+// Ten thousand calls, every one of them faulting; each fault must arrive as an exception.
+bool TenThousandFaultsValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    const auto candidate = reinterpret_cast<TValLongFunction>(address);
+    int32_t faults = 0;
+    for (int i = 0; i < 10000; ++i) {
+        int32_t code = 0;
+        try {
+            candidate("1", code);
+        } catch (const EAccessViolation&) {
+            ++faults;
+        }
+    }
+    if (faults == 0)
+        return true;
+    callback.ReportMessage(std::to_string(faults) + " access violations");
+    return false;
+}
+
+// ---- The chunked sweep: texts "0" .. "9999", each checked against its value ----
+
+constexpr int64_t kSweepTexts = 10000;
+constexpr int32_t kSweepChunks = 8;
+
+bool SweepValidator(TCodePointer address, TZentakChallengeCallback& callback)
+{
+    TValLongChecker check(address, callback);
+    for (const int64_t step : check.Steps(kSweepTexts)) {
+        const std::string text = std::to_string(step);
+        check.CheckCall(text, static_cast<int32_t>(step), 0);
+    }
+    return check.Verdict();
+}
+
+int32_t WrongAt(const char* S, int32_t& Code, int32_t wrong)
+{
+    const int32_t value = ValLong_PVL_GEN_8_a(S, Code);
+    return value == wrong || wrong < 0 ? value + 1 : value;
+}
+// 5600 lies inside the fifth chunk; 5000 is the first text of it.
+int32_t WrongInTheMiddle(const char* S, int32_t& Code) { return WrongAt(S, Code, 5600); }
+int32_t WrongAtAChunkStart(const char* S, int32_t& Code) { return WrongAt(S, Code, 5000); }
+int32_t WrongEverywhere(const char* S, int32_t& Code) { return WrongAt(S, Code, -1); }
+
+class TZooChallenge : public TZentakChallenge {
+public:
+    TZooChallenge()
+    {
+        AddValidator(&TenThousandFaultsValidator);
+        AddValidator(&ValLongValidator1);
+    }
+    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
+    std::string GetName() const override { return "Zoo"; }
+    const TValidatorFunctionArray& GetValidators() override { return Validators; }
+    std::string GetVersion() const override { return "1.0"; }
+    std::string ClassName() const override { return "TZooChallenge"; }
+};
+
+class TSweepChallenge : public TZentakChallenge {
+public:
+    TSweepChallenge() { AddValidator(&SweepValidator); }
+    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
+    std::string GetName() const override { return "Sweep"; }
+    const TValidatorFunctionArray& GetValidators() override { return Validators; }
+    std::string GetVersion() const override { return "1.0"; }
+    std::string ClassName() const override { return "TSweepChallenge"; }
+    int32_t ValidatorChunkCount(int32_t) const override { return kSweepChunks; }
+};
+
+template <class F>
+TCodePointer Code(F* routine)
+{
+    return reinterpret_cast<TCodePointer>(routine);
+}
+
+struct TZooRow {
+    const char* Name;
+    TCodePointer Address;
+    // The first message of the faulty routine's validation; a trailing "*" matches any rest.
+    const char* Expected;
+};
+
+const TZooRow kZoo[] = {
+    {"DeepRecursion", Code(&DeepRecursion), "Worker process ended in validator 1: stack overflow"},
+    {"CallsAbort", Code(&CallsAbort), "Worker process ended in validator 1: abort (signal 6, Aborted)"},
+    {"CallsExit", Code(&CallsExit), "Worker process ended in validator 1: exit(3)"},
+    {"SmashesTheHeap", Code(&SmashesTheHeap), "Worker process ended in validator 1: abort (signal 6, Aborted)"},
+    {"NeverReturns", Code(&NeverReturns), "Worker process ended in validator 1: time limit of 2 s exceeded"},
+    {"LeavesPrecisionChanged", Code(&LeavesPrecisionChanged), "x87 control word left changed: *"},
+    {"ThrowsAnInt", Code(&ThrowsAnInt), "Uncaught unknown exception in validator 1: 'unknown exception'"},
+    {"NullWriteInAssembly", Code(&NullWriteInAssembly),
+     "Worker process ended in validator 1: fault in code without unwind information: Access violation at address *"},
+};
+
+// Registered the same way in the test and in its workers: names find the routines there.
+void RegisterTestChallenges()
+{
+    TZentakChallenge* zoo = RegisterChallenge(&CreateChallenge<TZooChallenge>);
+    for (const TZooRow& row : kZoo) {
+        zoo->RegisterFunction(MakeChallengeFunction(row.Name, "", row.Address, 0, 2));
+        zoo->RegisterFunction(MakeChallengeFunction(std::string("After") + row.Name, "",
+                                                    Code(&ValLong_PVL_GEN_8_a), 0, 2));
+    }
+    zoo->RegisterFunction(MakeChallengeFunction("TenThousandFaults", "", Code(&ReadsNothingButFaults), 0, 2));
+    zoo->RegisterFunction(MakeChallengeFunction("AfterTenThousandFaults", "", Code(&ValLong_PVL_GEN_8_a), 0, 2));
+    TZentakChallenge* sweep = RegisterChallenge(&CreateChallenge<TSweepChallenge>);
+    for (auto [name, address] : {std::pair{"Correct", Code(&ValLong_PVL_GEN_8_a)},
+                                 std::pair{"WrongInTheMiddle", Code(&WrongInTheMiddle)},
+                                 std::pair{"WrongAtAChunkStart", Code(&WrongAtAChunkStart)},
+                                 std::pair{"WrongEverywhere", Code(&WrongEverywhere)}})
+        sweep->RegisterFunction(MakeChallengeFunction(name, "", address, 0, 2));
+}
+
+const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenges);
+
+bool Matches(const std::string& line, const std::string& expected)
+{
+    if (!expected.empty() && expected.back() == '*')
+        return line.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
+    return line == expected;
+}
+
+// Every event of a request as the console would print it, progress aside.
+struct TTranscript {
+    std::vector<std::string> Lines;
+    explicit TTranscript(TZentakChallengeManager& manager)
+    {
+        manager.OnMessage = [this](TZentakChallengeManager*, const std::string& text) { Lines.push_back(text); };
+        manager.OnStatus = [this](TZentakChallengeManager*, const std::string& text, bool) {
+            if (!text.empty())
+                Lines.push_back(text);
+        };
+    }
+};
+
+class WorkerEngineTest : public testing::Test {
+protected:
+    void SetUp() override { RegisterTestChallenges(); }
+    void TearDown() override
+    {
+        ReleaseChallenges();
+        EXPECT_EQ(CountChildProcesses(), 0) << "a worker outlived its request";
+    }
+
+    static TZentakChallengeFunctionArray AllFunctions(TZentakChallenge* challenge)
+    {
+        TZentakChallengeFunctionArray functions;
+        for (int32_t i = 0; i < challenge->FunctionCount(); ++i)
+            functions.push_back(challenge->GetFunctions(i));
+        return functions;
+    }
+
+    static std::unique_ptr<TRunSource> Workers(int32_t jobs, int32_t timeLimit = 300)
+    {
+        TEngineSettings settings;
+        settings.Jobs = jobs;
+        settings.TimeLimitSeconds = timeLimit;
+        return std::make_unique<TWorkerRunSource>(settings);
+    }
+
+    // The transcript of validating every function of the challenge with the given source.
+    static std::vector<std::string> Validate(TZentakChallenge* challenge, std::unique_ptr<TRunSource> source)
+    {
+        TZentakChallengeManager manager;
+        if (source)
+            manager.SetRunSource(std::move(source));
+        TTranscript transcript(manager);
+        manager.ValidateFunctions(challenge, AllFunctions(challenge));
+        return transcript.Lines;
+    }
+};
+
+TEST_F(WorkerEngineTest, EveryFaultCostsOneVerdictAndTheNextRoutineStillPasses)
+{
+    TZentakChallenge* zoo = GetChallenges()[0];
+    const std::vector<std::string> lines = Validate(zoo, Workers(4, 2));
+    for (const TZooRow& row : kZoo) {
+        SCOPED_TRACE(row.Name);
+        const std::string begin = std::string("Validating function ") + row.Name;
+        auto at = std::find(lines.begin(), lines.end(), begin);
+        ASSERT_NE(at, lines.end());
+        ASSERT_LT(at + 2, lines.end());
+        EXPECT_EQ(at[1], "Running validator 1 (of 2) on function " + std::string(row.Name));
+        EXPECT_TRUE(Matches(at[2], row.Expected)) << at[2];
+        const auto failed = std::find(at, lines.end(), "Validation 1 failed :(");
+        EXPECT_NE(failed, lines.end());
+        const std::string after = std::string("Validating function After") + row.Name;
+        at = std::find(at, lines.end(), after);
+        ASSERT_NE(at, lines.end());
+        ASSERT_LT(at + 3, lines.end());
+        EXPECT_EQ(at[3], "Validation passed") << testing::PrintToString(std::vector<std::string>(at, at + 4));
+    }
+    for (int32_t i = 0; i < zoo->FunctionCount(); ++i) {
+        const TZentakChallengeFunction* f = zoo->GetFunctions(i);
+        EXPECT_EQ(f->ValidationStatus, f->Name.rfind("After", 0) == 0 ? vsPassed : vsFailed) << f->Name;
+    }
+    const auto faults = std::find(lines.begin(), lines.end(), "10000 access violations");
+    EXPECT_NE(faults, lines.end()) << testing::PrintToString(lines);
+}
+
+TEST_F(WorkerEngineTest, ChunkedSweepGivesTheSerialMessages)
+{
+    TZentakChallenge* sweep = GetChallenges()[1];
+    const std::vector<std::string> serial = Validate(sweep, nullptr);
+    for (TZentakChallengeFunction* f : AllFunctions(sweep))
+        f->ValidationStatus = vsNotValidated;
+    for (int32_t jobs : {1, 3, 8}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(Validate(sweep, Workers(jobs)), serial);
+    }
+    // The serial run itself, to show what is compared.
+    const auto one = [&](const std::string& name) {
+        const auto at = std::find(serial.begin(), serial.end(), "Validating function " + name);
+        return std::vector<std::string>(at + 2, at + 4);
+    };
+    EXPECT_EQ(one("WrongInTheMiddle"), (std::vector<std::string>{"Val('5600') returned Value 5601",
+                                                                  "Validation 1 failed :("}));
+    EXPECT_EQ(one("WrongAtAChunkStart"), (std::vector<std::string>{"Val('5000') returned Value 5001",
+                                                                    "Validation 1 failed :("}));
+    const auto everywhere = std::find(serial.begin(), serial.end(), "Validating function WrongEverywhere");
+    ASSERT_LT(everywhere + 2 + 256, serial.end());
+    EXPECT_EQ(everywhere[2], "Val('0') returned Value 1");
+    EXPECT_EQ(everywhere[2 + 255], "Val('255') returned Value 256");
+    EXPECT_EQ(everywhere[2 + 256], "Validation 1 failed :(");
+}
+
+TEST_F(WorkerEngineTest, AWorkerThatCannotBeStartedIsAnError)
+{
+    for (const char* executable : {"/nonexistent/DizEZ", "/bin/true"}) {
+        SCOPED_TRACE(executable);
+        TEngineSettings settings;
+        settings.WorkerExecutable = executable;
+        TZentakChallengeManager manager;
+        manager.SetRunSource(std::make_unique<TWorkerRunSource>(settings));
+        TZentakChallenge* sweep = GetChallenges()[1];
+        try {
+            manager.ValidateFunctions(sweep, AllFunctions(sweep));
+            ADD_FAILURE() << "no error";
+        } catch (const EOSError& e) {
+            EXPECT_EQ(std::string(e.Message()).rfind(std::string("Cannot start the worker process \"") + executable, 0),
+                      0u)
+                << e.Message();
+        }
+    }
+}
+
+} // namespace
