@@ -26,14 +26,17 @@ int32_t TrailingBlankValLong(const char* S, int32_t& Code)
     return ParseValLong(S, Code, quirks);
 }
 
-int32_t ReadsBeforeValLong(const char* S, int32_t& Code)
+// The stray reads of these two are what the page probes must find. The sanitizer is kept out of
+// them, or it would end the run at the first stack text of the table validator, before the
+// probe gets its turn.
+[[gnu::no_sanitize_address]] int32_t ReadsBeforeValLong(const char* S, int32_t& Code)
 {
     TValLongQuirks quirks;
     quirks.ReadByteBeforeText = true;
     return ParseValLong(S, Code, quirks);
 }
 
-int32_t ReadsPastValLong(const char* S, int32_t& Code)
+[[gnu::no_sanitize_address]] int32_t ReadsPastValLong(const char* S, int32_t& Code)
 {
     TValLongQuirks quirks;
     quirks.ReadPastTerminator = true;
