@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -119,7 +120,7 @@ struct TRecorder {
     }
 };
 
-class ValKit : public testing::Test {
+class ValValidationKitTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -139,7 +140,7 @@ protected:
 
 } // namespace
 
-TEST_F(ValKit, CheckCallReportsPositionThenValue)
+TEST_F(ValValidationKitTest, CheckCallReportsPositionThenValue)
 {
     Script.Code = 3;
     Script.IntValue = 1;
@@ -167,7 +168,7 @@ TEST_F(ValKit, CheckCallReportsPositionThenValue)
     EXPECT_EQ(Recorder.Messages, expected);
 }
 
-TEST_F(ValKit, CheckCallReportsEachMismatchAlone)
+TEST_F(ValValidationKitTest, CheckCallReportsEachMismatchAlone)
 {
     const struct {
         int64_t returnedValue;
@@ -190,7 +191,7 @@ TEST_F(ValKit, CheckCallReportsEachMismatchAlone)
     }
 }
 
-TEST_F(ValKit, VerdictStaysFalseAfterALaterMatch)
+TEST_F(ValValidationKitTest, VerdictStaysFalseAfterALaterMatch)
 {
     TValLongChecker check(Address(&ScriptedValLong), Recorder.Callback);
     Script.Code = 1;
@@ -201,7 +202,7 @@ TEST_F(ValKit, VerdictStaysFalseAfterALaterMatch)
     EXPECT_EQ(Recorder.Messages.size(), 1u);
 }
 
-TEST_F(ValKit, TextReachesCandidateAndMessageUnchanged)
+TEST_F(ValValidationKitTest, TextReachesCandidateAndMessageUnchanged)
 {
     TValLongChecker check(Address(&ScriptedValLong), Recorder.Callback);
     const std::string zeroByte(1, '\0');
@@ -222,7 +223,7 @@ TEST_F(ValKit, TextReachesCandidateAndMessageUnchanged)
     EXPECT_EQ(Recorder.Messages, expected);
 }
 
-TEST_F(ValKit, CombinedAndPositionOnlyChecks)
+TEST_F(ValValidationKitTest, CombinedAndPositionOnlyChecks)
 {
     const struct {
         int64_t returnedValue;
@@ -250,7 +251,7 @@ TEST_F(ValKit, CombinedAndPositionOnlyChecks)
     }
 }
 
-TEST_F(ValKit, CopiedTextIsAFreshHeapCopy)
+TEST_F(ValValidationKitTest, CopiedTextIsAFreshHeapCopy)
 {
     static const char constant[] = " 1";
     Script.Code = 1;
@@ -264,7 +265,7 @@ TEST_F(ValKit, CopiedTextIsAFreshHeapCopy)
     EXPECT_EQ(Recorder.Messages, std::vector<std::string>{"Val('') returned Code 1"});
 }
 
-TEST_F(ValKit, CopiedTextOfValExtComparesValueWithAllowance)
+TEST_F(ValValidationKitTest, CopiedTextOfValExtComparesValueWithAllowance)
 {
     Script.Code = 0;
     Script.ExtValue = 1e-16L;
@@ -280,7 +281,7 @@ TEST_F(ValKit, CopiedTextOfValExtComparesValueWithAllowance)
     EXPECT_EQ(Recorder.Messages, expected);
 }
 
-TEST(ExtValueMatches, ExactSignedAllowanceAndSpecialValues)
+TEST_F(ValValidationKitTest, ExtValueMatchesExactlyWithSignedAllowanceAndSpecialValues)
 {
     const Extended big = 123456789012345678901234567890.0L;
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
@@ -315,7 +316,7 @@ TEST(ExtValueMatches, ExactSignedAllowanceAndSpecialValues)
         EXPECT_EQ(ExtValueMatches(c.returned, c.expected), c.matches) << c.why;
 }
 
-TEST_F(ValKit, ExtValueMessageInScientificForm)
+TEST_F(ValValidationKitTest, ExtValueMessageInScientificForm)
 {
     const struct {
         Extended value;
@@ -384,7 +385,7 @@ Extended RaisesConvertError(const char*, int32_t&)
     throw EConvertError("bad");
 }
 
-TEST_F(ValKit, PageProbesFailOnlyTheReadsTheyGuard)
+TEST_F(ValValidationKitTest, PageProbesFailOnlyTheReadsTheyGuard)
 {
     using TProbe = bool (*)(TCodePointer, TZentakChallengeCallback&);
     const char* const before = "Accessed Memory before Start of PChar";
@@ -414,7 +415,7 @@ TEST_F(ValKit, PageProbesFailOnlyTheReadsTheyGuard)
     }
 }
 
-TEST_F(ValKit, PageProbesTakeAnyExceptionAsFailure)
+TEST_F(ValValidationKitTest, PageProbesTakeAnyExceptionAsFailure)
 {
     EXPECT_FALSE(BeforeStartProbe<TValExtTraits>(Address(&RaisesConvertError), Recorder.Callback));
     EXPECT_FALSE(AfterEndProbe<TValExtTraits>(Address(&RaisesConvertError), Recorder.Callback));
@@ -423,7 +424,7 @@ TEST_F(ValKit, PageProbesTakeAnyExceptionAsFailure)
     EXPECT_EQ(Recorder.Messages, expected);
 }
 
-TEST_F(ValKit, ReferenceRoutinesPassEveryProbe)
+TEST_F(ValValidationKitTest, ReferenceRoutinesPassEveryProbe)
 {
     std::string probeText;
     EXPECT_TRUE(ZeroLengthProbe<TValInt64Traits>(Address(&ReferenceValInt64), Recorder.Callback, probeText));
@@ -435,7 +436,7 @@ TEST_F(ValKit, ReferenceRoutinesPassEveryProbe)
     EXPECT_TRUE(Recorder.Messages.empty());
 }
 
-TEST_F(ValKit, AbortInsidePageProbeStillRestoresTheBlock)
+TEST_F(ValValidationKitTest, AbortInsidePageProbeStillRestoresTheBlock)
 {
     TZentakChallengeCallback aborting;
     aborting.MessageHandler = [](const std::string&) { throw AbortException("too many messages"); };
@@ -443,6 +444,41 @@ TEST_F(ValKit, AbortInsidePageProbeStillRestoresTheBlock)
     EXPECT_THROW(BeforeStartProbe<TValLongTraits>(Address(&ReadsByteBefore), aborting), AbortException);
     EXPECT_EQ(BlocksReturned, 1);
     EXPECT_TRUE(ReturnedBlockAccessible);
+}
+
+// Unmaps the protected page before the text, so that it cannot be made accessible again; it
+// raises too when asked to.
+char* UnmappedPage = nullptr;
+bool RaiseAfterUnmapping = false;
+
+int32_t UnmapsThePageBefore(const char* S, int32_t& Code)
+{
+    Code = 0;
+    UnmappedPage = const_cast<char*>(S) - 4096;
+    if (munmap(UnmappedPage, 4096) != 0)
+        UnmappedPage = nullptr;
+    if (RaiseAfterUnmapping)
+        throw EConvertError("bad");
+    return 0;
+}
+
+TEST_F(ValValidationKitTest, PageThatCannotBeRestoredRaisesAndTheBlockIsLeaked)
+{
+    TZentakChallengeCallback aborting;
+    aborting.MessageHandler = [](const std::string&) { throw AbortException("too many messages"); };
+    for (const bool raises : {false, true}) {
+        RaiseAfterUnmapping = raises;
+        UnmappedPage = nullptr;
+        BlocksReturned = 0;
+        // The failed restore raises in place of the abort that the raising candidate leads to.
+        EXPECT_THROW(BeforeStartProbe<TValLongTraits>(Address(&UnmapsThePageBefore), aborting), EOSError) << raises;
+        EXPECT_EQ(BlocksReturned, 0) << raises;
+        ASSERT_NE(UnmappedPage, nullptr);
+        // The leaked block's page goes back into the heap's mapping.
+        ASSERT_EQ(mmap(UnmappedPage, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0),
+                  static_cast<void*>(UnmappedPage));
+    }
+    RaiseAfterUnmapping = false;
 }
 
 // Treats every non-null pointer as a non-empty number.
@@ -475,7 +511,7 @@ Extended ReturnsNaN(const char*, int32_t& Code)
     return std::numeric_limits<Extended>::quiet_NaN();
 }
 
-TEST_F(ValKit, ZeroLengthProbe)
+TEST_F(ValValidationKitTest, ZeroLengthProbe)
 {
     std::string probeText;
     EXPECT_TRUE(ZeroLengthProbe<TValLongTraits>(Address(&HandlesZeroLength), Recorder.Callback, probeText));
@@ -504,7 +540,7 @@ void AnswerWith(TQuestions& questions)
     });
 }
 
-TEST_F(ValKit, NoQuestionWhileBreakOnFailureIsOff)
+TEST_F(ValValidationKitTest, NoQuestionWhileBreakOnFailureIsOff)
 {
     TQuestions questions;
     AnswerWith(questions);
@@ -516,7 +552,7 @@ TEST_F(ValKit, NoQuestionWhileBreakOnFailureIsOff)
     EXPECT_EQ(Recorder.Messages.size(), 3u);
 }
 
-TEST_F(ValKit, NoToAllAsksOnceAndClearsTheFlag)
+TEST_F(ValValidationKitTest, NoToAllAsksOnceAndClearsTheFlag)
 {
     TQuestions questions;
     questions.Answer = TDebugAnswer::NoToAll;
@@ -534,7 +570,7 @@ TEST_F(ValKit, NoToAllAsksOnceAndClearsTheFlag)
     EXPECT_EQ(Script.Texts.size(), 2u);  // No to All does not call the candidate again
 }
 
-TEST_F(ValKit, NoAsksAtEveryMismatch)
+TEST_F(ValValidationKitTest, NoAsksAtEveryMismatch)
 {
     TQuestions questions;
     AnswerWith(questions);
@@ -571,7 +607,7 @@ public:
     std::string ClassName() const override { return "TKitChallenge"; }
 };
 
-TEST_F(ValKit, YesWithoutDebuggerEndsTheValidatorWithBreakpoint)
+TEST_F(ValValidationKitTest, YesWithoutDebuggerEndsTheValidatorWithBreakpoint)
 {
     TQuestions questions;
     questions.Answer = TDebugAnswer::Yes;
@@ -588,7 +624,7 @@ TEST_F(ValKit, YesWithoutDebuggerEndsTheValidatorWithBreakpoint)
     EXPECT_EQ(Script.Texts.size(), 1u);  // the trap ended it before the repeated call
 }
 
-TEST_F(ValKit, YesInsidePageProbeIsSwallowed)
+TEST_F(ValValidationKitTest, YesInsidePageProbeIsSwallowed)
 {
     TQuestions questions;
     questions.Answer = TDebugAnswer::Yes;

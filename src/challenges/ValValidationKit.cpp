@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "platform/Faults.h"
 #include "platform/FormatSettings.h"
@@ -83,6 +84,19 @@ constexpr std::size_t kProbeBlockSize = 3 * kPageSize;
 
 enum class TPageProbeKind { BeforeStart, AfterEnd };
 
+// True when the call returns; any exception it raises, a fault of the candidate included, is
+// taken as false.
+template <class TCall>
+bool Returns(TCall call)
+{
+    try {
+        call();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The probe block and its protected page. A page that could not be made accessible again is
 // never handed back to the heap: the block is leaked instead.
 bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCodePointer, const char*),
@@ -108,46 +122,38 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
     }
 
     ProtectPageNoAccess(protectedPage);
+    // Until the page is accessible again the block stays out of the heap's hands.
+    ScopeExit keepBlock([&block] { (void)block.release(); });
     bool verdict = true;
-    try {
-        try {
-            invoke(address, text);
-        } catch (...) {
+    // The page is made accessible again however the probe ends, also when the run is aborted
+    // for too many messages; a failure to do so raises in place of whatever the probe raised.
+    Bracketed(
+        [&] {
+            if (Returns([&] { invoke(address, text); }))
+                return;
             verdict = false;
             callback.ReportMessage(message);
-            if (BreakOnFailure) {
-                switch (AskDebugQuestion(message)) {
-                case TDebugAnswer::Yes:
-                    try {
-                        DebugBreak();
-                        invoke(address, text);
-                    } catch (...) {
-                    }
-                    break;
-                case TDebugAnswer::NoToAll:
-                    BreakOnFailure = false;
-                    break;
-                case TDebugAnswer::No:
-                    break;
-                }
+            if (!BreakOnFailure)
+                return;
+            switch (AskDebugQuestion(message)) {
+            case TDebugAnswer::Yes:
+                // Without a debugger the trap raises EBreakpoint; the verdict stands either way.
+                (void)Returns([&] {
+                    DebugBreak();
+                    invoke(address, text);
+                });
+                break;
+            case TDebugAnswer::NoToAll:
+                BreakOnFailure = false;
+                break;
+            case TDebugAnswer::No:
+                break;
             }
-        }
-    } catch (...) {
-        // Whatever left the guard (the abort of a run with too many messages): restore first.
-        try {
+        },
+        [&] {
             ProtectPageReadWrite(protectedPage);
-        } catch (...) {
-            block.release();
-            throw;
-        }
-        throw;
-    }
-    try {
-        ProtectPageReadWrite(protectedPage);
-    } catch (...) {
-        block.release();
-        throw;
-    }
+            keepBlock.Dismiss();
+        });
     return verdict;
 }
 
