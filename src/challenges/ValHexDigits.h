@@ -2,28 +2,50 @@
 // so that no routine has letters or digits of its own.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-// Each byte's value as a hexadecimal digit ('0'-'9', 'A'-'F', 'a'-'f'), -1 for every other byte.
-// One load instead of the data-dependent branches between digits and letters, which mispredict
-// on mixed digits.
-inline constexpr std::array<int8_t, 256> kHexDigitValues = [] {
-    std::array<int8_t, 256> values{};
-    values.fill(-1);
-    for (int c = '0'; c <= '9'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        values[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
-        values[static_cast<std::size_t>(c + 32)] = static_cast<int8_t>(c - 'A' + 10);
+// Each byte's value as a hexadecimal digit ('0'-'9', 'A'-'F', 'a'-'f'), 0xFF for every other
+// byte, so that one unsigned compare against 15 both tests and bounds a digit.
+struct THexDigitTable {
+    uint8_t Values[256];
+    constexpr THexDigitTable() : Values()
+    {
+        for (int c = 0; c < 256; ++c)
+            Values[c] = 0xFF;
+        for (int c = '0'; c <= '9'; ++c)
+            Values[c] = static_cast<uint8_t>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) {
+            Values[c] = static_cast<uint8_t>(c - 'A' + 10);
+            Values[c + 32] = static_cast<uint8_t>(c - 'A' + 10);
+        }
     }
-    return values;
-}();
+};
+inline constexpr THexDigitTable kHexDigitValues;
 
-// Value of a hexadecimal digit, or -1.
-constexpr int HexDigitValue(unsigned char c) { return kHexDigitValues[c]; }
+// The table lookup, for the fast forms: one load instead of the data-dependent branches between
+// digits and letters, which mispredict on mixed digits. byte is below 256.
+constexpr uint32_t HexDigitOrFF(uint32_t byte) { return kHexDigitValues.Values[byte]; }
+
+// Value of a hexadecimal digit, or -1, found by comparisons. The portable routines keep these
+// branches rather than the table: they are timed as written, and a table would make them as
+// fast as the forms written for speed.
+constexpr int HexDigitValue(unsigned char c)
+{
+    if (static_cast<uint32_t>(c - '0') <= 9)
+        return c - '0';
+    const uint32_t upper = c & ~32u;  // 'a'..'f' onto 'A'..'F'
+    if (upper - 'A' <= 5)
+        return static_cast<int>(upper - 'A' + 10);
+    return -1;
+}
 constexpr int HexDigitValue(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
-// For a byte already widened (below 256): the digit's value, or 0xFF for every other byte, so
-// that one unsigned compare against 15 both tests and bounds the digit.
-constexpr uint32_t HexDigitOrFF(uint32_t byte) { return static_cast<uint8_t>(kHexDigitValues[byte]); }
+// Both lookups give the table's values for every byte.
+static_assert([] {
+    for (int c = 0; c < 256; ++c) {
+        const int value = HexDigitValue(static_cast<unsigned char>(c));
+        if (HexDigitOrFF(static_cast<uint32_t>(c)) != (value < 0 ? 0xFFu : static_cast<uint32_t>(value)))
+            return false;
+    }
+    return true;
+}());
