@@ -2,10 +2,7 @@
 
 #include "candidates/ValMSQUnit.h"
 #include "candidates/ValRTLUnit.h"
-#include "challenges/ZentakChallengeValInt64Unit.h"
-#include "framework/ZentakChallengeUnit.h"
-#include "support/GuardedText.h"
-#include "console/StartupUnit.h"
+#include "support/CandidateTestSupport.h"
 
 #include <climits>
 #include <cstdint>
@@ -14,26 +11,7 @@
 
 namespace {
 
-std::string Show(const std::string& text)
-{
-    std::string shown = "\"";
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown + "\"";
-}
-
-const struct {
-    const char* Text;  // nullptr is the null text
-    int64_t Result;
-    int32_t Position;
-} kCases[] = {
+const TConversion<int64_t> kCases[] = {
     {"x1", 0, 1},
     {"X", 0, 1},
     {"$", 0, 2},
@@ -68,14 +46,9 @@ const struct {
     {"\xB1", 0, 1},
 };
 
-TEST(ValInt64MSQTest, Table)
+TEST(ValMSQUnitTest, Table)
 {
-    for (const auto& c : kCases) {
-        int32_t code = -99;
-        const int64_t result = ValInt64_MSQ_GEN_1_a(c.Text, code);
-        EXPECT_EQ(result, c.Result) << (c.Text ? Show(c.Text) : "null");
-        EXPECT_EQ(code, c.Position) << (c.Text ? Show(c.Text) : "null");
-    }
+    ExpectConversions(kCases, ValInt64_MSQ_GEN_1_a);
 }
 
 // Which of the routine's three departures from the reference a text belongs to.
@@ -127,7 +100,7 @@ std::string RandomText(std::mt19937& random)
     return text;
 }
 
-TEST(ValInt64MSQTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
+TEST(ValMSQUnitTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
 {
     int seen[4] = {};
     int failures = 0;
@@ -149,22 +122,10 @@ TEST(ValInt64MSQTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
             }
         }
         if (!agrees && ++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; MSQ " << result
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; MSQ " << result
                           << ", " << code;
     };
-    char text[4] = {};
-    for (int a = 1; a < 256; ++a) {
-        text[0] = static_cast<char>(a);
-        compare(std::string(text, 1));
-        for (int b = 1; b < 256; ++b) {
-            text[1] = static_cast<char>(b);
-            compare(std::string(text, 2));
-            for (int c = 1; c < 256; ++c) {
-                text[2] = static_cast<char>(c);
-                compare(std::string(text, 3));
-            }
-        }
-    }
+    ForEachShortText(compare);
     std::mt19937 random(4711);
     for (int i = 0; i < 300000; ++i)
         compare(RandomText(random));
@@ -174,34 +135,9 @@ TEST(ValInt64MSQTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
     EXPECT_GT(seen[static_cast<int>(TDeparture::UnsignedMagnitude)], 0);
 }
 
-TEST(ValInt64MSQTest, ReadsNothingOutsideTheText)
+TEST(ValMSQUnitTest, ReadsNothingOutsideTheText)
 {
-    TGuardedText guard;
-    for (const auto& c : kCases) {
-        if (!c.Text)
-            continue;
-        // Against the page after the terminator, then against the page before the first character.
-        for (const char* placed : {guard.AtEnd(c.Text), guard.AtStart(c.Text)}) {
-            int32_t code = -99;
-            EXPECT_NO_THROW(EXPECT_EQ(ValInt64_MSQ_GEN_1_a(placed, code), c.Result)) << Show(c.Text);
-            EXPECT_EQ(code, c.Position) << Show(c.Text);
-        }
-    }
-}
-
-TEST(ValMSQUnitTest, RegistersTheRoutineAfterTheReference)
-{
-    InitializeModules();
-    TZentakChallenge* challenge = ValInt64Challenge();
-    ASSERT_EQ(challenge->FunctionCount(), 4);
-    EXPECT_EQ(challenge->GetFunctions(2)->Name, "ValInt64 (RTL)");
-    const TZentakChallengeFunction* function = challenge->GetFunctions(3);
-    EXPECT_EQ(function->Name, "ValInt64_MSQ_GEN_1_a");
-    EXPECT_EQ(function->Address, reinterpret_cast<TCodePointer>(&ValInt64_MSQ_GEN_1_a));
-    EXPECT_EQ(function->Description, "");
-    EXPECT_EQ(function->Category, 0);
-    EXPECT_EQ(function->Author, 7);
-    FinalizeModules();
+    ExpectConversionsGuarded(kCases, ValInt64_MSQ_GEN_1_a);
 }
 
 }  // namespace

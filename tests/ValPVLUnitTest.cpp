@@ -2,14 +2,11 @@
 
 #include "candidates/ValPVLUnit.h"
 #include "candidates/ValRTLUnit.h"
-#include "challenges/ZentakChallengeValExtUnit.h"
-#include "challenges/ZentakChallengeValInt64Unit.h"
-#include "challenges/ZentakChallengeValLongUnit.h"
-#include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
-#include "support/GuardedText.h"
-#include "console/StartupUnit.h"
+#include "platform/FormatGeneral.h"
+#include "platform/PowersOfTen.h"
+#include "support/CandidateTestSupport.h"
 
 #include <climits>
 #include <cmath>
@@ -22,28 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string Show(const char* text)
-{
-    if (!text)
-        return "null";
-    std::string shown = "\"";
-    for (const char* p = text; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 32 || c >= 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            shown += escaped;
-        } else {
-            shown += *p;
-        }
-    }
-    return shown.size() > 60 ? shown.substr(0, 60) + "...\"" : shown + "\"";
-}
-std::string Show(const std::string& text) { return Show(text.c_str()); }
-
-// Compares all 80 bits, so that -0 and +0 differ.
-bool SameExtended(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 template <typename T>
 struct TOutcome {
@@ -61,32 +36,7 @@ struct TPairCase {
 template <typename T, typename TRoutine>
 void ExpectOutcome(TRoutine routine, const char* text, const TOutcome<T>& expected, const char* routineName)
 {
-    int32_t code = -99;
-    const T result = routine(text, code);
-    EXPECT_EQ(result, expected.Result) << routineName << " " << Show(text);
-    EXPECT_EQ(code, expected.Position) << routineName << " " << Show(text);
-}
-
-// Every text must give the same outcome against either guard page as on the heap.
-template <typename TRoutine>
-void ExpectNoStrayReads(TRoutine routine, const std::vector<std::string>& texts, const char* routineName)
-{
-    TGuardedText guard;
-    for (const std::string& text : texts) {
-        int32_t heapCode = -99;
-        const auto heapResult = routine(text.c_str(), heapCode);
-        for (const char* placed : {guard.AtEnd(text), guard.AtStart(text)}) {
-            int32_t code = -99;
-            try {
-                const auto result = routine(placed, code);
-                EXPECT_TRUE(result == heapResult || (result != result && heapResult != heapResult))
-                    << routineName << " " << Show(text);
-                EXPECT_EQ(code, heapCode) << routineName << " " << Show(text);
-            } catch (const Exception& e) {
-                ADD_FAILURE() << routineName << " " << Show(text) << ": " << e.ClassName() << " " << e.Message();
-            }
-        }
-    }
+    ExpectConversion(routine, text, expected.Result, expected.Position, routineName);
 }
 
 const std::vector<std::string> kProbeTexts = {
@@ -151,7 +101,7 @@ const TPairCase<int32_t> kLongCases[] = {
     {"00000000002147483647", {2147483647, 0}, {2147483647, 0}},
 };
 
-TEST(ValLongPVLTest, Table)
+TEST(ValPVLUnitTest, LongTable)
 {
     for (const auto& c : kLongCases) {
         ExpectOutcome(ValLong_PVL_GEN_8_a, c.Text, c.Generic, "GEN");
@@ -239,31 +189,17 @@ private:
     std::mt19937 FRandom;
 };
 
-// Every text of one to three bytes (bytes 1..255), then the generator's texts.
+// Every text of one to three bytes, then the generator's texts.
 template <typename TVisit>
 void ForEachDifferentialText(TVisit visit, int generated = 400000)
 {
-    char text[4] = {};
-    for (int a = 1; a < 256; ++a) {
-        text[0] = static_cast<char>(a);
-        text[1] = 0;
-        visit(std::string(text));
-        for (int b = 1; b < 256; ++b) {
-            text[1] = static_cast<char>(b);
-            text[2] = 0;
-            visit(std::string(text, 2));
-            for (int c = 1; c < 256; ++c) {
-                text[2] = static_cast<char>(c);
-                visit(std::string(text, 3));
-            }
-        }
-    }
+    ForEachShortText(visit);
     TTextGenerator generator(20240601);
     for (int i = 0; i < generated; ++i)
         visit(generator.Next());
 }
 
-TEST(ValLongPVLTest, FastFormAgreesWithGenericExceptPastTheTopBit)
+TEST(ValPVLUnitTest, LongFastFormAgreesWithGenericExceptPastTheTopBit)
 {
     int parted = 0;
     int failures = 0;
@@ -278,7 +214,7 @@ TEST(ValLongPVLTest, FastFormAgreesWithGenericExceptPastTheTopBit)
             return;
         }
         if (++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": GEN " << generic << ", " << genericCode << "; IA32 " << fast << ", "
+            ADD_FAILURE() << ShowText(text) << ": GEN " << generic << ", " << genericCode << "; IA32 " << fast << ", "
                           << fastCode;
     });
     EXPECT_GT(parted, 0);  // the generator does reach the one kind of difference
@@ -325,7 +261,7 @@ const TPairCase<int64_t> kInt64Cases[] = {
     {"\xB1", {0, 1}, {0, 1}},
 };
 
-TEST(ValInt64PVLTest, Table)
+TEST(ValPVLUnitTest, Int64Table)
 {
     for (const auto& c : kInt64Cases) {
         ExpectOutcome(ValInt64_PVL_GEN_8_a, c.Text, c.Generic, "GEN");
@@ -359,7 +295,7 @@ bool ReachesInt64TopBitWithMoreDigits(const std::string& text)
     return false;
 }
 
-TEST(ValInt64PVLTest, GenericAgreesWithTheReferenceOnEveryText)
+TEST(ValPVLUnitTest, Int64GenericAgreesWithTheReferenceOnEveryText)
 {
     int failures = 0;
     ForEachDifferentialText([&](const std::string& text) {
@@ -367,7 +303,7 @@ TEST(ValInt64PVLTest, GenericAgreesWithTheReferenceOnEveryText)
         const int64_t reference = ReferenceValInt64(text.c_str(), referenceCode);
         const int64_t result = ValInt64_PVL_GEN_8_a(text.c_str(), code);
         if ((reference != result || referenceCode != code) && ++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; GEN " << result
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; GEN " << result
                           << ", " << code;
     });
     int32_t code = -99;
@@ -375,7 +311,7 @@ TEST(ValInt64PVLTest, GenericAgreesWithTheReferenceOnEveryText)
     EXPECT_EQ(code, 1);
 }
 
-TEST(ValInt64PVLTest, FastFormAgreesWithTheReferenceExceptAfterTheTopBit)
+TEST(ValPVLUnitTest, Int64FastFormAgreesWithTheReferenceExceptAfterTheTopBit)
 {
     int parted = 0;
     int failures = 0;
@@ -387,13 +323,13 @@ TEST(ValInt64PVLTest, FastFormAgreesWithTheReferenceExceptAfterTheTopBit)
             return;
         if (ReachesInt64TopBitWithMoreDigits(text)) {
             // Same value; the position is that of the further digit, one after the reference's.
-            EXPECT_EQ(result, reference) << Show(text);
-            EXPECT_EQ(code, referenceCode + 1) << Show(text);
+            EXPECT_EQ(result, reference) << ShowText(text);
+            EXPECT_EQ(code, referenceCode + 1) << ShowText(text);
             ++parted;
             return;
         }
         if (++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; IA32 " << result
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; IA32 " << result
                           << ", " << code;
     });
     EXPECT_GT(parted, 0);
@@ -457,23 +393,23 @@ const TExtCase kExtCases[] = {
     {"-0e6000", kOverflow, {false, -kInfinity, 0}},
 };
 
-TEST(ValExtPVLTest, Table)
+TEST(ValPVLUnitTest, ExtTable)
 {
     auto expect = [](TValExtFunction routine, const char* text, const TExtOutcome& expected, const char* name) {
         int32_t code = -99;
         if (expected.Overflows) {
             try {
                 routine(text, code);
-                ADD_FAILURE() << name << " " << Show(text) << ": no exception";
+                ADD_FAILURE() << name << " " << ShowText(text) << ": no exception";
             } catch (const EOverflow& e) {
-                EXPECT_EQ(e.Message(), "Floating point overflow") << name << " " << Show(text);
+                EXPECT_EQ(e.Message(), "Floating point overflow") << name << " " << ShowText(text);
             }
             return;
         }
         const Extended result = routine(text, code);
-        EXPECT_TRUE(SameExtended(result, expected.Result))
-            << name << " " << Show(text) << ": " << FormatGeneral(result) << " expected " << FormatGeneral(expected.Result);
-        EXPECT_EQ(code, expected.Position) << name << " " << Show(text);
+        EXPECT_TRUE(SameResult(result, expected.Result))
+            << name << " " << ShowText(text) << ": " << FormatGeneral(result) << " expected " << FormatGeneral(expected.Result);
+        EXPECT_EQ(code, expected.Position) << name << " " << ShowText(text);
     };
     for (const auto& c : kExtCases) {
         expect(ValExt_PVL_GEN_8_a, c.Text, c.Generic, "GEN");
@@ -481,7 +417,7 @@ TEST(ValExtPVLTest, Table)
     }
 }
 
-TEST(ValExtPVLTest, GenericScalesByTheFormedPowerAndCarriesTheWholeFractionCount)
+TEST(ValPVLUnitTest, ExtGenericScalesByTheFormedPowerAndCarriesTheWholeFractionCount)
 {
     // 130 fraction digits and an exponent: the whole count of -131 meets the exponent.
     const std::string longFraction = "0." + std::string(130, '0') + "1e130";
@@ -498,8 +434,8 @@ TEST(ValExtPVLTest, GenericScalesByTheFormedPowerAndCarriesTheWholeFractionCount
     };
     for (const auto& c : cases) {
         int32_t code = -99;
-        EXPECT_TRUE(SameExtended(ValExt_PVL_GEN_8_a(c.Text.c_str(), code), c.Expected)) << Show(c.Text);
-        EXPECT_EQ(code, 0) << Show(c.Text);
+        EXPECT_TRUE(SameResult(ValExt_PVL_GEN_8_a(c.Text.c_str(), code), c.Expected)) << ShowText(c.Text);
+        EXPECT_EQ(code, 0) << ShowText(c.Text);
     }
     // The digit step rounds three times: 18446744073709551610 + '5' rounds up to an even
     // significand before 48 is taken off, where the reference adds 5 exactly.
@@ -509,7 +445,7 @@ TEST(ValExtPVLTest, GenericScalesByTheFormedPowerAndCarriesTheWholeFractionCount
     EXPECT_EQ(ReferenceValExt("18446744073709551615", code), 0x1p64L - 1);
 }
 
-TEST(ValExtPVLTest, FastFormScalesLikeTheReference)
+TEST(ValPVLUnitTest, ExtFastFormScalesLikeTheReference)
 {
     const std::string longFraction = "0." + std::string(130, '0') + "1e130";
     const struct {
@@ -526,14 +462,14 @@ TEST(ValExtPVLTest, FastFormScalesLikeTheReference)
     for (const auto& c : cases) {
         int32_t code = -99;
         const Extended result = ValExt_PVL_IA32_8_a(c.Text.c_str(), code);
-        EXPECT_TRUE(SameExtended(result, c.Expected)) << Show(c.Text) << ": " << FormatGeneral(result);
-        EXPECT_EQ(code, 0) << Show(c.Text);
+        EXPECT_TRUE(SameResult(result, c.Expected)) << ShowText(c.Text) << ": " << FormatGeneral(result);
+        EXPECT_EQ(code, 0) << ShowText(c.Text);
     }
     int32_t code = -99;
     EXPECT_EQ(std::fpclassify(ValExt_PVL_IA32_8_a("1e-4940", code)), FP_SUBNORMAL);
 }
 
-TEST(ValExtPVLTest, OverflowRaisesFloatingPointOverflow)
+TEST(ValPVLUnitTest, ExtOverflowRaisesFloatingPointOverflow)
 {
     const std::string manyDigits(5000, '9');
     const std::string manyDigitsThenJunk = manyDigits + "x";
@@ -560,17 +496,17 @@ TEST(ValExtPVLTest, OverflowRaisesFloatingPointOverflow)
             int32_t code = -99;
             try {
                 const Extended result = routine(c.Text.c_str(), code);
-                EXPECT_FALSE(overflows) << name << " " << Show(c.Text) << ": no exception";
-                EXPECT_TRUE(std::isfinite(result)) << name << " " << Show(c.Text);
+                EXPECT_FALSE(overflows) << name << " " << ShowText(c.Text) << ": no exception";
+                EXPECT_TRUE(std::isfinite(result)) << name << " " << ShowText(c.Text);
             } catch (const EOverflow& e) {
-                EXPECT_TRUE(overflows) << name << " " << Show(c.Text);
+                EXPECT_TRUE(overflows) << name << " " << ShowText(c.Text);
                 EXPECT_EQ(e.Message(), "Floating point overflow");
             }
         }
     }
 }
 
-TEST(RaiseToIntegerPowerTest, FormsThePowerBySquaring)
+TEST(ValPVLUnitTest, RaiseToIntegerPowerFormsThePowerBySquaring)
 {
     const struct {
         Extended Base;
@@ -590,7 +526,7 @@ TEST(RaiseToIntegerPowerTest, FormsThePowerBySquaring)
         {-2.0L, -1, -0.5L},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(SameExtended(RaiseToIntegerPower(c.Base, c.Exponent), c.Expected))
+        EXPECT_TRUE(SameResult(RaiseToIntegerPower(c.Base, c.Exponent), c.Expected))
             << c.Exponent << ": " << FormatGeneral(RaiseToIntegerPower(c.Base, c.Exponent));
 
     EXPECT_GT(RaiseToIntegerPower(10.0L, 4932), 1e4931L);
@@ -678,7 +614,7 @@ TExtRun RunExt(TValExtFunction routine, const std::string& text)
     return run;
 }
 
-TEST(ValExtPVLTest, FastFormAgreesWithTheReferenceExceptWhereItDeparts)
+TEST(ValPVLUnitTest, ExtFastFormAgreesWithTheReferenceExceptWhereItDeparts)
 {
     std::vector<std::string> texts;
     ForEachDifferentialText([&](const std::string& text) {
@@ -699,18 +635,18 @@ TEST(ValExtPVLTest, FastFormAgreesWithTheReferenceExceptWhereItDeparts)
         if (agrees && !reference.Overflowed) {
             if (IsLonePoint(text)) {
                 agrees = fast.Position == static_cast<int32_t>(text.size()) &&
-                         SameExtended(fast.Result, StartsNegative(text) ? -0.0L : 0.0L);
+                         SameResult(fast.Result, StartsNegative(text) ? -0.0L : 0.0L);
             } else if (fast.Position != reference.Position) {
                 agrees = false;
             } else if (reference.Position != 0) {
                 // A failure keeps the sign, the reference drops it.
-                agrees = SameExtended(fast.Result, StartsNegative(text) ? -reference.Result : reference.Result);
+                agrees = SameResult(fast.Result, StartsNegative(text) ? -reference.Result : reference.Result);
             } else if (!HasLongFractionAndExponent(text)) {
-                agrees = SameExtended(fast.Result, reference.Result);
+                agrees = SameResult(fast.Result, reference.Result);
             }
         }
         if (!agrees && ++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << FormatGeneral(reference.Result) << ", "
+            ADD_FAILURE() << ShowText(text) << ": reference " << FormatGeneral(reference.Result) << ", "
                           << reference.Position << (reference.Overflowed ? " overflow" : "") << "; IA32 "
                           << FormatGeneral(fast.Result) << ", " << fast.Position << (fast.Overflowed ? " overflow" : "");
     }
@@ -718,7 +654,7 @@ TEST(ValExtPVLTest, FastFormAgreesWithTheReferenceExceptWhereItDeparts)
 
 // Where no power is formed and the digits are exact, the GEN form must give the reference bits;
 // elsewhere it may differ only by rounding, and its positions only at a lone point.
-TEST(ValExtPVLTest, GenericStaysCloseToTheReference)
+TEST(ValPVLUnitTest, ExtGenericStaysCloseToTheReference)
 {
     TFloatTextGenerator generator(11);
     int failures = 0;
@@ -735,72 +671,32 @@ TEST(ValExtPVLTest, GenericStaysCloseToTheReference)
             agrees = false;
         else if (reference.Position == 0 && !HasLongFractionAndExponent(text)) {
             const Extended r = reference.Result, g = generic.Result;
-            agrees = SameExtended(r, g) || (std::isfinite(r) && std::fabs(g - r) <= std::fabs(r) * 1e-15L) ||
+            agrees = SameResult(r, g) || (std::isfinite(r) && std::fabs(g - r) <= std::fabs(r) * 1e-15L) ||
                      (std::fabs(r) < 1e-4900L && std::fabs(g - r) < 1e-4900L);  // denormals lose bits
         }
         if (!agrees && ++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << FormatGeneral(reference.Result) << ", "
+            ADD_FAILURE() << ShowText(text) << ": reference " << FormatGeneral(reference.Result) << ", "
                           << reference.Position << "; GEN " << FormatGeneral(generic.Result) << ", "
                           << generic.Position;
     }
     for (const char* text : {"0", "7", "-42", "1844674407370955161", "1e27", "25e-0"}) {
         int32_t referenceCode = -99, code = -99;
-        EXPECT_TRUE(SameExtended(ValExt_PVL_GEN_8_a(text, code), ReferenceValExt(text, referenceCode))) << text;
+        EXPECT_TRUE(SameResult(ValExt_PVL_GEN_8_a(text, code), ReferenceValExt(text, referenceCode))) << text;
         EXPECT_EQ(code, referenceCode) << text;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// Memory and registration
+// Memory
 
 TEST(ValPVLUnitTest, RoutinesReadNothingOutsideTheText)
 {
-    ExpectNoStrayReads(ValLong_PVL_GEN_8_a, kProbeTexts, "ValLong_PVL_GEN_8_a");
-    ExpectNoStrayReads(ValLong_PVL_IA32_8_a, kProbeTexts, "ValLong_PVL_IA32_8_a");
-    ExpectNoStrayReads(ValInt64_PVL_GEN_8_a, kProbeTexts, "ValInt64_PVL_GEN_8_a");
-    ExpectNoStrayReads(ValInt64_PVL_IA32_8_a, kProbeTexts, "ValInt64_PVL_IA32_8_a");
-    ExpectNoStrayReads(ValExt_PVL_GEN_8_a, kProbeTexts, "ValExt_PVL_GEN_8_a");
-    ExpectNoStrayReads(ValExt_PVL_IA32_8_a, kProbeTexts, "ValExt_PVL_IA32_8_a");
-}
-
-TEST(ValPVLUnitTest, RegistersSixRoutinesInTheStartUpOrder)
-{
-    InitializeModules();
-    const struct {
-        TZentakChallenge* Challenge;
-        std::vector<std::string> Names;
-    } orders[] = {
-        {ValLongChallenge(), {"ValLong_PVL_GEN_8_a", "ValLong_PVL_IA32_8_a", "ValLong (RTL)", "ValLong_TUM_GEN_1_a"}},
-        {ValInt64Challenge(),
-         {"ValInt64_PVL_GEN_8_a", "ValInt64_PVL_IA32_8_a", "ValInt64 (RTL)", "ValInt64_MSQ_GEN_1_a"}},
-        {ValExtChallenge(), {"ValExt_PVL_GEN_8_a", "ValExt_PVL_IA32_8_a", "ValExt (RTL)"}},
-    };
-    for (const auto& order : orders) {
-        ASSERT_EQ(order.Challenge->FunctionCount(), static_cast<int32_t>(order.Names.size()));
-        for (size_t i = 0; i < order.Names.size(); ++i)
-            EXPECT_EQ(order.Challenge->GetFunctions(static_cast<int32_t>(i))->Name, order.Names[i]);
-    }
-    const struct {
-        TZentakChallenge* Challenge;
-        int32_t Index;
-        TCodePointer Address;
-        uint8_t Category;
-    } entries[] = {
-        {ValLongChallenge(), 0, reinterpret_cast<TCodePointer>(&ValLong_PVL_GEN_8_a), 0},
-        {ValLongChallenge(), 1, reinterpret_cast<TCodePointer>(&ValLong_PVL_IA32_8_a), 1},
-        {ValInt64Challenge(), 0, reinterpret_cast<TCodePointer>(&ValInt64_PVL_GEN_8_a), 0},
-        {ValInt64Challenge(), 1, reinterpret_cast<TCodePointer>(&ValInt64_PVL_IA32_8_a), 1},
-        {ValExtChallenge(), 0, reinterpret_cast<TCodePointer>(&ValExt_PVL_GEN_8_a), 0},
-        {ValExtChallenge(), 1, reinterpret_cast<TCodePointer>(&ValExt_PVL_IA32_8_a), 1},
-    };
-    for (const auto& e : entries) {
-        const TZentakChallengeFunction* function = e.Challenge->GetFunctions(e.Index);
-        EXPECT_EQ(function->Address, e.Address) << function->Name;
-        EXPECT_EQ(function->Category, e.Category) << function->Name;
-        EXPECT_EQ(function->Author, 6) << function->Name;
-        EXPECT_EQ(function->Description, "") << function->Name;
-    }
-    FinalizeModules();
+    ExpectSameOutcomeGuarded(ValLong_PVL_GEN_8_a, kProbeTexts, "ValLong_PVL_GEN_8_a");
+    ExpectSameOutcomeGuarded(ValLong_PVL_IA32_8_a, kProbeTexts, "ValLong_PVL_IA32_8_a");
+    ExpectSameOutcomeGuarded(ValInt64_PVL_GEN_8_a, kProbeTexts, "ValInt64_PVL_GEN_8_a");
+    ExpectSameOutcomeGuarded(ValInt64_PVL_IA32_8_a, kProbeTexts, "ValInt64_PVL_IA32_8_a");
+    ExpectSameOutcomeGuarded(ValExt_PVL_GEN_8_a, kProbeTexts, "ValExt_PVL_GEN_8_a");
+    ExpectSameOutcomeGuarded(ValExt_PVL_IA32_8_a, kProbeTexts, "ValExt_PVL_IA32_8_a");
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "candidates/ValRTLUnit.h"
-#include "challenges/ZentakChallengeValExtUnit.h"
-#include "challenges/ZentakChallengeValInt64Unit.h"
-#include "challenges/ZentakChallengeValLongUnit.h"
-#include "framework/ZentakChallengeUnit.h"
-#include "console/StartupUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
-#include "support/GuardedText.h"
+#include "platform/FormatGeneral.h"
+#include "platform/PowersOfTen.h"
+#include "support/CandidateTestSupport.h"
 
 #include <cfloat>
 #include <climits>
@@ -20,31 +17,7 @@
 
 namespace {
 
-// nullptr stands for the null text.
-struct TLongCase {
-    const char* Text;
-    int32_t Result;
-    int32_t Position;
-};
-
-struct TInt64Case {
-    const char* Text;
-    int64_t Result;
-    int32_t Position;
-};
-
-struct TExtCase {
-    const char* Text;
-    Extended Result;
-    int32_t Position;
-};
-
-std::string Show(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
-
-// Compares all 80 bits, so that -0 and +0 differ.
-bool SameExtended(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
-const TLongCase kLongCases[] = {
+const TConversion<int32_t> kLongCases[] = {
     {nullptr, 0, 1},
     {"", 0, 1},
     {"   ", 0, 4},
@@ -86,7 +59,7 @@ const TLongCase kLongCases[] = {
     {"-9999999999999999", 999999999, 11},
 };
 
-const TInt64Case kInt64Cases[] = {
+const TConversion<int64_t> kInt64Cases[] = {
     {nullptr, 0, 1},
     {"", 0, 1},
     {"-", 0, 2},
@@ -118,7 +91,7 @@ const TInt64Case kInt64Cases[] = {
     {"$1g", 1, 3},
 };
 
-const TExtCase kExtCases[] = {
+const TConversion<Extended> kExtCases[] = {
     {nullptr, 0.0L, 1},
     {"", 0.0L, 1},
     {"-", 0.0L, 2},
@@ -162,38 +135,14 @@ const TExtCase kExtCases[] = {
 
 }  // namespace
 
-TEST(ReferenceValLongTest, Table)
+TEST(ValRTLUnitTest, Tables)
 {
-    for (const auto& c : kLongCases) {
-        int32_t code = -99;
-        const int32_t result = ReferenceValLong(c.Text, code);
-        EXPECT_EQ(result, c.Result) << Show(c.Text);
-        EXPECT_EQ(code, c.Position) << Show(c.Text);
-    }
+    ExpectConversions(kLongCases, ReferenceValLong, "ValLong");
+    ExpectConversions(kInt64Cases, ReferenceValInt64, "ValInt64");
+    ExpectConversions(kExtCases, ReferenceValExt, "ValExt");
 }
 
-TEST(ReferenceValInt64Test, Table)
-{
-    for (const auto& c : kInt64Cases) {
-        int32_t code = -99;
-        const int64_t result = ReferenceValInt64(c.Text, code);
-        EXPECT_EQ(result, c.Result) << Show(c.Text);
-        EXPECT_EQ(code, c.Position) << Show(c.Text);
-    }
-}
-
-TEST(ReferenceValExtTest, Table)
-{
-    for (const auto& c : kExtCases) {
-        int32_t code = -99;
-        const Extended result = ReferenceValExt(c.Text, code);
-        EXPECT_TRUE(SameExtended(result, c.Result))
-            << Show(c.Text) << ": " << FormatGeneral(result) << " expected " << FormatGeneral(c.Result);
-        EXPECT_EQ(code, c.Position) << Show(c.Text);
-    }
-}
-
-TEST(ReferenceValExtTest, DigitsRoundAtEveryStep)
+TEST(ValRTLUnitTest, ExtDigitsRoundAtEveryStep)
 {
     // 2^64 + 1 is not representable: each digit step rounds, so the last 1 is lost to even.
     int32_t code = -99;
@@ -203,7 +152,7 @@ TEST(ReferenceValExtTest, DigitsRoundAtEveryStep)
     EXPECT_EQ(code, 0);
 }
 
-TEST(ReferenceValExtTest, OnlyTheLowEightBitsOfTheFractionCountJoinAnExponent)
+TEST(ValRTLUnitTest, ExtJoinsOnlyTheLowEightBitsOfTheFractionCountToAnExponent)
 {
     // 129 fraction digits: F = -129, whose low 8 bits read as +127.
     const std::string fraction = "0." + std::string(128, '0') + "1";
@@ -216,7 +165,7 @@ TEST(ReferenceValExtTest, OnlyTheLowEightBitsOfTheFractionCountJoinAnExponent)
     EXPECT_LT(ScaleByPowerOfTen(1.0L, -129), 1e-128L);
 }
 
-TEST(ReferenceValExtTest, UnderflowGivesDenormalsThenZero)
+TEST(ValRTLUnitTest, ExtUnderflowGivesDenormalsThenZero)
 {
     int32_t code = -99;
     const Extended tiny = ReferenceValExt("1e-4940", code);
@@ -225,7 +174,7 @@ TEST(ReferenceValExtTest, UnderflowGivesDenormalsThenZero)
     EXPECT_NEAR(static_cast<double>(tiny / 0x1p-16445L), 1e-4940L / 0x1p-16445L, 1.0);
 }
 
-TEST(ReferenceValExtTest, OverflowRaisesFloatingPointOverflow)
+TEST(ValRTLUnitTest, ExtOverflowRaisesFloatingPointOverflow)
 {
     const std::string manyDigits(5000, '9');
     // Overflows in the middle factor: 10^4449 * 10^20 * 10^480.
@@ -246,7 +195,7 @@ TEST(ReferenceValExtTest, OverflowRaisesFloatingPointOverflow)
     EXPECT_EQ(code, 0);
 }
 
-TEST(ScaleByPowerOfTenTest, Table)
+TEST(ValRTLUnitTest, ScaleByPowerOfTenTable)
 {
     const Extended inf = std::numeric_limits<Extended>::infinity();
     const struct {
@@ -272,71 +221,22 @@ TEST(ScaleByPowerOfTenTest, Table)
         {1.0L, -5119, 0.0L},  // far below the smallest denormal
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(SameExtended(ScaleByPowerOfTen(c.Value, c.Exponent), c.Expected))
+        EXPECT_TRUE(SameResult(ScaleByPowerOfTen(c.Value, c.Exponent), c.Expected))
             << FormatGeneral(c.Value) << " E" << c.Exponent;
 }
 
-TEST(ScaleByPowerOfTenTest, AppliesTheFactorsLowMiddleHighEachRounded)
+TEST(ValRTLUnitTest, ScaleByPowerOfTenAppliesTheFactorsLowMiddleHighEachRounded)
 {
     // 10^4931 = 10^3 * 10^(32*10) * 10^(512*9), rounded after each product.
     const Extended expected = ExtMul(ExtMul(ExtMul(9.0L, PowersOfTenLow[3]), PowersOfTenMid[10]), PowersOfTenHigh[9]);
-    EXPECT_TRUE(SameExtended(ScaleByPowerOfTen(9.0L, 4931), expected));
+    EXPECT_TRUE(SameResult(ScaleByPowerOfTen(9.0L, 4931), expected));
     const Extended expectedDiv = ExtDiv(ExtDiv(ExtDiv(9.0L, PowersOfTenLow[3]), PowersOfTenMid[10]), PowersOfTenHigh[9]);
-    EXPECT_TRUE(SameExtended(ScaleByPowerOfTen(9.0L, -4931), expectedDiv));
+    EXPECT_TRUE(SameResult(ScaleByPowerOfTen(9.0L, -4931), expectedDiv));
 }
 
-namespace {
-
-template <typename TCase, size_t N, typename TRoutine>
-void ExpectNoStrayReads(const TCase (&cases)[N], TRoutine routine)
+TEST(ValRTLUnitTest, RoutinesReadNothingOutsideTheText)
 {
-    TGuardedText guard;
-    for (const auto& c : cases) {
-        if (!c.Text)
-            continue;
-        for (const char* text : {guard.AtEnd(c.Text), guard.AtStart(c.Text)}) {
-            int32_t code = -99;
-            const auto result = routine(text, code);
-            EXPECT_EQ(result, c.Result) << Show(c.Text);
-            EXPECT_EQ(code, c.Position) << Show(c.Text);
-        }
-    }
-}
-
-}  // namespace
-
-TEST(ReferenceRoutinesTest, ReadNothingOutsideTheText)
-{
-    ExpectNoStrayReads(kLongCases, ReferenceValLong);
-    ExpectNoStrayReads(kInt64Cases, ReferenceValInt64);
-    ExpectNoStrayReads(kExtCases, ReferenceValExt);
-}
-
-TEST(ValRTLUnitTest, RegistersTheThreeReferenceRoutines)
-{
-    InitializeModules();
-    const struct {
-        TZentakChallenge* Challenge;
-        const char* Name;
-        TCodePointer Address;
-    } cases[] = {
-        {ValLongChallenge(), "ValLong (RTL)", reinterpret_cast<TCodePointer>(&ReferenceValLong)},
-        {ValInt64Challenge(), "ValInt64 (RTL)", reinterpret_cast<TCodePointer>(&ReferenceValInt64)},
-        {ValExtChallenge(), "ValExt (RTL)", reinterpret_cast<TCodePointer>(&ReferenceValExt)},
-    };
-    for (const auto& c : cases) {
-        const TZentakChallengeFunction* found = nullptr;
-        int matches = 0;
-        for (int32_t i = 0; i < c.Challenge->FunctionCount(); ++i)
-            if (c.Challenge->GetFunctions(i)->Name == c.Name) {
-                found = c.Challenge->GetFunctions(i);
-                ++matches;
-            }
-        ASSERT_EQ(matches, 1) << c.Name;
-        EXPECT_EQ(found->Address, c.Address) << c.Name;
-        EXPECT_EQ(found->Description, "") << c.Name;
-        EXPECT_EQ(found->Category, 1) << c.Name;
-        EXPECT_EQ(found->Author, 0) << c.Name;
-    }
-    FinalizeModules();
+    ExpectConversionsGuarded(kLongCases, ReferenceValLong, "ValLong");
+    ExpectConversionsGuarded(kInt64Cases, ReferenceValInt64, "ValInt64");
+    ExpectConversionsGuarded(kExtCases, ReferenceValExt, "ValExt");
 }

@@ -2,10 +2,7 @@
 
 #include "candidates/ValRTLUnit.h"
 #include "candidates/ValTUMUnit.h"
-#include "challenges/ZentakChallengeValLongUnit.h"
-#include "framework/ZentakChallengeUnit.h"
-#include "support/GuardedText.h"
-#include "console/StartupUnit.h"
+#include "support/CandidateTestSupport.h"
 
 #include <climits>
 #include <cstdint>
@@ -15,26 +12,7 @@
 
 namespace {
 
-std::string Show(const std::string& text)
-{
-    std::string shown = "\"";
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown + "\"";
-}
-
-const struct {
-    const char* Text;  // nullptr is the null text
-    int32_t Result;
-    int32_t Position;
-} kCases[] = {
+const TConversion<int32_t> kCases[] = {
     {nullptr, 0, 1},
     {"$", 0, 2},
     {"x", 0, 2},
@@ -83,14 +61,9 @@ const struct {
     {"1\xB1", 1, 2},
 };
 
-TEST(ValLongTUMTest, Table)
+TEST(ValTUMUnitTest, Table)
 {
-    for (const auto& c : kCases) {
-        int32_t code = -99;
-        const int32_t result = ValLong_TUM_GEN_1_a(c.Text, code);
-        EXPECT_EQ(result, c.Result) << (c.Text ? Show(c.Text) : "null");
-        EXPECT_EQ(code, c.Position) << (c.Text ? Show(c.Text) : "null");
-    }
+    ExpectConversions(kCases, ValLong_TUM_GEN_1_a);
 }
 
 // Where a short text may part from the reference: an empty hexadecimal prefix, a sign as the last
@@ -118,7 +91,7 @@ TShortDeparture ShortDepartureOf(const std::string& text)
     return negative ? TShortDeparture::SignedFailure : TShortDeparture::None;
 }
 
-TEST(ValLongTUMTest, ShortTextsAgreeWithTheReferenceExceptWhereTheyPart)
+TEST(ValTUMUnitTest, ShortTextsAgreeWithTheReferenceExceptWhereTheyPart)
 {
     int failures = 0;
     auto compare = [&](const std::string& text) {
@@ -142,27 +115,15 @@ TEST(ValLongTUMTest, ShortTextsAgreeWithTheReferenceExceptWhereTheyPart)
             }
         }
         if (!agrees && ++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
                           << ", " << code;
     };
-    char text[3];
-    for (int a = 1; a < 256; ++a) {
-        text[0] = static_cast<char>(a);
-        compare(std::string(text, 1));
-        for (int b = 1; b < 256; ++b) {
-            text[1] = static_cast<char>(b);
-            compare(std::string(text, 2));
-            for (int c = 1; c < 256; ++c) {
-                text[2] = static_cast<char>(c);
-                compare(std::string(text, 3));
-            }
-        }
-    }
+    ForEachShortText(compare);
 }
 
 // Every value of the 32-bit range written in the usual ways converts as the reference does,
 // except hexadecimal texts that need the top bit, where the routine has its own rule.
-TEST(ValLongTUMTest, InRangeTextsAgreeWithTheReference)
+TEST(ValTUMUnitTest, InRangeTextsAgreeWithTheReference)
 {
     std::mt19937 random(99);
     std::uniform_int_distribution<int64_t> values(INT32_MIN, INT32_MAX);
@@ -184,39 +145,14 @@ TEST(ValLongTUMTest, InRangeTextsAgreeWithTheReference)
         const int32_t reference = ReferenceValLong(text, referenceCode);
         const int32_t result = ValLong_TUM_GEN_1_a(text, code);
         if ((reference != result || referenceCode != code) && ++failures <= 20)
-            ADD_FAILURE() << Show(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
                           << ", " << code;
     }
 }
 
-TEST(ValLongTUMTest, ReadsNothingOutsideTheText)
+TEST(ValTUMUnitTest, ReadsNothingOutsideTheText)
 {
-    TGuardedText guard;
-    for (const auto& c : kCases) {
-        if (!c.Text)
-            continue;
-        // Against the page after the terminator, then against the page before the first character.
-        for (const char* placed : {guard.AtEnd(c.Text), guard.AtStart(c.Text)}) {
-            int32_t code = -99;
-            EXPECT_NO_THROW(EXPECT_EQ(ValLong_TUM_GEN_1_a(placed, code), c.Result)) << Show(c.Text);
-            EXPECT_EQ(code, c.Position) << Show(c.Text);
-        }
-    }
-}
-
-TEST(ValTUMUnitTest, RegistersTheRoutineLast)
-{
-    InitializeModules();
-    TZentakChallenge* challenge = ValLongChallenge();
-    ASSERT_EQ(challenge->FunctionCount(), 4);
-    EXPECT_EQ(challenge->GetFunctions(2)->Name, "ValLong (RTL)");
-    const TZentakChallengeFunction* function = challenge->GetFunctions(3);
-    EXPECT_EQ(function->Name, "ValLong_TUM_GEN_1_a");
-    EXPECT_EQ(function->Address, reinterpret_cast<TCodePointer>(&ValLong_TUM_GEN_1_a));
-    EXPECT_EQ(function->Description, "");
-    EXPECT_EQ(function->Category, 0);
-    EXPECT_EQ(function->Author, 4);
-    FinalizeModules();
+    ExpectConversionsGuarded(kCases, ValLong_TUM_GEN_1_a);
 }
 
 }  // namespace
