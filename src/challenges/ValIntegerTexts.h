@@ -183,11 +183,16 @@ template <class TChecker, class TCheckValue>
 void ForSteppedRange(TChecker& check, const TSteppedRange& range, TCheckValue checkValue)
 {
     using TValue = typename TChecker::TValue;
-    int32_t done = 0;
-    for (int64_t v = range.First; v < range.Limit; v += range.Step) {
-        checkValue(static_cast<TValue>(v));
-        if (++done % range.Every == 0)
-            check.Progress(done, range.Total);
+    // One step per value, so that a chunk of the validator covers a share of the values.
+    // The span of a 64-bit range exceeds 64 signed bits; the values themselves never do.
+    const auto span = static_cast<__int128>(range.Limit) - range.First;
+    const auto count = static_cast<int64_t>(span > 0 ? (span + range.Step - 1) / range.Step : 0);
+    for (const int64_t k : check.Steps(count)) {
+        const uint64_t offset = static_cast<uint64_t>(k) * static_cast<uint64_t>(range.Step);
+        checkValue(static_cast<TValue>(static_cast<int64_t>(static_cast<uint64_t>(range.First) + offset)));
+        const int64_t done = k + 1;
+        if (done % range.Every == 0)
+            check.Progress(static_cast<int32_t>(done), range.Total);
     }
 }
 

@@ -72,6 +72,12 @@ std::string TZentakChallengeValInt64::ClassName() const
     return "TZentakChallengeValInt64";
 }
 
+int32_t TZentakChallengeValInt64::ValidatorChunkCount(int32_t index) const
+{
+    // Validator 4, the stepped hexadecimal range, takes seconds; the others well under one.
+    return index == 3 ? 16 : 1;
+}
+
 TZentakChallengeValInt64* ValInt64Challenge()
 {
     if (!Instance) {

@@ -10,6 +10,7 @@ public:
     const TValidatorFunctionArray& GetValidators() override;
     std::string GetVersion() const override;
     std::string ClassName() const override;
+    int32_t ValidatorChunkCount(int32_t index) const override;
 };
 
 // The single instance; created and registered on the first call. Candidate modules register

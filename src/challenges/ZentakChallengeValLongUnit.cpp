@@ -73,6 +73,12 @@ std::string TZentakChallengeValLong::ClassName() const
     return "TZentakChallengeValLong";
 }
 
+int32_t TZentakChallengeValLong::ValidatorChunkCount(int32_t index) const
+{
+    // Validators 9 and 10 sweep the 32-bit range: half a minute each on a fast routine.
+    return index == 8 || index == 9 ? 64 : 1;
+}
+
 TZentakChallengeValLong* ValLongChallenge()
 {
     if (!Instance) {
