@@ -9,6 +9,8 @@
 
 #include "console/StartupUnit.h"
 #include "console/ZentakConsoleUnit.h"
+#include "engine/WorkerMain.h"
+#include "engine/WorkerProtocol.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -53,6 +55,15 @@ int main(int argc, char** argv)
 {
     // A reader that goes away (DizEZ -r | head) makes the write fail instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // A worker process: the same registry, then the units its program sends.
+    if (argc > 1 && std::string(argv[1]) == kWorkerSwitch) {
+        const int workerExit = RunGuardedEntry([&] {
+            InitializeModules();
+            return RunWorker();
+        });
+        FinalizeModules();
+        return workerExit;
+    }
     const int exitCode = RunGuardedEntry([&] {
         InitializeModules();
         const std::vector<std::string> arguments(argv + 1, argv + argc);

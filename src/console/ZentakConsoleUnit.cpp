@@ -4,6 +4,7 @@
 
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Console.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "reports/ReportWriterUnit.h"
 
@@ -25,6 +26,8 @@ const struct {
     {"h", nullptr, &TZentakConsoleModeApplication::HelpCommand},
     {"help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
     {"-help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
+    {"j", &TZentakConsoleModeApplication::JobsCommand, nullptr},
+    {"t", &TZentakConsoleModeApplication::TimeLimitCommand, nullptr},
 };
 
 bool IsCommandName(const std::string& name)
@@ -52,6 +55,10 @@ const char* const UsageLines[] = {
     "  -r [file name]     benchmark report: plain text to standard output, or separated values",
     "                     (list separator, quoted cells) into the file",
     "  -rv [file name]    validation report: plain text to standard output or into the file",
+    "  -j N               run the later -v and -b in N worker processes side by side (default:",
+    "                     one per processor); a candidate that crashes, aborts, exits or hangs",
+    "                     costs its verdict there, never the run",
+    "  -t SECONDS         time limit of one unit of work in a worker (default 300)",
     "  -h, -help, --help  this text",
     "Switches may also begin with '/'. Commands run in the order given; a report shows what the",
     "commands before it ran. Without switches DizEZ opens its window.",
@@ -126,6 +133,50 @@ void TZentakConsoleModeApplication::HelpCommand()
         ConsoleWriteLine(line);
 }
 
+namespace {
+
+// A count from 1 up, as a switch's option; anything else is the user's error.
+int32_t PositiveNumber(const std::string& text, const char* option, const char* what)
+{
+    int32_t value = 0;
+    bool valid = !text.empty() && text.size() <= 9;
+    for (char c : text)
+        valid = valid && c >= '0' && c <= '9';
+    if (valid)
+        value = std::stoi(text);
+    if (!valid || value < 1)
+        throw EConvertError(std::string(option) + " needs " + what + " from 1 up" +
+                            (text.empty() ? std::string(", and none was given") : ", not \"" + text + "\""));
+    return value;
+}
+
+} // namespace
+
+void TZentakConsoleModeApplication::JobsCommand(const std::string& count)
+{
+    FEngine.Jobs = PositiveNumber(count, "-j", "a number of workers");
+    FUseWorkers = true;
+}
+
+void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
+{
+    FEngine.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
+}
+
+void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
+{
+    FEngine = settings;
+    FUseWorkers = true;
+}
+
+void TZentakConsoleModeApplication::ChooseRunSource()
+{
+    if (FUseWorkers)
+        Manager->SetRunSource(std::make_unique<TWorkerRunSource>(FEngine));
+    else
+        Manager->SetRunSource(nullptr);
+}
+
 void TZentakConsoleModeApplication::ForSelectedChallenges(
     const std::string& className, const std::function<void(TZentakChallenge*, const TZentakChallengeFunctionArray&)>& run)
 {
@@ -143,6 +194,7 @@ void TZentakConsoleModeApplication::ForSelectedChallenges(
 
 void TZentakConsoleModeApplication::BenchmarkCommand(const std::string& className)
 {
+    ChooseRunSource();
     ForSelectedChallenges(className, [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
         Manager->BenchmarkFunctions(challenge, functions);
     });
@@ -150,6 +202,7 @@ void TZentakConsoleModeApplication::BenchmarkCommand(const std::string& classNam
 
 void TZentakConsoleModeApplication::ValidateCommand(const std::string& className)
 {
+    ChooseRunSource();
     ForSelectedChallenges(className, [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
         Manager->ValidateFunctions(challenge, functions);
     });
@@ -281,6 +334,9 @@ bool IsWindowMode(const std::vector<std::string>& arguments)
 int RunConsoleMode(const std::vector<std::string>& arguments)
 {
     TZentakConsoleModeApplication application;
+    TEngineSettings engine;
+    engine.Jobs = DefaultJobCount();
+    application.UseWorkers(engine);
     application.Run(arguments);
     return application.ExitCode();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/WorkerRunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 
 class TZentakConsoleModeApplication {
@@ -29,6 +30,14 @@ public:
     void ValidationReportCommand(const std::string& fileName);
     // -h, -help, --help: the switches, what each does and where reports go.
     void HelpCommand();
+    // -j N: the later -v and -b commands run in worker processes, N side by side.
+    void JobsCommand(const std::string& count);
+    // -t SECONDS: a unit of work in a worker that runs longer is ended and fails.
+    void TimeLimitCommand(const std::string& seconds);
+    // Runs the later -v and -b commands in worker processes with these settings (the program
+    // does this at start-up, with as many workers as it has processors); until then they run
+    // in this process.
+    void UseWorkers(const TEngineSettings& settings);
     // The report of the given kind: plain text on standard output when the file name is empty;
     // else into the file, plain text or separated values (list separator, quoted cells).
     void WriteReportTo(const std::string& fileName, TReportKind kind, bool plain);
@@ -66,6 +75,10 @@ private:
     std::string FRunningStep;      // the last busy status text
     bool FProgressShown = false;   // a progress line stands on ProgressHandle
     bool FInvalidCommandSeen = false;
+    bool FUseWorkers = false;
+    TEngineSettings FEngine;
+    // The run source for the next request: workers with the current settings, or this process.
+    void ChooseRunSource();
 };
 
 // False as soon as one argument begins with '-'.
