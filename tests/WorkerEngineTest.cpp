@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "candidates/ValPVLUnit.h"
 #include "challenges/ValLongValidators.h"
 #include "challenges/ValValidationKit.h"
+#include "engine/WorkerProtocol.h"
 #include "engine/WorkerRunSource.h"
 #include "framework/RunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
@@ -34,6 +36,11 @@ ZooNullWriteWithoutUnwindInfo:
 namespace {
 
 // ---- The zoo ----
+
+// The faults are the point here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 
 int Recurse(int depth)
 {
@@ -59,6 +66,14 @@ int32_t NeverReturns(const char*, int32_t&)
     for (;;)
         asm volatile("");
 }
+int32_t ClosesTheResultPipe(const char*, int32_t&)
+{
+    close(kWorkerResultFd);
+    for (;;)
+        pause();
+}
+
+#pragma GCC diagnostic pop
 int32_t LeavesPrecisionChanged(const char* S, int32_t& Code)
 {
     uint16_t cw;
@@ -166,6 +181,7 @@ const TZooRow kZoo[] = {
     {"CallsExit", Code(&CallsExit), "Worker process ended in validator 1: exit(3)"},
     {"SmashesTheHeap", Code(&SmashesTheHeap), "Worker process ended in validator 1: abort (signal 6, Aborted)"},
     {"NeverReturns", Code(&NeverReturns), "Worker process ended in validator 1: time limit of 2 s exceeded"},
+    {"ClosesTheResultPipe", Code(&ClosesTheResultPipe), "Worker process ended in validator 1: its result pipe closed"},
     {"LeavesPrecisionChanged", Code(&LeavesPrecisionChanged), "x87 control word left changed: *"},
     {"ThrowsAnInt", Code(&ThrowsAnInt), "Uncaught unknown exception in validator 1: 'unknown exception'"},
     {"NullWriteInAssembly", Code(&NullWriteInAssembly),

@@ -152,8 +152,10 @@ std::string TWorkerProcess::End(bool pipeEnded)
             kill(FPid, SIGKILL);
             while (waitpid(FPid, &FStatus, 0) < 0 && errno == EINTR) {
             }
+            FKilled = true;
         }
         FReaped = true;
     }
-    return FReaped ? DescribeStatus(FStatus) : std::string();
+    // A worker this side had to kill tells nothing of its own about how it ended.
+    return FReaped && !FKilled ? DescribeStatus(FStatus) : std::string();
 }

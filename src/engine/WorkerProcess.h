@@ -27,9 +27,10 @@ public:
     // Reads what has arrived without blocking; false once the pipe has ended.
     bool ReadAvailable();
     bool NextFrame(TFrameKind& kind, std::string& payload) { return FBuffer.Next(kind, payload); }
-    // Ends the worker (SIGKILL unless it has ended already) and tells how it ended: "exit(3)",
-    // "abort (signal 6, Aborted)", "signal 11, Segmentation fault". Empty when it ended of its own accord with exit code 0. After the
-    // result pipe has ended, pipeEnded gives the worker a moment to finish its own exit first.
+    // Ends the worker (SIGKILL unless it has ended already) and tells how it ended of its own
+    // accord: "exit(3)", "abort (signal 6, Aborted)", "signal 11, Segmentation fault"; empty
+    // after exit code 0 or when it had to be killed. After the result pipe has ended, pipeEnded
+    // gives the worker a moment to finish its own exit first.
     std::string End(bool pipeEnded = false);
 
 private:
@@ -38,5 +39,6 @@ private:
     int FResults = -1;
     TFrameBuffer FBuffer;
     bool FReaped = false;
+    bool FKilled = false;
     int FStatus = 0;
 };

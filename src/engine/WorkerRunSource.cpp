@@ -19,6 +19,7 @@ using TClock = std::chrono::steady_clock;
 
 // How long one wait for results lasts at most, so deadlines and progress stay current.
 constexpr int kPumpMilliseconds = 200;
+constexpr int kIdleMilliseconds = 40;
 
 struct TUnitResult {
     std::vector<std::string> Messages;
@@ -114,6 +115,7 @@ struct TWorkerRunSource::TState {
     int32_t SettledUnits = 0;
     int32_t ReportedProgress = -1;
     std::unique_ptr<TWorkerProcess> BenchmarkWorker;
+    bool CancelRequested = false;
 
     std::unique_ptr<TWorkerProcess> StartWorker()
     {
@@ -264,12 +266,28 @@ struct TWorkerRunSource::TState {
         return open;
     }
 
+    int WaitMilliseconds() const { return Settings.Idle ? kIdleMilliseconds : kPumpMilliseconds; }
+
+    // Between two waits: the idle hook, and the end of a cancelled request.
+    void BetweenWaits()
+    {
+        if (Settings.Idle)
+            Settings.Idle();
+        if (CancelRequested) {
+            CancelRequested = false;
+            Slots.clear();
+            BenchmarkWorker.reset();
+            throw EAbort("Operation aborted");
+        }
+    }
+
     void Pump(TZentakChallengeCallback& callback)
     {
+        BetweenWaits();
         Dispatch();
         std::vector<pollfd> waits;
         std::vector<TSlot*> waiting;
-        TClock::time_point nearest = TClock::now() + std::chrono::milliseconds(kPumpMilliseconds);
+        TClock::time_point nearest = TClock::now() + std::chrono::milliseconds(WaitMilliseconds());
         for (TSlot& slot : Slots)
             if (slot.Unit >= 0) {
                 waits.push_back(pollfd{slot.Process->ResultHandle(), POLLIN, 0});
@@ -401,13 +419,14 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
     std::string cause;
     bool done = false;
     while (!done && cause.empty()) {
+        s.BetweenWaits();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
         if (left <= 0) {
             cause = "time limit of " + std::to_string(s.Settings.TimeLimitSeconds) + " s exceeded";
             break;
         }
         pollfd wait{worker.ResultHandle(), POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(std::min<int64_t>(left, kPumpMilliseconds))) <= 0)
+        if (poll(&wait, 1, static_cast<int>(std::min<int64_t>(left, s.WaitMilliseconds()))) <= 0)
             continue;
         bool open;
         try {
@@ -451,4 +470,9 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
 void TWorkerRunSource::EndBenchmarks()
 {
     FState->BenchmarkWorker.reset();
+}
+
+void TWorkerRunSource::RequestCancel()
+{
+    FState->CancelRequested = true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct TEngineSettings {
     // The program to start as a worker, and what follows its worker switch.
     std::string WorkerExecutable;
     std::vector<std::string> WorkerArguments;
+    // Called at least every 40 ms while the program waits for its workers (a window keeps
+    // painting there); may call RequestCancel on the source.
+    std::function<void()> Idle;
 };
 
 // The number of processors in this process's affinity mask.
@@ -41,6 +45,10 @@ public:
     double RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
                         TZentakChallengeCallback& callback) override;
     void EndBenchmarks() override;
+
+    // Ends the running request as soon as the program next waits for its workers: every worker
+    // is ended and the request raises EAbort ("Operation aborted").
+    void RequestCancel();
 
 private:
     struct TState;

@@ -40,6 +40,8 @@ ZENTAK_DECLARE_EXCEPTION(EFloatZeroDivide, EMathError);
 
 // Silent end of a run (too many messages); the validator guard swallows it.
 ZENTAK_DECLARE_EXCEPTION(AbortException, Exception);
+// A request that the user ended.
+ZENTAK_DECLARE_EXCEPTION(EAbort, Exception);
 // Programming errors such as an index out of bounds.
 ZENTAK_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 ZENTAK_DECLARE_EXCEPTION(EListError, Exception);
