@@ -56,12 +56,9 @@ enum class TDeparture { None, LetterPrefix, AccumulatesPastTopBit, UnsignedMagni
 
 TDeparture DepartureOf(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const TNumberStart start = SkipBlanksAndSign(text);
+    const bool negative = start.Negative;
+    size_t i = start.Index;
     if (i < text.size() && (text[i] == 'x' || text[i] == 'X'))
         return TDeparture::LetterPrefix;
     if (i < text.size() && text[i] == '$')

@@ -113,11 +113,7 @@ TEST(ValPVLUnitTest, LongTable)
 // next digit. That is the only place they may part.
 bool DecimalPassesTopBitWithMoreDigits(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    size_t i = SkipBlanksAndSign(text).Index;
     if (i < text.size() && text[i] == '$')
         return false;
     if (i < text.size() && text[i] == '0')
@@ -273,12 +269,9 @@ TEST(ValPVLUnitTest, Int64Table)
 // sign) followed by a further digit stops at that digit instead of pointing back.
 bool ReachesInt64TopBitWithMoreDigits(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const TNumberStart start = SkipBlanksAndSign(text);
+    const bool negative = start.Negative;
+    size_t i = start.Index;
     if (i < text.size() && (text[i] == '$' || (text[i] | 32) == 'x'))
         return false;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] | 32) == 'x')
@@ -570,19 +563,10 @@ private:
 // The text after blanks and one sign is a lone point: the fast form fails at it.
 bool IsLonePoint(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    return text.compare(i, std::string::npos, ".") == 0;
+    return text.compare(SkipBlanksAndSign(text).Index, std::string::npos, ".") == 0;
 }
 
-bool StartsNegative(const std::string& text)
-{
-    size_t i = text.find_first_not_of(' ');
-    return i != std::string::npos && text[i] == '-';
-}
+bool StartsNegative(const std::string& text) { return SkipBlanksAndSign(text).Negative; }
 
 // More than 128 fraction digits followed by an exponent: the reference keeps only the low 8 bits
 // of the count there.

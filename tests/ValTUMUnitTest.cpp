@@ -72,16 +72,10 @@ enum class TShortDeparture { None, EmptyPrefix, LoneSign, SignedFailure };
 
 TShortDeparture ShortDepartureOf(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (i + 1 == text.size())
-            return TShortDeparture::LoneSign;
-        negative = text[i++] == '-';
-    }
-    const std::string rest = text.substr(i);
+    const auto [start, hasSign, negative] = SkipBlanksAndSign(text);
+    if (hasSign && start == text.size())
+        return TShortDeparture::LoneSign;
+    const std::string rest = text.substr(start);
     for (const char* prefix : {"$", "x", "X", "0x", "0X"})
         if (rest == prefix)
             return TShortDeparture::EmptyPrefix;

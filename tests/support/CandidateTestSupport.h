@@ -125,6 +125,25 @@ void ExpectSameOutcomeGuarded(TRoutine routine, const std::vector<std::string>& 
     }
 }
 
+// Where the number of a text starts: past its leading blanks and one sign.
+struct TNumberStart {
+    std::size_t Index;  // the first character after them
+    bool Signed;        // a sign was there
+    bool Negative;      // it was '-'
+};
+
+inline TNumberStart SkipBlanksAndSign(const std::string& text)
+{
+    TNumberStart start{text.find_first_not_of(' '), false, false};
+    if (start.Index == std::string::npos)
+        start.Index = text.size();
+    if (start.Index < text.size() && (text[start.Index] == '+' || text[start.Index] == '-')) {
+        start.Signed = true;
+        start.Negative = text[start.Index++] == '-';
+    }
+    return start;
+}
+
 // Every text of one to three bytes, each byte 1 to 255.
 template <class TVisit>
 void ForEachShortText(TVisit visit)
