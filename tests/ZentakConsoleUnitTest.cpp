@@ -118,6 +118,16 @@ std::string ReadFile(const std::string& name)
     return text.str();
 }
 
+// The commands run in this process, where the test challenges, their run counter and the
+// scripted performance counter live. (RunConsoleMode sends -v and -b to worker processes; that
+// the lines stay the same there is ConsoleWorkersTest's subject.)
+int RunCommands(const std::vector<std::string>& arguments)
+{
+    TZentakConsoleModeApplication application;
+    application.Run(arguments);
+    return application.ExitCode();
+}
+
 class ZentakConsoleUnitTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -147,12 +157,12 @@ protected:
             std::remove(name.c_str());
     }
 
-    // Runs console mode over the arguments; the "Generated on:" moment of any report is masked.
+    // Runs the commands; the "Generated on:" moment of any report is masked.
     std::string Run(const std::vector<std::string>& arguments)
     {
         TStdoutCapture capture;
         const std::time_t before = std::time(nullptr);
-        RunConsoleMode(arguments);
+        RunCommands(arguments);
         const std::time_t after = std::time(nullptr);
         return Masked(capture.Stop(), before, after);
     }
@@ -340,7 +350,7 @@ TEST_F(ZentakConsoleUnitTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
 TEST_F(ZentakConsoleUnitTest, ReportFileThatCannotBeCreatedEndsTheWalk)
 {
     TStdoutCapture capture;
-    EXPECT_THROW(RunConsoleMode({"-rv", "nonexistent-dir/report.txt", "-i"}), EFileError);
+    EXPECT_THROW(RunCommands({"-rv", "nonexistent-dir/report.txt", "-i"}), EFileError);
     EXPECT_EQ(capture.Stop(), "");
 }
 
@@ -351,7 +361,7 @@ TEST_F(ZentakConsoleUnitTest, WithoutStandardOutputLinesAreDroppedAndAReportFail
     close(STDOUT_FILENO);
     bool threw = false;
     try {
-        RunConsoleMode({"-v", "TConsoleValA", "-r"});
+        RunCommands({"-v", "TConsoleValA", "-r"});
     } catch (const EStreamError&) {
         threw = true;
     }
