@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <typeinfo>
 
@@ -23,6 +24,47 @@ const char* const AuthorNames[11] = {
 const char* const CategoryNames[9] = {
     "Generic", "IA32", "IA32Ext", "MMX", "SSE", "SSE2", "SSE3", "3D-Now!", "3D-Now!+",
 };
+
+namespace {
+
+// Names beyond the fixed ones, added by candidate libraries.
+std::vector<std::string> AddedAuthors;
+std::vector<std::string> AddedCategories;
+
+template <size_t N>
+const char* NameOf(const char* const (&fixed)[N], const std::vector<std::string>& added, int32_t index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < N)
+        return fixed[index];
+    if (index >= 0 && static_cast<size_t>(index) - N < added.size())
+        return added[static_cast<size_t>(index) - N].c_str();
+    return "";
+}
+
+template <size_t N>
+int32_t IndexOf(const char* const (&fixed)[N], std::vector<std::string>& added, const std::string& name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name == fixed[i])
+            return static_cast<int32_t>(i);
+    for (size_t i = 0; i < added.size(); ++i)
+        if (name == added[i])
+            return static_cast<int32_t>(N + i);
+    // Records keep the index in one byte.
+    if (N + added.size() >= 256)
+        return -1;
+    added.push_back(name);
+    return static_cast<int32_t>(N + added.size() - 1);
+}
+
+} // namespace
+
+int32_t AuthorCount() { return static_cast<int32_t>(std::size(AuthorNames) + AddedAuthors.size()); }
+const char* AuthorName(int32_t index) { return NameOf(AuthorNames, AddedAuthors, index); }
+int32_t CategoryCount() { return static_cast<int32_t>(std::size(CategoryNames) + AddedCategories.size()); }
+const char* CategoryName(int32_t index) { return NameOf(CategoryNames, AddedCategories, index); }
+int32_t AuthorIndex(const std::string& name) { return IndexOf(AuthorNames, AddedAuthors, name); }
+int32_t CategoryIndex(const std::string& name) { return IndexOf(CategoryNames, AddedCategories, name); }
 
 int64_t PerformanceFrequency = 0;
 bool BreakOnFailure = false;
@@ -249,6 +291,8 @@ void InitializeFramework()
 
 void FinalizeFramework()
 {
+    AddedAuthors.clear();
+    AddedCategories.clear();
     SetDebugQuestion(nullptr);
     BreakOnFailure = false;
     PerformanceFrequency = 0;

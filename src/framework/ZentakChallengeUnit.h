@@ -16,6 +16,16 @@ enum TValidationStatus : uint8_t { vsFailed = 0, vsPassed = 1, vsNotValidated = 
 extern const char* const AuthorNames[11];
 extern const char* const CategoryNames[9];
 
+// The author and category lists: the fixed names above, then the names that loaded candidate
+// libraries added, in the order they came. A record's Author and Category index these lists.
+int32_t AuthorCount();
+const char* AuthorName(int32_t index);
+int32_t CategoryCount();
+const char* CategoryName(int32_t index);
+// The index of the name, added at the end when it is new; -1 when the list is full (256 names).
+int32_t AuthorIndex(const std::string& name);
+int32_t CategoryIndex(const std::string& name);
+
 struct TZentakChallengeFunction {
     std::string Name;
     std::string Description;

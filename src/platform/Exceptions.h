@@ -47,6 +47,8 @@ ZENTAK_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 ZENTAK_DECLARE_EXCEPTION(EListError, Exception);
 ZENTAK_DECLARE_EXCEPTION(EConvertError, Exception);
 ZENTAK_DECLARE_EXCEPTION(EFileError, Exception);
+// A candidate library that cannot be used; nothing of it was registered.
+ZENTAK_DECLARE_EXCEPTION(ECandidateLibraryError, Exception);
 ZENTAK_DECLARE_EXCEPTION(EStreamError, Exception);
 ZENTAK_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 

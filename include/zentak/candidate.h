@@ -1,0 +1,63 @@
+/*
+ * zentak/candidate.h - the interface of a candidate library for DizEZ.
+ *
+ * A candidate library is a shared library that exports the two functions below. DizEZ loads it
+ * with "-l file" (or File, "Load candidates..." in the window), checks its table, and registers
+ * every candidate after the compiled-in routines of its challenge, in table order. Loading a
+ * library runs its code: load only libraries you trust as you would trust a program.
+ *
+ * The three calling forms, in C terms. The text is S; the position of the first character that
+ * could not be converted (1-based), or 0 when the whole text was a number, goes to *code:
+ *
+ *   ValLong:  int32_t     f(const char* s, int32_t* code);
+ *   ValInt64: int64_t     f(const char* s, int32_t* code);
+ *   ValExt:   long double f(const char* s, int32_t* code);
+ *
+ * These are the machine-level forms of the compiled-in candidates: their reference parameter is
+ * passed as a pointer, and the long double (the x87 80-bit extended type) comes back in the x87
+ * stack register st(0), as the x86-64 System V calling convention has it. Use the default
+ * calling convention of a C compiler on x86-64 Linux; in assembly, follow that convention.
+ *
+ * What a candidate may assume:
+ *   - the text ends in a zero byte;
+ *   - the empty text arrives as a null pointer (s == NULL), never as a pointer to a zero byte
+ *     (though a validator checks that case too);
+ *   - code is a valid pointer.
+ * What a candidate must not do:
+ *   - read any byte outside the text: not before its first byte, not after its zero byte
+ *     (validators place texts next to inaccessible pages);
+ *   - leave the x87 control word (or MXCSR) changed: it must be as it was found on return;
+ *   - keep state between calls that changes its results.
+ * The texts of the table are zero-terminated, at most 255 bytes, without control characters;
+ * only the description may be empty (or NULL).
+ * A candidate that crashes, aborts, exits or never returns fails its validator with a message;
+ * it cannot take DizEZ down.
+ */
+#ifndef ZENTAK_CANDIDATE_H
+#define ZENTAK_CANDIDATE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZENTAK_CANDIDATE_ABI 1
+
+typedef struct zentak_candidate {
+    const char* challenge;   /* "ValLong", "ValInt64" or "ValExt", as -i shows them */
+    const char* name;        /* unique within its challenge */
+    const char* description;
+    void (*address)(void);   /* the routine, cast to the challenge's form when called */
+    const char* category;    /* e.g. "Generic", "SSE2"; a new name extends the list */
+    const char* author;      /* a new name extends the author list */
+} zentak_candidate;
+
+/* Returns ZENTAK_CANDIDATE_ABI. */
+int zentak_candidate_abi(void);
+/* Returns the library's table and stores its length in *count. */
+const zentak_candidate* zentak_candidates(int* count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZENTAK_CANDIDATE_H */
