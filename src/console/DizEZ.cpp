@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == kWorkerSwitch) {
         const int workerExit = RunGuardedEntry([&] {
             InitializeModules();
-            return RunWorker();
+            return RunWorker(std::vector<std::string>(argv + 2, argv + argc));
         });
         FinalizeModules();
         return workerExit;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/WorkerProtocol.h"
+#include "framework/CandidateLibraryUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Faults.h"
@@ -159,12 +160,22 @@ void RunUnit(TFrameReader& request)
 
 } // namespace
 
-int RunWorker()
+int RunWorker(const std::vector<std::string>& arguments)
 {
     // A worker never outlives the program that started it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     EnableStackOverflowDetection(&OnStackOverflow);
     std::set_terminate(&OnTerminate);
+    for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] != "-l")
+            continue;
+        try {
+            LoadCandidateLibrary(arguments[i + 1]);
+        } catch (const Exception& e) {
+            SendFatal(e.Message().c_str());
+            return 1;
+        }
+    }
     TFrameWriter ready(TFrameKind::Ready);
     if (!SendFrame(kWorkerResultFd, ready))
         return 1;

@@ -4,6 +4,11 @@
 // only this worker; the program reads the cause from the exit status or a Fatal frame.
 #pragma once
 
-// Runs until the request pipe closes; gives the exit code. Stack overflows and faults that
-// cannot be unwound are told to the program in a Fatal frame before the worker ends.
-int RunWorker();
+#include <string>
+#include <vector>
+
+// Loads the candidate libraries named by "-l file" in the arguments (those after the worker
+// switch), in order, then runs until the request pipe closes; gives the exit code. A refused
+// library, a stack overflow or a fault that cannot be unwound is told to the program in a
+// Fatal frame before the worker ends.
+int RunWorker(const std::vector<std::string>& arguments);

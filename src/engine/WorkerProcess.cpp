@@ -42,6 +42,25 @@ std::string DescribeStatus(int status)
 
 TWorkerProcess::TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments)
 {
+    std::string failure;
+    if (!Spawn(executable, arguments, failure) || !(failure = AwaitReady()).empty()) {
+        End();
+        RaiseStartError(executable, failure);
+    }
+}
+
+TWorkerProcess::TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments,
+                               std::string& failure)
+{
+    if (Spawn(executable, arguments, failure))
+        failure = AwaitReady();
+    if (!failure.empty())
+        End();
+}
+
+bool TWorkerProcess::Spawn(const std::string& executable, const std::vector<std::string>& arguments,
+                           std::string& failure)
+{
     int requests[2];
     int results[2];
     if (pipe2(requests, O_CLOEXEC) != 0)
@@ -73,32 +92,40 @@ TWorkerProcess::TWorkerProcess(const std::string& executable, const std::vector<
     FResults = results[0];
     if (failed != 0) {
         FPid = -1;
-        close(FRequests);
-        close(FResults);
-        RaiseStartError(executable, std::strerror(failed), failed);
+        failure = std::strerror(failed);
+        return false;
     }
     fcntl(FResults, F_SETFL, fcntl(FResults, F_GETFL) | O_NONBLOCK);
+    return true;
+}
 
+std::string TWorkerProcess::AwaitReady()
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMilliseconds);
     TFrameKind kind;
     std::string payload;
+    bool open = true;
     for (;;) {
-        if (FBuffer.Next(kind, payload)) {
-            if (kind == TFrameKind::Ready)
-                return;
-            End();
-            RaiseStartError(executable, "it did not answer as a worker");
+        try {
+            if (FBuffer.Next(kind, payload)) {
+                if (kind == TFrameKind::Ready)
+                    return std::string();
+                if (kind == TFrameKind::Fatal)
+                    return TFrameReader(kind, std::move(payload)).Text();
+                return "it did not answer as a worker";
+            }
+        } catch (const EStreamError&) {
+            return "it did not answer as a worker";
+        }
+        if (!open) {
+            const std::string how = End(true);
+            return "it ended at once" + (how.empty() ? std::string() : " with " + how);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{FResults, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) == 0) {
-            End();
-            RaiseStartError(executable, "it did not start within " + std::to_string(kStartTimeoutMilliseconds / 1000) + " s");
-        }
-        if (!ReadAvailable()) {
-            const std::string how = End(true);
-            RaiseStartError(executable, "it ended at once" + (how.empty() ? std::string() : " with " + how));
-        }
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) == 0)
+            return "it did not start within " + std::to_string(kStartTimeoutMilliseconds / 1000) + " s";
+        open = ReadAvailable();
     }
 }
 

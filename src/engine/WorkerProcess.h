@@ -15,6 +15,9 @@ public:
     // frame. An executable that cannot be started, or that ends or says anything else first,
     // raises EOSError naming it: there is no silent fall back to running in this process.
     TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments);
+    // Starts it the same way; why it did not become ready goes to failure instead (empty when it
+    // did): the text of its Fatal frame, or how it ended.
+    TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments, std::string& failure);
     // Kills the worker if it still runs and reaps it.
     ~TWorkerProcess();
     TWorkerProcess(const TWorkerProcess&) = delete;
@@ -34,6 +37,10 @@ public:
     std::string End(bool pipeEnded = false);
 
 private:
+    // Spawns the worker; false with the reason when it could not be started at all.
+    bool Spawn(const std::string& executable, const std::vector<std::string>& arguments, std::string& failure);
+    // Waits for the Ready frame; the reason when another frame or the end came first.
+    std::string AwaitReady();
     pid_t FPid = -1;
     int FRequests = -1;
     int FResults = -1;

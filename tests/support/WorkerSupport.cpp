@@ -35,7 +35,7 @@ bool RunAsWorker(int argc, char** argv, int& exitCode)
     InitializeFramework();
     for (void (*setup)() : Setups())
         setup();
-    exitCode = RunWorker();
+    exitCode = RunWorker(std::vector<std::string>(argv + 2, argv + argc));
     return true;
 }
 
