@@ -10,6 +10,7 @@
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
+#include "framework/CandidateLibraryUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
 
@@ -31,6 +32,7 @@ void FinalizeModules()
     FinalizeZentakChallengeValInt64Unit();
     FinalizeZentakChallengeValLongUnit();
     ReleaseChallenges();
+    ForgetCandidateLibraries();
     FinalizeFramework();
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "framework/CandidateLibraryUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
@@ -27,6 +28,7 @@ const struct {
     {"help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
     {"-help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
     {"j", &TZentakConsoleModeApplication::JobsCommand, nullptr},
+    {"l", &TZentakConsoleModeApplication::LoadCommand, nullptr},
     {"t", &TZentakConsoleModeApplication::TimeLimitCommand, nullptr},
 };
 
@@ -55,6 +57,8 @@ const char* const UsageLines[] = {
     "  -r [file name]     benchmark report: plain text to standard output, or separated values",
     "                     (list separator, quoted cells) into the file",
     "  -rv [file name]    validation report: plain text to standard output or into the file",
+    "  -l file            load the candidates of a shared library (include/zentak/candidate.h);",
+    "                     loading runs the library's code: load only libraries you trust",
     "  -j N               run the later -v and -b in N worker processes side by side (default:",
     "                     one per processor); a candidate that crashes, aborts, exits or hangs",
     "                     costs its verdict there, never the run",
@@ -163,6 +167,23 @@ void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
     FEngine.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
 }
 
+void TZentakConsoleModeApplication::LoadCommand(const std::string& fileName)
+{
+    if (fileName.empty())
+        throw ECandidateLibraryError("-l needs the file name of a candidate library");
+    std::vector<std::string> libraries = LoadedCandidateLibraries();
+    libraries.push_back(fileName);
+    const std::string failure = TryCandidateLibraries(FEngine, libraries);
+    if (!failure.empty()) {
+        // The loader's own refusal names the file already.
+        if (failure.rfind("Candidate library \"", 0) == 0)
+            throw ECandidateLibraryError(failure);
+        throw ECandidateLibraryError("Candidate library \"" + fileName +
+                                     "\" refused: loading it in a trial process failed: " + failure);
+    }
+    LoadCandidateLibrary(fileName);
+}
+
 void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
 {
     FEngine = settings;
@@ -171,6 +192,7 @@ void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
 
 void TZentakConsoleModeApplication::ChooseRunSource()
 {
+    FEngine.WorkerArguments = LibraryArguments(LoadedCandidateLibraries());
     if (FUseWorkers)
         Manager->SetRunSource(std::make_unique<TWorkerRunSource>(FEngine));
     else

@@ -30,6 +30,9 @@ public:
     void ValidationReportCommand(const std::string& fileName);
     // -h, -help, --help: the switches, what each does and where reports go.
     void HelpCommand();
+    // -l file: loads a candidate library (tried first in a process of its own) and registers
+    // its candidates after those already registered; a library with a fault is refused whole.
+    void LoadCommand(const std::string& fileName);
     // -j N: the later -v and -b commands run in worker processes, N side by side.
     void JobsCommand(const std::string& count);
     // -t SECONDS: a unit of work in a worker that runs longer is ended and fails.

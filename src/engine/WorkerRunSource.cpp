@@ -100,6 +100,24 @@ std::string OwnExecutable()
     return std::string(path, static_cast<size_t>(length));
 }
 
+std::vector<std::string> LibraryArguments(const std::vector<std::string>& libraries)
+{
+    std::vector<std::string> arguments;
+    for (const std::string& library : libraries) {
+        arguments.push_back("-l");
+        arguments.push_back(library);
+    }
+    return arguments;
+}
+
+std::string TryCandidateLibraries(const TEngineSettings& settings, const std::vector<std::string>& libraries)
+{
+    std::string failure;
+    const std::string executable = settings.WorkerExecutable.empty() ? OwnExecutable() : settings.WorkerExecutable;
+    TWorkerProcess trial(executable, LibraryArguments(libraries), failure);
+    return failure;
+}
+
 struct TWorkerRunSource::TState {
     TEngineSettings Settings;
     TZentakChallenge* Challenge = nullptr;

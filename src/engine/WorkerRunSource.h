@@ -31,6 +31,13 @@ int32_t DefaultJobCount();
 // This process's own executable.
 std::string OwnExecutable();
 
+// Loads the libraries, in order, in a worker process of its own, as a trial: a library whose
+// code crashes while it loads, or that the loader refuses, then costs only that process. Gives
+// why it failed (the loader's refusal, or how the process ended), or an empty text.
+std::string TryCandidateLibraries(const TEngineSettings& settings, const std::vector<std::string>& libraries);
+// The worker arguments that make workers load the libraries in the same order.
+std::vector<std::string> LibraryArguments(const std::vector<std::string>& libraries);
+
 class TWorkerRunSource : public TRunSource {
 public:
     explicit TWorkerRunSource(TEngineSettings settings);
