@@ -179,7 +179,12 @@ const TZooRow kZoo[] = {
     {"DeepRecursion", Code(&DeepRecursion), "Worker process ended in validator 1: stack overflow"},
     {"CallsAbort", Code(&CallsAbort), "Worker process ended in validator 1: abort (signal 6, Aborted)"},
     {"CallsExit", Code(&CallsExit), "Worker process ended in validator 1: exit(3)"},
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer finds the bad free first and ends the process with its own exit code.
+    {"SmashesTheHeap", Code(&SmashesTheHeap), "Worker process ended in validator 1: exit(1)"},
+#else
     {"SmashesTheHeap", Code(&SmashesTheHeap), "Worker process ended in validator 1: abort (signal 6, Aborted)"},
+#endif
     {"NeverReturns", Code(&NeverReturns), "Worker process ended in validator 1: time limit of 2 s exceeded"},
     {"ClosesTheResultPipe", Code(&ClosesTheResultPipe), "Worker process ended in validator 1: its result pipe closed"},
     {"LeavesPrecisionChanged", Code(&LeavesPrecisionChanged), "x87 control word left changed: *"},

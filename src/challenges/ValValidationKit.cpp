@@ -1,5 +1,9 @@
 #include "challenges/ValValidationKit.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -97,6 +101,17 @@ bool Returns(TCall call)
     }
 }
 
+// A block whose page may still be inaccessible: never freed, and known to the leak checker of a
+// sanitizer build as kept on purpose.
+void KeepOutOfTheHeap(char* block)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(block);
+#else
+    (void)block;
+#endif
+}
+
 // The probe block and its protected page. A page that could not be made accessible again is
 // never handed back to the heap: the block is leaked instead.
 bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCodePointer, const char*),
@@ -123,7 +138,7 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
 
     ProtectPageNoAccess(protectedPage);
     // Until the page is accessible again the block stays out of the heap's hands.
-    ScopeExit keepBlock([&block] { (void)block.release(); });
+    ScopeExit keepBlock([&block] { KeepOutOfTheHeap(block.release()); });
     bool verdict = true;
     // The page is made accessible again however the probe ends, also when the run is aborted
     // for too many messages; a failure to do so raises in place of whatever the probe raised.
