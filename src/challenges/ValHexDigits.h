@@ -27,8 +27,20 @@ inline constexpr THexDigitTable kHexDigitValues;
 constexpr uint32_t HexDigitOrFF(uint32_t byte) { return kHexDigitValues.Values[byte]; }
 
 // Value of a hexadecimal digit, or -1, found by comparisons. The portable routines keep these
-// branches rather than the table: they are timed as written, and a table would make them as
-// fast as the forms written for speed.
+// branches rather than the table, and each its own form of them: the routines are timed as
+// written, and the table would make them as fast as the forms written for speed.
+// For a text read as char: three ranges.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+// For a text read as unsigned bytes: one range test for the letters of both cases.
 constexpr int HexDigitValue(unsigned char c)
 {
     if (static_cast<uint32_t>(c - '0') <= 9)
@@ -38,12 +50,13 @@ constexpr int HexDigitValue(unsigned char c)
         return static_cast<int>(upper - 'A' + 10);
     return -1;
 }
-constexpr int HexDigitValue(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
-// Both lookups give the table's values for every byte.
+// Every lookup gives the table's values for every byte.
 static_assert([] {
     for (int c = 0; c < 256; ++c) {
         const int value = HexDigitValue(static_cast<unsigned char>(c));
+        if (HexDigitValue(static_cast<char>(c)) != value)
+            return false;
         if (HexDigitOrFF(static_cast<uint32_t>(c)) != (value < 0 ? 0xFFu : static_cast<uint32_t>(value)))
             return false;
     }
