@@ -86,7 +86,9 @@ int32_t ThrowsAnInt(const char*, int32_t&) { throw 42; }
 int32_t ReadsNothingButFaults(const char*, int32_t& Code)
 {
     Code = 0;
-    return *static_cast<volatile int32_t*>(nullptr);
+    // An unmapped address that is not null: the undefined-behaviour sanitizer would stop at a
+    // null one before the processor faults.
+    return *reinterpret_cast<volatile int32_t*>(uintptr_t{64});
 }
 int32_t NullWriteInAssembly(const char* S, int32_t& Code)
 {
@@ -259,22 +261,33 @@ protected:
         return std::make_unique<TWorkerRunSource>(settings);
     }
 
-    // The transcript of validating every function of the challenge with the given source.
-    static std::vector<std::string> Validate(TZentakChallenge* challenge, std::unique_ptr<TRunSource> source)
+    // The transcript of validating the functions (all of the challenge's when none are given)
+    // with the given source.
+    static std::vector<std::string> Validate(TZentakChallenge* challenge, std::unique_ptr<TRunSource> source,
+                                             TZentakChallengeFunctionArray functions = {})
     {
         TZentakChallengeManager manager;
         if (source)
             manager.SetRunSource(std::move(source));
         TTranscript transcript(manager);
-        manager.ValidateFunctions(challenge, AllFunctions(challenge));
+        manager.ValidateFunctions(challenge, functions.empty() ? AllFunctions(challenge) : functions);
         return transcript.Lines;
+    }
+
+    static TZentakChallengeFunctionArray Named(TZentakChallenge* challenge, const std::string& prefix, bool withPrefix)
+    {
+        TZentakChallengeFunctionArray functions;
+        for (TZentakChallengeFunction* f : AllFunctions(challenge))
+            if ((f->Name.find(prefix) != std::string::npos) == withPrefix)
+                functions.push_back(f);
+        return functions;
     }
 };
 
 TEST_F(WorkerEngineTest, EveryFaultCostsOneVerdictAndTheNextRoutineStillPasses)
 {
     TZentakChallenge* zoo = GetChallenges()[0];
-    const std::vector<std::string> lines = Validate(zoo, Workers(4, 2));
+    const std::vector<std::string> lines = Validate(zoo, Workers(4, 2), Named(zoo, "TenThousandFaults", false));
     for (const TZooRow& row : kZoo) {
         SCOPED_TRACE(row.Name);
         const std::string begin = std::string("Validating function ") + row.Name;
@@ -291,12 +304,27 @@ TEST_F(WorkerEngineTest, EveryFaultCostsOneVerdictAndTheNextRoutineStillPasses)
         ASSERT_LT(at + 3, lines.end());
         EXPECT_EQ(at[3], "Validation passed") << testing::PrintToString(std::vector<std::string>(at, at + 4));
     }
-    for (int32_t i = 0; i < zoo->FunctionCount(); ++i) {
-        const TZentakChallengeFunction* f = zoo->GetFunctions(i);
+    for (const TZentakChallengeFunction* f : Named(zoo, "TenThousandFaults", false))
         EXPECT_EQ(f->ValidationStatus, f->Name.rfind("After", 0) == 0 ? vsPassed : vsFailed) << f->Name;
-    }
-    const auto faults = std::find(lines.begin(), lines.end(), "10000 access violations");
-    EXPECT_NE(faults, lines.end()) << testing::PrintToString(lines);
+}
+
+// Each fault arrives as an exception again and again in a worker, whose handlers run on an
+// alternate stack there.
+TEST_F(WorkerEngineTest, TenThousandFaultsInARowAreTenThousandExceptions)
+{
+    TZentakChallenge* zoo = GetChallenges()[0];
+    const std::vector<std::string> lines = Validate(zoo, Workers(2), Named(zoo, "TenThousandFaults", true));
+    const std::vector<std::string> expected{"",
+                                            "Validating function TenThousandFaults",
+                                            "Running validator 1 (of 2) on function TenThousandFaults",
+                                            "10000 access violations",
+                                            "Validation 1 failed :(",
+                                            "",
+                                            "Validating function AfterTenThousandFaults",
+                                            "Running validator 1 (of 2) on function AfterTenThousandFaults",
+                                            "Running validator 2 (of 2) on function AfterTenThousandFaults",
+                                            "Validation passed"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(WorkerEngineTest, ChunkedSweepGivesTheSerialMessages)
