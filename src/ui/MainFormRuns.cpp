@@ -1,12 +1,110 @@
-// The main window's validation and benchmark actions, for the current tab or for every tab.
+// The main window's validation and benchmark actions, for the current tab or for every tab, and
+// where their requests run.
 #include "ui/MainFormUnit.h"
+
+#include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTabBar>
 
+#include "platform/Exceptions.h"
 #include "ui/ErrorReporting.h"
+
+namespace {
+
+bool RunsInWorkers = true;
+// Unset: the defaults, with one worker per processor.
+std::optional<TEngineSettings> EngineSettings;
+
+} // namespace
+
+void SetWindowRunsInWorkers(bool inWorkers)
+{
+    RunsInWorkers = inWorkers;
+}
+
+void SetWindowEngineSettings(const TEngineSettings& settings)
+{
+    EngineSettings = settings;
+}
+
+void TMainForm::RunAction(const std::function<void()>& action)
+{
+    if (RunInProgress)
+        return;
+    RunInProgress = true;
+    Guarded([&] {
+        try {
+            action();
+        } catch (const EAbort&) {
+            // The window cancelled the run because it closes; there is nobody left to tell.
+            if (!CloseAfterRun)
+                throw;
+            StatusBarText->clear();
+        }
+    });
+    RunInProgress = false;
+    if (CloseAfterRun) {
+        CloseAfterRun = false;
+        close();
+    }
+}
+
+void TMainForm::ChooseRunSource(bool inThisProcess)
+{
+    Workers = nullptr;
+    RequestWideProgress = false;
+    if (inThisProcess || !RunsInWorkers) {
+        Manager->SetRunSource(nullptr);
+        return;
+    }
+    TEngineSettings settings;
+    if (EngineSettings)
+        settings = *EngineSettings;
+    else
+        settings.Jobs = DefaultJobCount();
+    settings.Idle = [this] { WhileWaitingForWorkers(); };
+    auto source = std::make_unique<TWorkerRunSource>(std::move(settings));
+    Workers = source.get();
+    Manager->SetRunSource(std::move(source));
+    RequestWideProgress = true;
+}
+
+void TMainForm::EndRequest()
+{
+    Workers = nullptr;
+    Manager->SetRunSource(nullptr);
+    if (RequestWideProgress) {
+        RequestWideProgress = false;
+        ProgressBar->setValue(0);
+        ProgressBar->repaint();
+    }
+}
+
+void TMainForm::WhileWaitingForWorkers()
+{
+    // Painting and window-system events (a close among them); input waits for the end of the run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!RunInProgress) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The run, and the manager it runs in, are still on the stack below this event.
+    event->ignore();
+    CloseAfterRun = true;
+    if (Workers)
+        Workers->RequestCancel();
+}
 
 void TMainForm::ValidateListed(bool checkedOnly)
 {
@@ -18,8 +116,15 @@ void TMainForm::ValidateListed(bool checkedOnly)
         const QCheckBox* Box;
         ~TRestoreBreakOnFailure() { BreakOnFailure = Box->isChecked(); }
     } restore{BreakOnFailCheckBox};
-    if (TZentakChallenge* C = CurrentChallenge())
+    if (TZentakChallenge* C = CurrentChallenge()) {
+        // Someone who breaks on a failure steps through the candidate in this process's debugger.
+        ChooseRunSource(BreakOnFailCheckBox->isChecked());
+        struct TEndRequest {
+            TMainForm* Form;
+            ~TEndRequest() { Form->EndRequest(); }
+        } endRequest{this};
         Manager->ValidateFunctions(C, request);
+    }
     CheckListBoxFunction->setCurrentRow(-1);
     CheckListBoxFunction->clearSelection();
 }
@@ -30,13 +135,16 @@ void TMainForm::RunBenchmarkRequest(const TZentakChallengeFunctionArray& request
     if (!C)
         return;
     BenchmarkRunning = true;
+    ChooseRunSource(false);
     try {
         Manager->BenchmarkFunctions(C, request);
     } catch (...) {
         BenchmarkRunning = false;
+        EndRequest();
         throw;
     }
     BenchmarkRunning = false;
+    EndRequest();
     CheckListBoxFunction->setCurrentRow(-1);
     CheckListBoxFunction->clearSelection();
     RefreshResults();
@@ -70,27 +178,27 @@ void TMainForm::ForEveryChallenge(void (TMainForm::*action)(bool), bool checkedO
 
 void TMainForm::ButtonValidateSelClick()
 {
-    Guarded([this] { ValidateListed(true); });
+    RunAction([this] { ValidateListed(true); });
 }
 
 void TMainForm::ButtonValidateAllClick()
 {
-    Guarded([this] { ValidateListed(false); });
+    RunAction([this] { ValidateListed(false); });
 }
 
 void TMainForm::ButtonBenchmarkSelClick()
 {
-    Guarded([this] { BenchmarkListed(true); });
+    RunAction([this] { BenchmarkListed(true); });
 }
 
 void TMainForm::ButtonBenchmarkAllClick()
 {
-    Guarded([this] { BenchmarkListed(false); });
+    RunAction([this] { BenchmarkListed(false); });
 }
 
 void TMainForm::ButtonBenchmarkSpreadClick()
 {
-    Guarded([this] {
+    RunAction([this] {
         VisibleColumns = SpreadResultColumns();
         RebuildResultColumns();
         const TZentakChallengeFunctionArray list = ListedFunctions(false);
@@ -106,12 +214,12 @@ void TMainForm::ButtonBenchmarkSpreadClick()
 
 void TMainForm::MenuItemValidateClick()
 {
-    Guarded([this] { ForEveryChallenge(&TMainForm::ValidateListed, false); });
+    RunAction([this] { ForEveryChallenge(&TMainForm::ValidateListed, false); });
 }
 
 void TMainForm::MenuItemBenchmarkClick()
 {
-    Guarded([this] { ForEveryChallenge(&TMainForm::BenchmarkListed, false); });
+    RunAction([this] { ForEveryChallenge(&TMainForm::BenchmarkListed, false); });
 }
 
 void TMainForm::MenuItemExitClick()

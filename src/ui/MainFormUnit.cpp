@@ -510,9 +510,12 @@ void TMainForm::BreakOnFailCheckBoxClick()
 
 // ---- Manager events ----
 
-void TMainForm::HandleBeginBenchmark(TZentakChallengeManager*, TZentakChallenge* Challenge,
-                                     TZentakChallengeFunction* Function, int32_t, int32_t)
+void TMainForm::HandleBeginBenchmark(TZentakChallengeManager* Sender, TZentakChallenge* Challenge,
+                                     TZentakChallengeFunction* Function, int32_t Index, int32_t Count)
 {
+    // A worker sends no progress of its benchmark: the bar counts the functions of the request.
+    if (BenchmarkRunning && RequestWideProgress)
+        HandleProgress(Sender, Index, Count);
     if (Challenge != CurrentChallenge())
         return;
     for (int i = 0; i < CheckListBoxFunction->count(); ++i) {
@@ -549,7 +552,7 @@ void TMainForm::HandleResultsChanged(TZentakChallengeManager*, TZentakChallenge*
 void TMainForm::HandleStatus(TZentakChallengeManager*, const std::string& Text, bool Busy)
 {
     StatusBarText->setText(FromText(Text));
-    if (!Busy)
+    if (!Busy && !RequestWideProgress)
         ProgressBar->setValue(0);
     StatusBarText->repaint();
     ProgressBar->repaint();

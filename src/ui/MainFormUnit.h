@@ -1,7 +1,7 @@
 // The main window of window mode: one tab per registered challenge, the function list with
 // its selection helpers, validation and benchmark actions through the window's own challenge
-// manager, the results list with its columns and sorting, the log, and the benchmark report in
-// a report window, on the clipboard or in a file.
+// manager (in worker processes, or in this process), the results list with its columns and
+// sorting, the log, and the benchmark report in a report window, on the clipboard or in a file.
 //
 // Everything the user does goes through its child widgets and actions, which carry the object
 // names of the form description ("ButtonValidateAll", "ListViewResults", ...).
@@ -18,11 +18,13 @@
 #include <QRect>
 #include <QSize>
 
+#include "engine/WorkerRunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "ui/ResultsList.h"
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +44,14 @@ class TTabControl;
 // in the screen's proportions, centred.
 QRect MainFormGeometry(QSize screen);
 
+// Where the window's validation and benchmark requests run: in worker processes (the default),
+// so that a candidate that crashes, exits or hangs costs one verdict and not the window; or in
+// the window's own process, for test programs whose challenges keep their state there.
+void SetWindowRunsInWorkers(bool inWorkers);
+// The workers' settings for later requests (the idle hook is the window's own). By default one
+// worker per processor of the affinity mask, the default time limit and this executable.
+void SetWindowEngineSettings(const TEngineSettings& settings);
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -53,6 +63,10 @@ public:
     // the bounds check can be tested: the window itself never asks outside the columns, and the
     // items are otherwise found by their names.
     QAction* GetPopupMenuResultColumnsItem(int32_t index) const;
+
+protected:
+    // A close during a run cancels the run; the window closes once the run has unwound.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // ---- Construction (MainFormUnit.cpp) ----
@@ -94,6 +108,15 @@ private:
                                TZentakChallengeFunction* Function, int32_t Index, int32_t Count);
 
     // ---- Validation and benchmark actions (MainFormRuns.cpp) ----
+    // One user action that makes requests. A failure is shown; a run cancelled because the
+    // window closes is not, and the window then closes.
+    void RunAction(const std::function<void()>& action);
+    // The source of the next request: this process when asked or when the window does not use
+    // workers, else a new worker source whose idle hook keeps the window painting.
+    void ChooseRunSource(bool inThisProcess);
+    // The end of a request, however it ended.
+    void EndRequest();
+    void WhileWaitingForWorkers();
     void ValidateListed(bool checkedOnly);
     void BenchmarkListed(bool checkedOnly);
     void RunBenchmarkRequest(const TZentakChallengeFunctionArray& request);
@@ -148,6 +171,15 @@ private:
     double WorstSpread = 0.0;
     bool SelectingTabFromCode = false;
     qint64 LastProgressPaint = -1;
+    // Set from the start to the end of a run action. Events come in while workers run, so a
+    // second action then is ignored and a close waits for the end of the run.
+    bool RunInProgress = false;
+    bool CloseAfterRun = false;
+    // The source of the running request when it runs in workers; the manager owns it.
+    TWorkerRunSource* Workers = nullptr;
+    // The progress bar shows the whole request (settled units, or benchmarked functions), so
+    // the end of each step does not reset it.
+    bool RequestWideProgress = false;
 
     // ---- Components ----
     QWidget* Panel1 = nullptr;

@@ -174,6 +174,8 @@ public:
     {
         TQtApplicationEnvironment::SetUp();
         QApplication::setApplicationDisplayName("Zentak B&V");
+        // The scripted state lives in this process: its runs must stay here.
+        SetWindowRunsInWorkers(false);
         TZentakChallenge* valLong = RegisterChallenge(&CreateChallenge<TTestValLong>);
         TZentakChallenge* valInt64 = RegisterChallenge(&CreateChallenge<TTestValInt64>);
         TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TTestValExt>);
@@ -192,6 +194,7 @@ public:
     void TearDown() override
     {
         SetErrorReporter(nullptr);
+        SetWindowRunsInWorkers(true);
         SetPerformanceCounterSource(nullptr, nullptr);
         ReleaseChallenges();
         TQtApplicationEnvironment::TearDown();
