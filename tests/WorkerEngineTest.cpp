@@ -41,6 +41,7 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#pragma GCC diagnostic ignored "-Warray-bounds"
 
 int Recurse(int depth)
 {
@@ -73,7 +74,6 @@ int32_t ClosesTheResultPipe(const char*, int32_t&)
         pause();
 }
 
-#pragma GCC diagnostic pop
 int32_t LeavesPrecisionChanged(const char* S, int32_t& Code)
 {
     uint16_t cw;
@@ -90,6 +90,8 @@ int32_t ReadsNothingButFaults(const char*, int32_t& Code)
     // null one before the processor faults.
     return *reinterpret_cast<volatile int32_t*>(uintptr_t{64});
 }
+
+#pragma GCC diagnostic pop
 int32_t NullWriteInAssembly(const char* S, int32_t& Code)
 {
     return ZooNullWriteWithoutUnwindInfo(S, &Code);

@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include "framework/CandidateLibraryUnit.h"
+#include "framework/ResultsReportBuilder.h"
 #include "framework/ZentakChallengeUnit.h"
+#include "platform/AtomicFileSave.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "reports/ReportWriterUnit.h"
+#include "reports/ResultsComparison.h"
+#include "reports/ResultsFile.h"
 
 namespace {
 
@@ -23,6 +29,8 @@ const struct {
     {"i", nullptr, &TZentakConsoleModeApplication::InfoCommand},
     {"r", &TZentakConsoleModeApplication::ReportCommand, nullptr},
     {"rv", &TZentakConsoleModeApplication::ValidationReportCommand, nullptr},
+    {"rj", &TZentakConsoleModeApplication::JsonReportCommand, nullptr},
+    {"c", &TZentakConsoleModeApplication::CompareCommand, nullptr},
     {"v", &TZentakConsoleModeApplication::ValidateCommand, nullptr},
     {"h", nullptr, &TZentakConsoleModeApplication::HelpCommand},
     {"help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
@@ -57,6 +65,10 @@ const char* const UsageLines[] = {
     "  -r [file name]     benchmark report: plain text to standard output, or separated values",
     "                     (list separator, quoted cells) into the file",
     "  -rv [file name]    validation report: plain text to standard output or into the file",
+    "  -rj [file name]    results as JSON (docs/results-schema.json): machine, validation",
+    "                     outcomes and messages, every benchmark run; to standard output or the file",
+    "  -c old new         compare two -rj files: mean totals, ratio, spreads and a verdict per",
+    "                     function (Mann-Whitney U test from 4 runs a side, else the spreads)",
     "  -l file            load the candidates of a shared library (include/zentak/candidate.h);",
     "                     loading runs the library's code: load only libraries you trust",
     "  -j N               run the later -v and -b in N worker processes side by side (default:",
@@ -169,19 +181,7 @@ void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
 
 void TZentakConsoleModeApplication::LoadCommand(const std::string& fileName)
 {
-    if (fileName.empty())
-        throw ECandidateLibraryError("-l needs the file name of a candidate library");
-    std::vector<std::string> libraries = LoadedCandidateLibraries();
-    libraries.push_back(fileName);
-    const std::string failure = TryCandidateLibraries(FEngine, libraries);
-    if (!failure.empty()) {
-        // The loader's own refusal names the file already.
-        if (failure.rfind("Candidate library \"", 0) == 0)
-            throw ECandidateLibraryError(failure);
-        throw ECandidateLibraryError("Candidate library \"" + fileName +
-                                     "\" refused: loading it in a trial process failed: " + failure);
-    }
-    LoadCandidateLibrary(fileName);
+    LoadCandidateLibraryAfterTrial(FEngine, fileName);
 }
 
 void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
@@ -238,6 +238,31 @@ void TZentakConsoleModeApplication::ReportCommand(const std::string& fileName)
 void TZentakConsoleModeApplication::ValidationReportCommand(const std::string& fileName)
 {
     WriteReportTo(fileName, rkValidation, true);
+}
+
+void TZentakConsoleModeApplication::JsonReportCommand(const std::string& fileName)
+{
+    const std::string text = ResultsToJson(BuildResultsReport(*Manager, GetChallenges(), std::time(nullptr)));
+    if (fileName.empty()) {
+        TReportWriterText writer;
+        writer.Append(text);
+        writer.SaveToStream(GetStdOutputHandle());
+        return;
+    }
+    SaveFileAtomically(fileName, text.data(), text.size());
+}
+
+void TZentakConsoleModeApplication::CompareCommand(const std::string& oldFileName)
+{
+    const std::string newFileName = oldFileName.empty() ? std::string() : NextArgument();
+    if (newFileName.empty())
+        throw EResultsFileError("-c needs two results files, the old one and the new one");
+    TResultsReport files[2] = {ReadResultsFile(oldFileName), ReadResultsFile(newFileName)};
+    const std::string* names[2] = {&oldFileName, &newFileName};
+    for (int i = 0; i < 2; ++i)
+        if (CountRuns(files[i]) == 0)
+            throw EResultsFileError("Results file \"" + *names[i] + "\" holds no benchmark runs");
+    ConsoleWrite(FormatComparison(CompareResults(files[0], files[1]), oldFileName, newFileName));
 }
 
 void TZentakConsoleModeApplication::WriteReportTo(const std::string& fileName, TReportKind kind, bool plain)

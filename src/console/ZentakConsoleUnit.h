@@ -28,6 +28,12 @@ public:
     void ValidateCommand(const std::string& className);
     void ReportCommand(const std::string& fileName);
     void ValidationReportCommand(const std::string& fileName);
+    // -rj [file name]: the JSON results of everything run so far, into the file (saved as a
+    // whole) or to standard output.
+    void JsonReportCommand(const std::string& fileName);
+    // -c old.json new.json: compares two results files and prints the table; both files are
+    // read and checked before anything is printed.
+    void CompareCommand(const std::string& oldFileName);
     // -h, -help, --help: the switches, what each does and where reports go.
     void HelpCommand();
     // -l file: loads a candidate library (tried first in a process of its own) and registers

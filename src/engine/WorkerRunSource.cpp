@@ -11,6 +11,7 @@
 
 #include "engine/WorkerProcess.h"
 #include "engine/WorkerProtocol.h"
+#include "framework/CandidateLibraryUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -116,6 +117,23 @@ std::string TryCandidateLibraries(const TEngineSettings& settings, const std::ve
     const std::string executable = settings.WorkerExecutable.empty() ? OwnExecutable() : settings.WorkerExecutable;
     TWorkerProcess trial(executable, LibraryArguments(libraries), failure);
     return failure;
+}
+
+void LoadCandidateLibraryAfterTrial(const TEngineSettings& settings, const std::string& fileName)
+{
+    if (fileName.empty())
+        throw ECandidateLibraryError("-l needs the file name of a candidate library");
+    std::vector<std::string> libraries = LoadedCandidateLibraries();
+    libraries.push_back(fileName);
+    const std::string failure = TryCandidateLibraries(settings, libraries);
+    if (!failure.empty()) {
+        // The loader's own refusal names the file already.
+        if (failure.rfind("Candidate library \"", 0) == 0)
+            throw ECandidateLibraryError(failure);
+        throw ECandidateLibraryError("Candidate library \"" + fileName +
+                                     "\" refused: loading it in a trial process failed: " + failure);
+    }
+    LoadCandidateLibrary(fileName);
 }
 
 struct TWorkerRunSource::TState {

@@ -15,6 +15,7 @@
 
 #include "platform/Exceptions.h"
 #include "ui/ErrorReporting.h"
+#include "ui/SaveDialog.h"
 
 namespace {
 
@@ -225,4 +226,22 @@ void TMainForm::MenuItemBenchmarkClick()
 void TMainForm::MenuItemExitClick()
 {
     QApplication::quit();
+}
+
+void TMainForm::MenuItemLoadCandidatesClick()
+{
+    Guarded([this] {
+        // Registering while a request walks the function list would pull it from under it.
+        if (RunInProgress)
+            return;
+        const std::string file = ExecuteOpenDialog(this, "Load candidates",
+                                                   "Candidate libraries (*.so)|*.so|All files (*)|*");
+        if (file.empty())
+            return;
+        TEngineSettings settings;
+        if (EngineSettings)
+            settings = *EngineSettings;
+        LoadCandidateLibraryAfterTrial(settings, file);
+        RefreshChallenge();
+    });
 }

@@ -277,6 +277,8 @@ void TMainForm::CreateMenu()
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu");
     QMenu* file = bar->addMenu("&File");
+    item(file, MenuItemLoadCandidates, "MenuItemLoadCandidates", "&Load candidates...", {},
+         &TMainForm::MenuItemLoadCandidatesClick);
     item(file, MenuItemExit, "MenuItemExit", "&Exit", {}, &TMainForm::MenuItemExitClick);
     QMenu* sub = bar->addMenu("&Subchallenge");
     item(sub, MenuItemSubValidate, "MenuItemSubValidate", "&Validate all", {}, &TMainForm::ButtonValidateAllClick);
@@ -386,8 +388,8 @@ void TMainForm::RefreshChallenge()
     CheckListBoxFunction->clear();
     ComboBoxAuthor->clear();
     ComboBoxCategory->clear();
-    bool authors[std::size(AuthorNames)] = {};
-    bool categories[std::size(CategoryNames)] = {};
+    std::vector<bool> authors(static_cast<size_t>(AuthorCount()));
+    std::vector<bool> categories(static_cast<size_t>(CategoryCount()));
     if (C) {
         std::vector<QListWidgetItem*> entries;
         for (int32_t i = 0; i < C->FunctionCount(); ++i) {
@@ -400,9 +402,9 @@ void TMainForm::RefreshChallenge()
             entry->setCheckState(Qt::Unchecked);
             entry->setData(kFunctionRole, QVariant::fromValue(reinterpret_cast<quintptr>(F)));
             entries.push_back(entry);
-            if (F->Author < std::size(authors))
+            if (F->Author < authors.size())
                 authors[F->Author] = true;
-            if (F->Category < std::size(categories))
+            if (F->Category < categories.size())
                 categories[F->Category] = true;
         }
         // Alphabetical like a sorted list box: letters compared without case.
@@ -412,12 +414,12 @@ void TMainForm::RefreshChallenge()
         for (QListWidgetItem* entry : entries)
             CheckListBoxFunction->addItem(entry);
     }
-    for (size_t i = 0; i < std::size(authors); ++i)
+    for (size_t i = 0; i < authors.size(); ++i)
         if (authors[i])
-            ComboBoxAuthor->addItem(AuthorNames[i], static_cast<int>(i));
-    for (size_t i = 0; i < std::size(categories); ++i)
+            ComboBoxAuthor->addItem(FromText(AuthorName(static_cast<int32_t>(i))), static_cast<int>(i));
+    for (size_t i = 0; i < categories.size(); ++i)
         if (categories[i])
-            ComboBoxCategory->addItem(CategoryNames[i], static_cast<int>(i));
+            ComboBoxCategory->addItem(FromText(CategoryName(static_cast<int32_t>(i))), static_cast<int>(i));
     ComboBoxAuthor->setCurrentIndex(ComboBoxAuthor->count() > 0 ? 0 : -1);
     ComboBoxCategory->setCurrentIndex(ComboBoxCategory->count() > 0 ? 0 : -1);
 

@@ -131,6 +131,9 @@ private:
     void MenuItemValidateClick();
     void MenuItemBenchmarkClick();
     void MenuItemExitClick();
+    // File, "Load candidates...": a candidate library, tried in a process of its own, then
+    // registered; its functions, authors and categories appear in the lists.
+    void MenuItemLoadCandidatesClick();
 
     // ---- Reports (MainFormReports.cpp) ----
     void ShowReport(const TZentakChallengeArray& challenges);
@@ -224,6 +227,7 @@ private:
     QPixmap SortImageList[2];
 
     QAction* MenuItemExit = nullptr;
+    QAction* MenuItemLoadCandidates = nullptr;
     QAction* MenuItemSubValidate = nullptr;
     QAction* MenuItemSubBenchmark = nullptr;
     QAction* MenuItemValidate = nullptr;

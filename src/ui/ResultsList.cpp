@@ -263,10 +263,10 @@ void TMainForm::AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R)
             cells.push_back(FormatAlignment(F->Address));
             break;
         case rcCategory:
-            cells.push_back(CategoryNames[F->Category]);
+            cells.push_back(CategoryName(F->Category));
             break;
         case rcAuthor:
-            cells.push_back(AuthorNames[F->Author]);
+            cells.push_back(AuthorName(F->Author));
             break;
         case rcValidation:
             cells.push_back(ValidationStatusTexts[F->ValidationStatus]);

@@ -12,6 +12,7 @@
 namespace {
 
 TSaveDialogExecute ReplacedSaveDialog;
+TOpenDialogExecute ReplacedOpenDialog;
 
 // "Desc (*.a; *.b)|*.a; *.b|..." as Qt's name filters.
 QStringList QtNameFilters(const std::string& filter)
@@ -60,4 +61,22 @@ bool ExecuteSaveDialog(QWidget* parent, TSaveDialogRequest& request)
     if (ReplacedSaveDialog)
         return ReplacedSaveDialog(request);
     return ExecuteSaveFileDialog(parent, request);
+}
+
+void SetOpenDialog(TOpenDialogExecute execute)
+{
+    ReplacedOpenDialog = std::move(execute);
+}
+
+std::string ExecuteOpenDialog(QWidget* parent, const std::string& title, const std::string& filter)
+{
+    if (ReplacedOpenDialog)
+        return ReplacedOpenDialog(title, filter);
+    QFileDialog dialog(parent, FromText(title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(QtNameFilters(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::string();
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }

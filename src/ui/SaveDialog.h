@@ -27,3 +27,9 @@ bool ExecuteSaveFileDialog(QWidget* parent, TSaveDialogRequest& request);
 // put a scripted answer here, since a modal dialog would hold the test.
 void SetSaveDialog(TSaveDialogExecute execute);
 bool ExecuteSaveDialog(QWidget* parent, TSaveDialogRequest& request);
+
+// The open dialog of "Load candidates...": the chosen file name, or empty when cancelled. It
+// too may be replaced (nullptr restores the standard one).
+using TOpenDialogExecute = std::function<std::string(const std::string& title, const std::string& filter)>;
+void SetOpenDialog(TOpenDialogExecute execute);
+std::string ExecuteOpenDialog(QWidget* parent, const std::string& title, const std::string& filter);
