@@ -66,7 +66,7 @@ const char* const UsageLines[] = {
     "                     (list separator, quoted cells) into the file",
     "  -rv [file name]    validation report: plain text to standard output or into the file",
     "  -rj [file name]    results as JSON (docs/results-schema.json): machine, validation",
-    "                     outcomes and messages, every benchmark run; to standard output or the file",
+    "                     outcomes and messages, every run; to standard output or into the file",
     "  -c old new         compare two -rj files: mean totals, ratio, spreads and a verdict per",
     "                     function (Mann-Whitney U test from 4 runs a side, else the spreads)",
     "  -l file            load the candidates of a shared library (include/zentak/candidate.h);",
@@ -244,9 +244,9 @@ void TZentakConsoleModeApplication::JsonReportCommand(const std::string& fileNam
 {
     const std::string text = ResultsToJson(BuildResultsReport(*Manager, GetChallenges(), std::time(nullptr)));
     if (fileName.empty()) {
-        TReportWriterText writer;
-        writer.Append(text);
-        writer.SaveToStream(GetStdOutputHandle());
+        // Asked again now, as for the other reports: the handle taken at start-up may have gone.
+        if (!WriteAll(GetStdOutputHandle(), text))
+            throw EStreamError("The JSON results cannot be written to standard output");
         return;
     }
     SaveFileAtomically(fileName, text.data(), text.size());

@@ -173,20 +173,28 @@ void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZen
     DoMessage(std::string());
     DoMessage("Validating function " + Function->Name);
     bool passed = true;
+    TValidationRecord record;
     const int32_t m = Challenge->ValidatorCount();
     for (int32_t j = 0; j < m; ++j) {
         DoStatus(RunningStepText("validator", j + 1, m, Function->Name), true);
         Lock();
         FailureCount = 0;
         Unlock();
+        record.Messages.clear();
+        ValidatorMessages = &record.Messages;
+        const ScopeExit stopCollecting([this] { ValidatorMessages = nullptr; });
         if (!RunSource->RunValidator(Challenge, Function, j, *Callback)) {
+            record.FailedValidator = j + 1;
             DoMessage("Validation " + std::to_string(j + 1) + " failed :(");
             passed = false;
             break;
         }
     }
+    if (passed)
+        record.Messages.clear();
     DoStatus(std::string(), false);
     Function->ValidationStatus = ValidationStatusOf[passed ? 1 : 0];
+    ValidationRecords[Function] = std::move(record);
     if (passed)
         DoMessage("Validation passed");
     DoResultsChanged(Challenge);
@@ -194,6 +202,8 @@ void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZen
 
 void TZentakChallengeManager::HandleCallbackMessage(const std::string& Text)
 {
+    if (ValidatorMessages != nullptr)
+        ValidatorMessages->push_back(Text);
     DoMessage(Text);
     Lock();
     const int32_t count = ++FailureCount;
@@ -278,6 +288,12 @@ void TZentakChallengeManager::ClearResults()
     Lock();
     Results.clear();
     Unlock();
+}
+
+const TValidationRecord* TZentakChallengeManager::GetValidationRecord(const TZentakChallengeFunction* Function) const
+{
+    const auto at = ValidationRecords.find(Function);
+    return at != ValidationRecords.end() ? &at->second : nullptr;
 }
 
 int32_t TZentakChallengeManager::CompareTotals(const TFunctionResultRec* a, const TFunctionResultRec* b)

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ struct TFunctionResultRec {
     TSubBenchmarkResultArray SubResults;
     // NaN until the run finishes; then the sum of the scores, or kFailedTotal.
     double Total = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The outcome of a function's last validation by this manager: the failing validator, counted
+// from 1 (0 when every validator passed), and the messages that validator sent.
+struct TValidationRecord {
+    int32_t FailedValidator = 0;
+    std::vector<std::string> Messages;
 };
 
 enum TReportKind : uint8_t { rkBenchmark = 0, rkValidation = 1 };
@@ -76,6 +84,8 @@ public:
     // included; NaN with fewer than two such runs or a mean of 0.
     double GetSpread(TZentakChallenge* Challenge, TZentakChallengeFunction* Function) const;
     void ClearResults();
+    // The record of the function's last finished validation here; nullptr when none finished.
+    const TValidationRecord* GetValidationRecord(const TZentakChallengeFunction* Function) const;
 
     // Writes the whole report through the writer. Every opened section, table and row is closed
     // again when a step inside fails; the failure then passes on.
@@ -124,6 +134,9 @@ protected:
     // Messages since the current validator or benchmark run began.
     int32_t FailureCount = 0;
     std::vector<std::unique_ptr<TFunctionResultRec>> Results;
+    std::map<const TZentakChallengeFunction*, TValidationRecord> ValidationRecords;
+    // Where the messages of the running validator are collected; null outside validators.
+    std::vector<std::string>* ValidatorMessages = nullptr;
 
 private:
     void WriteMachineDescription(TReportWriter& Writer);

@@ -1,0 +1,73 @@
+// Comparing two results files: per function benchmarked in both, the mean totals, their ratio,
+// the spreads and a verdict on whether the new runs are faster, slower or the same within noise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "reports/ResultsFile.h"
+
+// Both sides need at least this many successful runs for the rank test; with fewer, the
+// verdict falls back to the spread threshold.
+inline constexpr std::size_t kMinRankTestRuns = 4;
+// Up to this many runs on both sides together the rank test's p is exact; above, it is the
+// normal approximation.
+inline constexpr std::size_t kMaxExactRankRuns = 40;
+inline constexpr double kSignificance = 0.05;
+
+// ---- The two-sided Mann-Whitney U test ----
+
+// Exact p under the permutation distribution of the rank sum, given the ties the samples have
+// (midranks; without ties this is the classic exact distribution).
+double MannWhitneyExactP(const std::vector<double>& a, const std::vector<double>& b);
+// The normal approximation with tie correction and continuity correction; 1 when every value
+// is the same.
+double MannWhitneyNormalP(const std::vector<double>& a, const std::vector<double>& b);
+// U of sample a: the number of pairs (x of a, y of b) with x > y, ties counting one half.
+double MannWhitneyU(const std::vector<double>& a, const std::vector<double>& b);
+
+// ---- The comparison ----
+
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+enum class TVerdict : uint8_t { Faster, Slower, Same, Added, Removed, NotComparable };
+enum class TVerdictMethod : uint8_t { None, RankExact, RankNormal, Spread };
+
+struct TComparisonRow {
+    std::string Challenge;
+    std::string Function;
+    TVerdict Verdict = TVerdict::Same;
+    TVerdictMethod Method = TVerdictMethod::None;
+    // Over the successful runs; NaN where a side has none (or, for spreads, fewer than two).
+    double OldMean = kNoValue;
+    double NewMean = kNoValue;
+    double Ratio = kNoValue;   // new / old
+    double OldSpread = kNoValue;
+    double NewSpread = kNoValue;
+    double P = kNoValue;       // only where the rank test decided
+    std::size_t OldRuns = 0;   // all runs, failed ones included
+    std::size_t NewRuns = 0;
+    std::size_t OldFailed = 0;
+    std::size_t NewFailed = 0;
+};
+
+struct TComparison {
+    // One line per machine fact that differs: the CPU (its clock aside), compiler, flags.
+    std::vector<std::string> MachineNotes;
+    std::vector<TComparisonRow> Rows;
+};
+
+// Functions are matched by challenge name and function name (a name that repeats within a
+// challenge is matched occurrence by occurrence). A function with runs on one side only is
+// added or removed; one without runs on either side is left out. Rows follow the old file's
+// order, the added ones after them in the new file's order.
+TComparison CompareResults(const TResultsReport& Old, const TResultsReport& New);
+
+// "faster", "slower", "same within noise", "added", "removed", "not comparable".
+const char* VerdictText(TVerdict Verdict);
+
+// The comparison as a plain text table with CR LF line ends, the machine notes above it.
+std::string FormatComparison(const TComparison& Comparison, const std::string& OldName, const std::string& NewName);

@@ -1,0 +1,486 @@
+#include "reports/ResultsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/AtomicFileSave.h"
+
+using TJson = nlohmann::ordered_json;
+
+namespace {
+
+// ---- Texts: the program's texts are 8-bit; JSON strings are UTF-8 ----
+
+// True for well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        size_t length = 0;
+        uint32_t code = 0;
+        uint32_t least = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2, code = c & 0x1Fu, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, code = c & 0x0Fu, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, code = c & 0x07u, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - p) < length)
+            return false;
+        for (size_t i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// A text that is valid UTF-8 is a JSON string; any other keeps its exact bytes as {"hex": ...}.
+TJson TextValue(const std::string& text)
+{
+    if (IsUtf8(text))
+        return text;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return TJson{{"hex", hex}};
+}
+
+// A NaN or infinity has no JSON form: it is null.
+TJson NumberValue(double x)
+{
+    if (std::isfinite(x))
+        return x;
+    return nullptr;
+}
+
+TJson RunValue(const TResultsRun& run)
+{
+    TJson scores = TJson::array();
+    for (double x : run.SubResults)
+        scores.push_back(NumberValue(x));
+    TJson value;
+    value["subResults"] = std::move(scores);
+    value["total"] = run.Failed ? TJson(nullptr) : NumberValue(run.Total);
+    value["failed"] = run.Failed;
+    return value;
+}
+
+TJson FunctionValue(const TResultsFunction& function)
+{
+    TJson messages = TJson::array();
+    for (const std::string& message : function.Messages)
+        messages.push_back(TextValue(message));
+    TJson runs = TJson::array();
+    for (const TResultsRun& run : function.Runs)
+        runs.push_back(RunValue(run));
+    TJson value;
+    value["name"] = TextValue(function.Name);
+    value["author"] = TextValue(function.Author);
+    value["category"] = TextValue(function.Category);
+    value["alignment"] = function.Alignment;
+    TJson validation;
+    validation["status"] = ValidationText(function.Validation);
+    validation["failedValidator"] = function.FailedValidator > 0 ? TJson(function.FailedValidator) : TJson(nullptr);
+    validation["messages"] = std::move(messages);
+    value["validation"] = std::move(validation);
+    value["runs"] = std::move(runs);
+    value["spread"] = NumberValue(function.Spread);
+    return value;
+}
+
+// ---- Reading: every value is checked where it is taken, and a failure names its path ----
+
+class TReader {
+public:
+    explicit TReader(const std::string& fileName) : FileName(fileName) {}
+
+    [[noreturn]] void Fail(const std::string& problem) const
+    {
+        throw EResultsFileError("Results file \"" + FileName + "\" " + problem);
+    }
+    [[noreturn]] void Fail(const std::string& path, const std::string& problem) const
+    {
+        Fail("is not a valid results file: " + path + " " + problem);
+    }
+    [[noreturn]] void WrongType(const TJson& value, const std::string& path, const char* expected) const
+    {
+        Fail(path, std::string("is ") + Article(value) + ", not " + expected);
+    }
+
+    const TJson& Field(const TJson& object, const std::string& path, const char* name) const
+    {
+        const auto at = object.find(name);
+        if (at == object.end())
+            Fail(Join(path, name), "is missing");
+        return *at;
+    }
+    const TJson& Object(const TJson& value, const std::string& path) const
+    {
+        if (!value.is_object())
+            WrongType(value, path, "an object");
+        return value;
+    }
+    const TJson& Array(const TJson& value, const std::string& path) const
+    {
+        if (!value.is_array())
+            WrongType(value, path, "an array");
+        return value;
+    }
+    std::string Text(const TJson& value, const std::string& path) const
+    {
+        if (value.is_string())
+            return value.get<std::string>();
+        if (!value.is_object() || value.size() != 1 || !value.contains("hex") || !value["hex"].is_string())
+            WrongType(value, path, "a string or {\"hex\": string}");
+        const std::string& hex = value["hex"].get_ref<const std::string&>();
+        if (hex.size() % 2 != 0)
+            Fail(path + ".hex", "has an odd number of digits");
+        std::string text;
+        text.reserve(hex.size() / 2);
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            const int high = HexDigit(hex[i]);
+            const int low = HexDigit(hex[i + 1]);
+            if (high < 0 || low < 0)
+                Fail(path + ".hex", "holds a character that is not a hexadecimal digit");
+            text += static_cast<char>(high * 16 + low);
+        }
+        return text;
+    }
+    bool Boolean(const TJson& value, const std::string& path) const
+    {
+        if (!value.is_boolean())
+            WrongType(value, path, "true or false");
+        return value.get<bool>();
+    }
+    double Number(const TJson& value, const std::string& path) const
+    {
+        if (!value.is_number())
+            WrongType(value, path, "a number");
+        return value.get<double>();
+    }
+    // NaN for null.
+    double NumberOrNull(const TJson& value, const std::string& path) const
+    {
+        if (value.is_null())
+            return std::numeric_limits<double>::quiet_NaN();
+        if (!value.is_number())
+            WrongType(value, path, "a number or null");
+        return value.get<double>();
+    }
+    // A whole number in [low, high]; 3.0 counts as whole, as in JSON Schema.
+    int64_t Integer(const TJson& value, const std::string& path, int64_t low, int64_t high) const
+    {
+        if (!value.is_number())
+            WrongType(value, path, "an integer");
+        const double x = value.get<double>();
+        if (value.is_number_float() && x != std::floor(x))
+            WrongType(value, path, "an integer");
+        if (x < static_cast<double>(low) || x > static_cast<double>(high))
+            Fail(path, "is " + value.dump() + ", outside " + std::to_string(low) + ".." + std::to_string(high));
+        if (value.is_number_unsigned())
+            return static_cast<int64_t>(value.get<uint64_t>());
+        if (value.is_number_integer())
+            return value.get<int64_t>();
+        return static_cast<int64_t>(x);
+    }
+
+    static std::string Join(const std::string& path, const char* name) { return path.empty() ? name : path + "." + name; }
+    static std::string Item(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
+
+private:
+    static int HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+    static const char* Article(const TJson& value)
+    {
+        switch (value.type()) {
+        case TJson::value_t::null: return "null";
+        case TJson::value_t::boolean: return "a boolean";
+        case TJson::value_t::string: return "a string";
+        case TJson::value_t::array: return "an array";
+        case TJson::value_t::object: return "an object";
+        case TJson::value_t::number_float: return "a fractional number";
+        default: return "a number";
+        }
+    }
+
+    const std::string& FileName;
+};
+
+TResultsMachine ReadMachine(const TReader& r, const TJson& value, const std::string& path)
+{
+    r.Object(value, path);
+    TResultsMachine machine;
+    machine.CPU = r.Text(r.Field(value, path, "cpu"), TReader::Join(path, "cpu"));
+    machine.Processors = static_cast<uint32_t>(
+        r.Integer(r.Field(value, path, "processors"), TReader::Join(path, "processors"), 0, UINT32_MAX));
+    machine.ClockMHz = r.Number(r.Field(value, path, "clockMHz"), TReader::Join(path, "clockMHz"));
+    machine.OS = r.Text(r.Field(value, path, "os"), TReader::Join(path, "os"));
+    machine.Compiler = r.Text(r.Field(value, path, "compiler"), TReader::Join(path, "compiler"));
+    machine.CompileFlags = r.Text(r.Field(value, path, "compileFlags"), TReader::Join(path, "compileFlags"));
+    machine.ProgramVersion = r.Text(r.Field(value, path, "programVersion"), TReader::Join(path, "programVersion"));
+    return machine;
+}
+
+TResultsValidation ReadStatus(const TReader& r, const TJson& value, const std::string& path)
+{
+    if (!value.is_string())
+        r.WrongType(value, path, "a string");
+    for (TResultsValidation v : {TResultsValidation::Passed, TResultsValidation::Failed, TResultsValidation::NotValidated})
+        if (value.get_ref<const std::string&>() == ValidationText(v))
+            return v;
+    r.Fail(path, "is " + value.dump() + ", not \"passed\", \"failed\" or \"not validated\"");
+}
+
+TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount)
+{
+    r.Object(value, path);
+    TResultsRun run;
+    const std::string scoresPath = TReader::Join(path, "subResults");
+    const TJson& scores = r.Array(r.Field(value, path, "subResults"), scoresPath);
+    if (scores.size() != static_cast<size_t>(benchmarkCount))
+        r.Fail(scoresPath, "holds " + std::to_string(scores.size()) + " scores, not the challenge's " +
+                               std::to_string(benchmarkCount));
+    for (size_t i = 0; i < scores.size(); ++i)
+        run.SubResults.push_back(r.NumberOrNull(scores[i], TReader::Item(scoresPath, i)));
+    run.Failed = r.Boolean(r.Field(value, path, "failed"), TReader::Join(path, "failed"));
+    const std::string totalPath = TReader::Join(path, "total");
+    const TJson& total = r.Field(value, path, "total");
+    if (run.Failed) {
+        if (!total.is_null())
+            r.Fail(totalPath, "is " + total.dump() + ", not null as a failed run's total");
+        run.Total = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        run.Total = r.Number(total, totalPath);
+    }
+    return run;
+}
+
+TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount)
+{
+    r.Object(value, path);
+    TResultsFunction function;
+    function.Name = r.Text(r.Field(value, path, "name"), TReader::Join(path, "name"));
+    function.Author = r.Text(r.Field(value, path, "author"), TReader::Join(path, "author"));
+    function.Category = r.Text(r.Field(value, path, "category"), TReader::Join(path, "category"));
+    function.Alignment =
+        static_cast<uint32_t>(r.Integer(r.Field(value, path, "alignment"), TReader::Join(path, "alignment"), 0, 15));
+
+    const std::string validationPath = TReader::Join(path, "validation");
+    const TJson& validation = r.Object(r.Field(value, path, "validation"), validationPath);
+    function.Validation = ReadStatus(r, r.Field(validation, validationPath, "status"),
+                                     TReader::Join(validationPath, "status"));
+    const std::string failedPath = TReader::Join(validationPath, "failedValidator");
+    const TJson& failed = r.Field(validation, validationPath, "failedValidator");
+    function.FailedValidator = failed.is_null() ? 0 : static_cast<int32_t>(r.Integer(failed, failedPath, 1, INT32_MAX));
+    const std::string messagesPath = TReader::Join(validationPath, "messages");
+    const TJson& messages = r.Array(r.Field(validation, validationPath, "messages"), messagesPath);
+    for (size_t i = 0; i < messages.size(); ++i)
+        function.Messages.push_back(r.Text(messages[i], TReader::Item(messagesPath, i)));
+
+    const std::string runsPath = TReader::Join(path, "runs");
+    const TJson& runs = r.Array(r.Field(value, path, "runs"), runsPath);
+    for (size_t i = 0; i < runs.size(); ++i)
+        function.Runs.push_back(ReadRun(r, runs[i], TReader::Item(runsPath, i), benchmarkCount));
+    function.Spread = r.NumberOrNull(r.Field(value, path, "spread"), TReader::Join(path, "spread"));
+    return function;
+}
+
+TResultsChallenge ReadChallenge(const TReader& r, const TJson& value, const std::string& path)
+{
+    r.Object(value, path);
+    TResultsChallenge challenge;
+    challenge.Name = r.Text(r.Field(value, path, "name"), TReader::Join(path, "name"));
+    challenge.ClassName = r.Text(r.Field(value, path, "className"), TReader::Join(path, "className"));
+    challenge.Version = r.Text(r.Field(value, path, "version"), TReader::Join(path, "version"));
+    challenge.BenchmarkCount = static_cast<int32_t>(
+        r.Integer(r.Field(value, path, "benchmarkCount"), TReader::Join(path, "benchmarkCount"), 0, INT32_MAX));
+    const std::string functionsPath = TReader::Join(path, "functions");
+    const TJson& functions = r.Array(r.Field(value, path, "functions"), functionsPath);
+    for (size_t i = 0; i < functions.size(); ++i)
+        challenge.Functions.push_back(
+            ReadFunction(r, functions[i], TReader::Item(functionsPath, i), challenge.BenchmarkCount));
+    return challenge;
+}
+
+// "2024-05-01T12:34:56Z": the digits and separators in place (the calendar is not checked).
+bool IsUtcMoment(const std::string& text)
+{
+    static const char kPattern[] = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != sizeof kPattern - 1)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (kPattern[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != kPattern[i])
+            return false;
+    }
+    return true;
+}
+
+// The parser's message without its "[json.exception.parse_error.101] " prefix.
+std::string ParseProblem(const std::string& what)
+{
+    const size_t end = what.find("] ");
+    return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
+}
+
+} // namespace
+
+const char* ValidationText(TResultsValidation Validation)
+{
+    switch (Validation) {
+    case TResultsValidation::Passed: return "passed";
+    case TResultsValidation::Failed: return "failed";
+    default: return "not validated";
+    }
+}
+
+std::string ResultsToJson(const TResultsReport& Report)
+{
+    TJson machine;
+    machine["cpu"] = TextValue(Report.Machine.CPU);
+    machine["processors"] = Report.Machine.Processors;
+    machine["clockMHz"] = std::isfinite(Report.Machine.ClockMHz) ? Report.Machine.ClockMHz : 0.0;
+    machine["os"] = TextValue(Report.Machine.OS);
+    machine["compiler"] = TextValue(Report.Machine.Compiler);
+    machine["compileFlags"] = TextValue(Report.Machine.CompileFlags);
+    machine["programVersion"] = TextValue(Report.Machine.ProgramVersion);
+    TJson challenges = TJson::array();
+    for (const TResultsChallenge& challenge : Report.Challenges) {
+        TJson functions = TJson::array();
+        for (const TResultsFunction& function : challenge.Functions)
+            functions.push_back(FunctionValue(function));
+        TJson value;
+        value["name"] = TextValue(challenge.Name);
+        value["className"] = TextValue(challenge.ClassName);
+        value["version"] = TextValue(challenge.Version);
+        value["benchmarkCount"] = challenge.BenchmarkCount;
+        value["functions"] = std::move(functions);
+        challenges.push_back(std::move(value));
+    }
+    TJson root;
+    root["schema"] = kResultsSchema;
+    root["generated"] = TextValue(Report.Generated);
+    root["machine"] = std::move(machine);
+    root["challenges"] = std::move(challenges);
+    // Every text is valid UTF-8 by now; strict handling would tell if one were not.
+    return root.dump(2, ' ', false, TJson::error_handler_t::strict) + "\n";
+}
+
+void SaveResultsFile(const std::string& FileName, const TResultsReport& Report)
+{
+    const std::string text = ResultsToJson(Report);
+    SaveFileAtomically(FileName, text.data(), text.size());
+}
+
+TResultsReport ResultsFromJson(const std::string& Text, const std::string& FileName)
+{
+    const TReader r(FileName);
+    TJson root;
+    try {
+        // The parser itself keeps its own stack, but what is built from its result recurses:
+        // depth is bounded as the text is read.
+        root = TJson::parse(Text.begin(), Text.end(), [&](int depth, TJson::parse_event_t event, TJson&) {
+            if ((event == TJson::parse_event_t::object_start || event == TJson::parse_event_t::array_start) &&
+                depth >= kMaxResultsNesting)
+                r.Fail("is nested deeper than " + std::to_string(kMaxResultsNesting) + " levels");
+            return true;
+        });
+    } catch (const TJson::parse_error& e) {
+        r.Fail("is not JSON: " + ParseProblem(e.what()));
+    }
+    if (!root.is_object())
+        r.Fail("is not a results file: its top level is not an object");
+    const auto schema = root.find("schema");
+    if (schema == root.end())
+        r.Fail("is not a results file: it has no schema number");
+    if (!schema->is_number() || schema->get<double>() != kResultsSchema)
+        r.Fail("has schema " + schema->dump() + "; this program reads schema " + std::to_string(kResultsSchema));
+
+    TResultsReport report;
+    report.Generated = r.Text(r.Field(root, "", "generated"), "generated");
+    if (!IsUtcMoment(report.Generated))
+        r.Fail("generated", "is not an ISO 8601 UTC moment such as \"2024-05-01T12:34:56Z\"");
+    report.Machine = ReadMachine(r, r.Field(root, "", "machine"), "machine");
+    const TJson& challenges = r.Array(r.Field(root, "", "challenges"), "challenges");
+    for (size_t i = 0; i < challenges.size(); ++i)
+        report.Challenges.push_back(ReadChallenge(r, challenges[i], TReader::Item("challenges", i)));
+    return report;
+}
+
+TResultsReport ReadResultsFile(const std::string& FileName)
+{
+    const TReader r(FileName);
+    const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        r.Fail(std::string("cannot be read: ") + std::strerror(errno));
+    std::string text;
+    int readError = 0;
+    bool tooLarge = false;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxResultsFileSize) {
+        tooLarge = true;
+    } else {
+        // Pipes and devices tell no size: reading stops one byte past the limit.
+        char buffer[65536];
+        while (text.size() <= kMaxResultsFileSize) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                readError = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        tooLarge = text.size() > kMaxResultsFileSize;
+    }
+    close(fd);
+    if (readError != 0)
+        r.Fail(std::string("cannot be read: ") + std::strerror(readError));
+    if (tooLarge)
+        r.Fail("is larger than the limit of " + std::to_string(kMaxResultsFileSize >> 20) + " MiB");
+    return ResultsFromJson(text, FileName);
+}
+
+std::size_t CountRuns(const TResultsReport& Report)
+{
+    std::size_t count = 0;
+    for (const TResultsChallenge& challenge : Report.Challenges)
+        for (const TResultsFunction& function : challenge.Functions)
+            count += function.Runs.size();
+    return count;
+}
