@@ -36,10 +36,7 @@ constexpr uintptr_t kSecond = 0x3000;
 // Messages with everything a JSON string must escape, a NUL, bytes that are not UTF-8 and some
 // that are.
 const std::vector<std::string> kBadMessages = {
-    "quote \" and back\\slash",
-    std::string("nul \0 inside", 12),
-    "\x01\x02\x1b[K\r\n\t\x7f",
-    "latin-1 \xe9\xff",
+    "quote \" and back\\slash", std::string("nul \0 inside", 12), "\x01\x02\x1b[K\r\n\t\x7f", "latin-1 \xe9\xff",
     "utf-8 \xc3\xa9",
 };
 
@@ -49,9 +46,12 @@ int GoodRuns = 0;
 double FirstBenchmark(TCodePointer address, TZentakChallengeCallback&)
 {
     switch (reinterpret_cast<uintptr_t>(address)) {
-    case kGood: return 12.5 + GoodRuns++;
-    case kBad: return 30.25;
-    default: return 3.0;
+    case kGood:
+        return 12.5 + GoodRuns++;
+    case kBad:
+        return 30.25;
+    default:
+        return 3.0;
     }
 }
 
@@ -356,12 +356,12 @@ TEST(JsonResultsTexts, EveryByteStringRoundTripsAndOnlyNonUtf8OnesAreHex)
         {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", true},
         {"\xff", false},
         {"\x80", false},
-        {"\xc0\xaf", false},          // overlong "/"
-        {"\xe0\x80\xaf", false},      // overlong "/"
-        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xc0\xaf", false},  // overlong "/"
+        {"\xe0\x80\xaf", false},  // overlong "/"
+        {"\xed\xa0\x80", false},  // a surrogate
         {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xe2\x82", false},          // cut short
-        {"\xc3\xa9\xe9", false},      // good then bad
+        {"\xe2\x82", false},  // cut short
+        {"\xc3\xa9\xe9", false},  // good then bad
         {"\xf8\x88\x80\x80\x80", false},
     };
     for (const auto& c : cases) {
@@ -475,7 +475,7 @@ TEST(JsonResultsStatistics, NormalApproximationCorrectsForTiesAndContinuity)
 struct TFunctionRuns {
     std::string Challenge;
     std::string Function;
-    std::vector<double> Totals;   // NaN: a failed run
+    std::vector<double> Totals;  // NaN: a failed run
 };
 
 TResultsReport MakeReport(const std::vector<TFunctionRuns>& functions, const std::string& cpu = "CPU X, 3000.0 MHz")
@@ -532,8 +532,8 @@ TEST(JsonResultsComparison, VerdictsAndTheirMethods)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TComparison comparison = CompareResults(MakeReport({{"ValLong", "F", c.Old}}),
-                                                      MakeReport({{"ValLong", "F", c.New}}));
+        const TComparison comparison =
+            CompareResults(MakeReport({{"ValLong", "F", c.Old}}), MakeReport({{"ValLong", "F", c.New}}));
         ASSERT_EQ(comparison.Rows.size(), 1u);
         const TComparisonRow& row = comparison.Rows[0];
         EXPECT_EQ(row.Verdict, c.Verdict);
@@ -549,10 +549,10 @@ TEST(JsonResultsComparison, VerdictsAndTheirMethods)
 
 TEST(JsonResultsComparison, FunctionsAreMatchedByChallengeAndNameAndTheRestAddedOrRemoved)
 {
-    const TResultsReport old = MakeReport({{"ValLong", "Kept", {10}}, {"ValLong", "Gone", {10}},
-                                           {"ValExt", "Kept", {30}}, {"ValExt", "Idle", {}}});
-    const TResultsReport now = MakeReport({{"ValLong", "Fresh", {5}}, {"ValLong", "Kept", {20}},
-                                           {"ValExt", "Kept", {15}}, {"ValExt", "Idle", {}}});
+    const TResultsReport old = MakeReport(
+        {{"ValLong", "Kept", {10}}, {"ValLong", "Gone", {10}}, {"ValExt", "Kept", {30}}, {"ValExt", "Idle", {}}});
+    const TResultsReport now = MakeReport(
+        {{"ValLong", "Fresh", {5}}, {"ValLong", "Kept", {20}}, {"ValExt", "Kept", {15}}, {"ValExt", "Idle", {}}});
     const TComparison comparison = CompareResults(old, now);
     ASSERT_EQ(comparison.Rows.size(), 4u);
     const struct {
@@ -583,11 +583,12 @@ TEST(JsonResultsComparison, MachineNotesNameWhatDiffersButNotTheMeasuredClock)
 {
     const std::vector<TFunctionRuns> runs = {{"ValLong", "F", {10}}};
     const TResultsReport base = MakeReport(runs, "Ryzen (AuthenticAMD, type 0), 3000.0 MHz, 8 CPU cores");
-    EXPECT_TRUE(
-        CompareResults(base, MakeReport(runs, "Ryzen (AuthenticAMD, type 0), 3012.7 MHz, 8 CPU cores")).MachineNotes.empty());
-    EXPECT_TRUE(
-        CompareResults(base, MakeReport(runs, "Ryzen (AuthenticAMD, type 0), 3012,7 MHz, 8 CPU cores")).MachineNotes.empty());
-    const TComparison cpu = CompareResults(base, MakeReport(runs, "Xeon (GenuineIntel, type 0), 3000.0 MHz, 8 CPU cores"));
+    EXPECT_TRUE(CompareResults(base, MakeReport(runs, "Ryzen (AuthenticAMD, type 0), 3012.7 MHz, 8 CPU cores"))
+                    .MachineNotes.empty());
+    EXPECT_TRUE(CompareResults(base, MakeReport(runs, "Ryzen (AuthenticAMD, type 0), 3012,7 MHz, 8 CPU cores"))
+                    .MachineNotes.empty());
+    const TComparison cpu =
+        CompareResults(base, MakeReport(runs, "Xeon (GenuineIntel, type 0), 3000.0 MHz, 8 CPU cores"));
     ASSERT_EQ(cpu.MachineNotes.size(), 1u);
     EXPECT_EQ(cpu.MachineNotes[0].rfind("CPU: \"Ryzen", 0), 0u) << cpu.MachineNotes[0];
 
@@ -595,8 +596,9 @@ TEST(JsonResultsComparison, MachineNotesNameWhatDiffersButNotTheMeasuredClock)
     build.Machine.Compiler = "clang 16";
     build.Machine.CompileFlags = "O3";
     const TComparison notes = CompareResults(base, build);
-    EXPECT_EQ(notes.MachineNotes, (std::vector<std::string>{"Compiler: \"GNU C++ 12.2.0\" -> \"clang 16\"",
-                                                            "Compile flags: \"O2\" -> \"O3\""}));
+    EXPECT_EQ(
+        notes.MachineNotes,
+        (std::vector<std::string>{"Compiler: \"GNU C++ 12.2.0\" -> \"clang 16\"", "Compile flags: \"O2\" -> \"O3\""}));
 }
 
 TEST_F(JsonResultsTest, CompareCommandPrintsTheTableWithTheNote)
@@ -604,20 +606,25 @@ TEST_F(JsonResultsTest, CompareCommandPrintsTheTableWithTheNote)
     const std::string oldFile = Folder / "old.json";
     const std::string newFile = Folder / "new.json";
     SaveResultsFile(oldFile, MakeReport({{"ValLong", "F", Series(100, 1, 10)}}));
-    SaveResultsFile(newFile, MakeReport({{"ValLong", "F", Series(80, 1, 10)}, {"ValLong", "G", {50}}}, "CPU Y, 3000.0 MHz"));
+    SaveResultsFile(newFile,
+                    MakeReport({{"ValLong", "F", Series(80, 1, 10)}, {"ValLong", "G", {50}}}, "CPU Y, 3000.0 MHz"));
     const TWalk walk = Walk({"-c", oldFile, newFile, "-i"});
     EXPECT_EQ(walk.ExitCode, 0) << walk.Errors;
     EXPECT_EQ(walk.Errors, "");
-    const std::string expected =
-        "Comparison of " + oldFile + " (old) and " + newFile + " (new)\r\n"
+    const std::string expected = "Comparison of " + oldFile + " (old) and " + newFile +
+        " (new)\r\n"
         "\r\n"
         "Note: the two files come from different machines or builds:\r\n"
         "  CPU: \"CPU X, 3000.0 MHz\" -> \"CPU Y, 3000.0 MHz\"\r\n"
         "\r\n"
-        "Challenge Function Old runs New runs Old mean New mean New/old Old spread New spread Verdict Method        p       \r\n"
-        "--------- -------- -------- -------- -------- -------- ------- ---------- ---------- ------- ------        -       \r\n"
-        "ValLong   F        10       10       104.5    84.5     0.809   4.3%       5.3%       faster  U test, exact <0.0001 \r\n"
-        "ValLong   G                 1                 50.0                                   added                         \r\n";
+        "Challenge Function Old runs New runs Old mean New mean New/old Old spread New spread Verdict Method        p  "
+        "     \r\n"
+        "--------- -------- -------- -------- -------- -------- ------- ---------- ---------- ------- ------        -  "
+        "     \r\n"
+        "ValLong   F        10       10       104.5    84.5     0.809   4.3%       5.3%       faster  U test, exact "
+        "<0.0001 \r\n"
+        "ValLong   G                 1                 50.0                                   added                    "
+        "     \r\n";
     ASSERT_GE(walk.Lines.size(), expected.size());
     EXPECT_EQ(walk.Lines.substr(0, expected.size()), expected);
     // The walk goes on after the comparison.
@@ -652,26 +659,35 @@ TEST_F(JsonResultsTest, EveryBadInputIsOneErrorLineAndExitCodeOneWithNothingPrin
 
     const struct {
         const char* Name;
-        std::function<void()> Make;   // writes the bad file, if any
-        std::string Error;            // the whole line, or its start when it ends in "..."
+        std::function<void()> Make;  // writes the bad file, if any
+        std::string Error;  // the whole line, or its start when it ends in "..."
     } cases[] = {
         {"missing", [] {}, prefix + "cannot be read: No such file or directory\n"},
         {"a folder", [&] { mkdir(bad.c_str(), 0700); }, prefix + "cannot be read: Is a directory\n"},
-        {"not JSON", [&] { WriteFile(bad, "Benchmark report\r\n"); }, prefix + "is not JSON: parse error at line 1, column 1: syntax error..."},
+        {"not JSON", [&] { WriteFile(bad, "Benchmark report\r\n"); },
+         prefix + "is not JSON: parse error at line 1, column 1: syntax error..."},
         {"empty", [&] { WriteFile(bad, ""); }, prefix + "is not JSON: parse error at line 1, column 1..."},
         {"cut short", [&] { WriteFile(bad, ValidFileText().substr(0, 200)); }, prefix + "is not JSON: ..."},
-        {"not UTF-8", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"F\"", "\"\xff\"")); }, prefix + "is not JSON: ..."},
-        {"an array", [&] { WriteFile(bad, "[1, 2]"); }, prefix + "is not a results file: its top level is not an object\n"},
-        {"no schema", [&] { WriteFile(bad, "{\"runs\": []}"); }, prefix + "is not a results file: it has no schema number\n"},
+        {"not UTF-8", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"F\"", "\"\xff\"")); },
+         prefix + "is not JSON: ..."},
+        {"an array", [&] { WriteFile(bad, "[1, 2]"); },
+         prefix + "is not a results file: its top level is not an object\n"},
+        {"no schema", [&] { WriteFile(bad, "{\"runs\": []}"); },
+         prefix + "is not a results file: it has no schema number\n"},
         {"schema 2", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"schema\": 1", "\"schema\": 2")); },
          prefix + "has schema 2; this program reads schema 1\n"},
         {"schema text", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"schema\": 1", "\"schema\": \"1\"")); },
          prefix + "has schema \"1\"; this program reads schema 1\n"},
-        {"no runs", [&] { WriteFile(bad, ResultsToJson(MakeReport({{"ValLong", "F", {}}}))); },
+        {"no runs",
+         [&] {
+             WriteFile(bad, ResultsToJson(MakeReport({{"ValLong", "F", {}}})));
+         },
          "DizEZ: EResultsFileError: Results file \"" + bad + "\" holds no benchmark runs\n"},
-        {"processors a string", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"processors\": 0", "\"processors\": \"8\"")); },
+        {"processors a string",
+         [&] { WriteFile(bad, Replaced(ValidFileText(), "\"processors\": 0", "\"processors\": \"8\"")); },
          invalid + "machine.processors is a string, not an integer\n"},
-        {"fractional alignment", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"alignment\": 0", "\"alignment\": 0.5")); },
+        {"fractional alignment",
+         [&] { WriteFile(bad, Replaced(ValidFileText(), "\"alignment\": 0", "\"alignment\": 0.5")); },
          invalid + "challenges[0].functions[0].alignment is a fractional number, not an integer\n"},
         {"total a string", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"total\": 10.0", "\"total\": \"10\"")); },
          invalid + "challenges[0].functions[0].runs[0].total is a string, not a number\n"},
@@ -681,19 +697,25 @@ TEST_F(JsonResultsTest, EveryBadInputIsOneErrorLineAndExitCodeOneWithNothingPrin
          invalid + "challenges[0].functions[0].name is a number, not a string or {\"hex\": string}\n"},
         {"odd hex", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"name\": \"F\"", "\"name\": {\"hex\": \"4\"}")); },
          invalid + "challenges[0].functions[0].name.hex has an odd number of digits\n"},
-        {"messages an object", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"messages\": []", "\"messages\": {}")); },
+        {"messages an object",
+         [&] { WriteFile(bad, Replaced(ValidFileText(), "\"messages\": []", "\"messages\": {}")); },
          invalid + "challenges[0].functions[0].validation.messages is an object, not an array\n"},
         {"machine missing", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"machine\"", "\"machina\"")); },
          invalid + "machine is missing\n"},
         {"status unknown", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"not validated\"", "\"maybe\"")); },
-         invalid + "challenges[0].functions[0].validation.status is \"maybe\", not \"passed\", \"failed\" or \"not validated\"\n"},
-        {"scores not matching", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"benchmarkCount\": 1", "\"benchmarkCount\": 2")); },
+         invalid +
+             "challenges[0].functions[0].validation.status is \"maybe\", not \"passed\", \"failed\" or \"not "
+             "validated\"\n"},
+        {"scores not matching",
+         [&] { WriteFile(bad, Replaced(ValidFileText(), "\"benchmarkCount\": 1", "\"benchmarkCount\": 2")); },
          invalid + "challenges[0].functions[0].runs[0].subResults holds 1 scores, not the challenge's 2\n"},
         {"too deep", [&] { WriteFile(bad, deep); }, prefix + "is nested deeper than 64 levels\n"},
         // At the limit the parser goes on to the layout, which an array is not.
-        {"deepest allowed", [&] { WriteFile(bad, deepest); }, prefix + "is not a results file: its top level is not an object\n"},
+        {"deepest allowed", [&] { WriteFile(bad, deepest); },
+         prefix + "is not a results file: its top level is not an object\n"},
         {"very deep", [&] { WriteFile(bad, std::string(1000000, '[')); }, prefix + "is nested deeper than 64 levels\n"},
-        {"too large", [&] {
+        {"too large",
+         [&] {
              WriteFile(bad, "{}");
              ASSERT_EQ(truncate(bad.c_str(), static_cast<off_t>(kMaxResultsFileSize) + 1), 0);
          },
@@ -703,8 +725,8 @@ TEST_F(JsonResultsTest, EveryBadInputIsOneErrorLineAndExitCodeOneWithNothingPrin
         SCOPED_TRACE(c.Name);
         std::system(("rm -rf '" + bad + "'").c_str());
         c.Make();
-        for (const auto& arguments : {std::vector<std::string>{"-c", bad, good, "-i"},
-                                      std::vector<std::string>{"-c", good, bad, "-i"}}) {
+        for (const auto& arguments :
+             {std::vector<std::string>{"-c", bad, good, "-i"}, std::vector<std::string>{"-c", good, bad, "-i"}}) {
             const TWalk walk = Walk(arguments);
             EXPECT_EQ(walk.ExitCode, 1);
             EXPECT_EQ(walk.Lines, "");
@@ -732,4 +754,4 @@ TEST_F(JsonResultsTest, CompareNeedsTwoFileNames)
     }
 }
 
-} // namespace
+}  // namespace

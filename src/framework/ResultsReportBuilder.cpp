@@ -10,9 +10,12 @@ namespace {
 TResultsValidation ValidationOf(uint8_t status)
 {
     switch (status) {
-    case vsPassed: return TResultsValidation::Passed;
-    case vsFailed: return TResultsValidation::Failed;
-    default: return TResultsValidation::NotValidated;
+    case vsPassed:
+        return TResultsValidation::Passed;
+    case vsFailed:
+        return TResultsValidation::Failed;
+    default:
+        return TResultsValidation::NotValidated;
     }
 }
 
@@ -25,7 +28,7 @@ TResultsRun RunOf(const TFunctionResultRec& record)
     return run;
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatUtcMoment(std::time_t Moment)
 {

@@ -76,7 +76,7 @@ double Spread(const std::vector<double>& x)
 }
 
 struct TSide {
-    std::vector<double> Totals;   // of the successful runs
+    std::vector<double> Totals;  // of the successful runs
     size_t Runs = 0;
     size_t Failed = 0;
 };
@@ -123,8 +123,8 @@ void Decide(TComparisonRow& row, const TSide& old, const TSide& now)
     // Too few runs for ranks: a difference of the means beyond the larger spread counts; a
     // side without a spread (one run) contributes none.
     row.Method = TVerdictMethod::Spread;
-    const double spread = std::max(std::isnan(row.OldSpread) ? 0.0 : row.OldSpread,
-                                   std::isnan(row.NewSpread) ? 0.0 : row.NewSpread);
+    const double spread =
+        std::max(std::isnan(row.OldSpread) ? 0.0 : row.OldSpread, std::isnan(row.NewSpread) ? 0.0 : row.NewSpread);
     const double difference = row.NewMean - row.OldMean;
     if (std::fabs(difference) <= spread * std::fabs(row.OldMean))
         row.Verdict = TVerdict::Same;
@@ -139,8 +139,8 @@ std::string CPUWithoutClock(const std::string& line)
     if (unit == std::string::npos)
         return line;
     size_t start = unit;
-    while (start > 0 && ((line[start - 1] >= '0' && line[start - 1] <= '9') || line[start - 1] == '.' ||
-                         line[start - 1] == ','))
+    while (start > 0 &&
+           ((line[start - 1] >= '0' && line[start - 1] <= '9') || line[start - 1] == '.' || line[start - 1] == ','))
         --start;
     if (start < unit && start >= 2 && line.compare(start - 2, 2, ", ") == 0)
         return line.substr(0, start - 2) + line.substr(unit + 4);
@@ -178,9 +178,12 @@ std::string Number(const char* format, double x)
 std::string MethodText(const TComparisonRow& row)
 {
     switch (row.Method) {
-    case TVerdictMethod::RankExact: return "U test, exact";
-    case TVerdictMethod::RankNormal: return "U test, normal";
-    case TVerdictMethod::Spread: return "spread";
+    case TVerdictMethod::RankExact:
+        return "U test, exact";
+    case TVerdictMethod::RankNormal:
+        return "U test, normal";
+    case TVerdictMethod::Spread:
+        return "spread";
     default:
         if (row.Verdict == TVerdict::NotComparable)
             return "no successful run";
@@ -195,7 +198,7 @@ std::string RunsText(size_t runs, size_t failed)
     return std::to_string(runs) + (failed != 0 ? " (" + std::to_string(failed) + " failed)" : std::string());
 }
 
-} // namespace
+}  // namespace
 
 double MannWhitneyU(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -266,12 +269,18 @@ double MannWhitneyNormalP(const std::vector<double>& a, const std::vector<double
 const char* VerdictText(TVerdict Verdict)
 {
     switch (Verdict) {
-    case TVerdict::Faster: return "faster";
-    case TVerdict::Slower: return "slower";
-    case TVerdict::Same: return "same within noise";
-    case TVerdict::Added: return "added";
-    case TVerdict::Removed: return "removed";
-    default: return "not comparable";
+    case TVerdict::Faster:
+        return "faster";
+    case TVerdict::Slower:
+        return "slower";
+    case TVerdict::Same:
+        return "same within noise";
+    case TVerdict::Added:
+        return "added";
+    case TVerdict::Removed:
+        return "removed";
+    default:
+        return "not comparable";
     }
 }
 

@@ -44,11 +44,11 @@ struct TComparisonRow {
     // Over the successful runs; NaN where a side has none (or, for spreads, fewer than two).
     double OldMean = kNoValue;
     double NewMean = kNoValue;
-    double Ratio = kNoValue;   // new / old
+    double Ratio = kNoValue;  // new / old
     double OldSpread = kNoValue;
     double NewSpread = kNoValue;
-    double P = kNoValue;       // only where the rank test decided
-    std::size_t OldRuns = 0;   // all runs, failed ones included
+    double P = kNoValue;  // only where the rank test decided
+    std::size_t OldRuns = 0;  // all runs, failed ones included
     std::size_t NewRuns = 0;
     std::size_t OldFailed = 0;
     std::size_t NewFailed = 0;

@@ -117,7 +117,7 @@ TJson FunctionValue(const TResultsFunction& function)
 
 class TReader {
 public:
-    explicit TReader(const std::string& fileName) : FileName(fileName) {}
+    explicit TReader(const std::string& fileName) : FileName(fileName) { }
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
@@ -209,7 +209,10 @@ public:
         return static_cast<int64_t>(x);
     }
 
-    static std::string Join(const std::string& path, const char* name) { return path.empty() ? name : path + "." + name; }
+    static std::string Join(const std::string& path, const char* name)
+    {
+        return path.empty() ? name : path + "." + name;
+    }
     static std::string Item(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
 
 private:
@@ -226,13 +229,20 @@ private:
     static const char* Article(const TJson& value)
     {
         switch (value.type()) {
-        case TJson::value_t::null: return "null";
-        case TJson::value_t::boolean: return "a boolean";
-        case TJson::value_t::string: return "a string";
-        case TJson::value_t::array: return "an array";
-        case TJson::value_t::object: return "an object";
-        case TJson::value_t::number_float: return "a fractional number";
-        default: return "a number";
+        case TJson::value_t::null:
+            return "null";
+        case TJson::value_t::boolean:
+            return "a boolean";
+        case TJson::value_t::string:
+            return "a string";
+        case TJson::value_t::array:
+            return "an array";
+        case TJson::value_t::object:
+            return "an object";
+        case TJson::value_t::number_float:
+            return "a fractional number";
+        default:
+            return "a number";
         }
     }
 
@@ -258,7 +268,8 @@ TResultsValidation ReadStatus(const TReader& r, const TJson& value, const std::s
 {
     if (!value.is_string())
         r.WrongType(value, path, "a string");
-    for (TResultsValidation v : {TResultsValidation::Passed, TResultsValidation::Failed, TResultsValidation::NotValidated})
+    for (TResultsValidation v :
+         {TResultsValidation::Passed, TResultsValidation::Failed, TResultsValidation::NotValidated})
         if (value.get_ref<const std::string&>() == ValidationText(v))
             return v;
     r.Fail(path, "is " + value.dump() + ", not \"passed\", \"failed\" or \"not validated\"");
@@ -271,8 +282,9 @@ TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& pat
     const std::string scoresPath = TReader::Join(path, "subResults");
     const TJson& scores = r.Array(r.Field(value, path, "subResults"), scoresPath);
     if (scores.size() != static_cast<size_t>(benchmarkCount))
-        r.Fail(scoresPath, "holds " + std::to_string(scores.size()) + " scores, not the challenge's " +
-                               std::to_string(benchmarkCount));
+        r.Fail(scoresPath,
+               "holds " + std::to_string(scores.size()) + " scores, not the challenge's " +
+                   std::to_string(benchmarkCount));
     for (size_t i = 0; i < scores.size(); ++i)
         run.SubResults.push_back(r.NumberOrNull(scores[i], TReader::Item(scoresPath, i)));
     run.Failed = r.Boolean(r.Field(value, path, "failed"), TReader::Join(path, "failed"));
@@ -300,8 +312,8 @@ TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::s
 
     const std::string validationPath = TReader::Join(path, "validation");
     const TJson& validation = r.Object(r.Field(value, path, "validation"), validationPath);
-    function.Validation = ReadStatus(r, r.Field(validation, validationPath, "status"),
-                                     TReader::Join(validationPath, "status"));
+    function.Validation =
+        ReadStatus(r, r.Field(validation, validationPath, "status"), TReader::Join(validationPath, "status"));
     const std::string failedPath = TReader::Join(validationPath, "failedValidator");
     const TJson& failed = r.Field(validation, validationPath, "failedValidator");
     function.FailedValidator = failed.is_null() ? 0 : static_cast<int32_t>(r.Integer(failed, failedPath, 1, INT32_MAX));
@@ -355,14 +367,17 @@ std::string ParseProblem(const std::string& what)
     return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
 }
 
-} // namespace
+}  // namespace
 
 const char* ValidationText(TResultsValidation Validation)
 {
     switch (Validation) {
-    case TResultsValidation::Passed: return "passed";
-    case TResultsValidation::Failed: return "failed";
-    default: return "not validated";
+    case TResultsValidation::Passed:
+        return "passed";
+    case TResultsValidation::Failed:
+        return "failed";
+    default:
+        return "not validated";
     }
 }
 
@@ -448,7 +463,7 @@ TResultsReport ReadResultsFile(const std::string& FileName)
     std::string text;
     int readError = 0;
     bool tooLarge = false;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxResultsFileSize) {
         tooLarge = true;
     } else {

@@ -21,8 +21,8 @@ inline constexpr std::size_t kMaxResultsFileSize = std::size_t{64} << 20;
 inline constexpr int32_t kMaxResultsNesting = 64;
 
 struct TResultsMachine {
-    std::string CPU;           // the whole processor line, clock included
-    uint32_t Processors = 0;   // in the affinity mask
+    std::string CPU;  // the whole processor line, clock included
+    uint32_t Processors = 0;  // in the affinity mask
     double ClockMHz = 0.0;
     std::string OS;
     std::string Compiler;
@@ -44,25 +44,25 @@ struct TResultsFunction {
     std::string Name;
     std::string Author;
     std::string Category;
-    uint32_t Alignment = 0;    // the entry point's address modulo 16
+    uint32_t Alignment = 0;  // the entry point's address modulo 16
     TResultsValidation Validation = TResultsValidation::NotValidated;
     // When validation failed: the failing validator, counted from 1, and the messages it sent.
     int32_t FailedValidator = 0;
     std::vector<std::string> Messages;
     std::vector<TResultsRun> Runs;
-    double Spread = 0.0;       // (largest deviation from the mean) / mean of the totals; NaN: none
+    double Spread = 0.0;  // (largest deviation from the mean) / mean of the totals; NaN: none
 };
 
 struct TResultsChallenge {
     std::string Name;
     std::string ClassName;
     std::string Version;
-    int32_t BenchmarkCount = 0; // the number of scores of every run
+    int32_t BenchmarkCount = 0;  // the number of scores of every run
     std::vector<TResultsFunction> Functions;
 };
 
 struct TResultsReport {
-    std::string Generated;     // ISO 8601 UTC, "2024-05-01T12:34:56Z"
+    std::string Generated;  // ISO 8601 UTC, "2024-05-01T12:34:56Z"
     TResultsMachine Machine;
     std::vector<TResultsChallenge> Challenges;
 };
