@@ -3,7 +3,7 @@
 # prints goes to standard error, so `scripts/run.sh -r > report.txt` holds the report alone.
 set -eu
 exec 1>&2
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev libfast-float-dev nlohmann-json3-dev python3-jsonschema)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libfast-float-dev nlohmann-json3-dev python3-jsonschema)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,32 +1,17 @@
 // Program entry: start-up, the mode decision, console or window mode, shutdown.
-#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "console/StartupUnit.h"
+#include "console/WindowModuleLoader.h"
 #include "console/ZentakConsoleUnit.h"
 #include "engine/WorkerMain.h"
 #include "engine/WorkerProtocol.h"
 #include "platform/Exceptions.h"
 
 namespace {
-
-#ifndef ZENTAK_NO_UI
-// The window module stands beside the executable.
-std::string WindowModulePath()
-{
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return "libzentak_window.so";
-    std::string executable(path, static_cast<size_t>(length));
-    return executable.substr(0, executable.rfind('/') + 1) + "libzentak_window.so";
-}
-#endif
 
 int RunWindowMode(int argc, char** argv)
 {
@@ -36,15 +21,7 @@ int RunWindowMode(int argc, char** argv)
     std::fprintf(stderr, "DizEZ: this build has no window; use the console switches -i, -v, -b, -r and -rv\n");
     return 1;
 #else
-    const std::string module = WindowModulePath();
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        throw EOSError("The window module cannot be loaded: " + std::string(dlerror()), 0);
-    using TRunMainWindow = int (*)(int, char**);
-    auto run = reinterpret_cast<TRunMainWindow>(dlsym(handle, "zentak_run_main_window"));
-    if (run == nullptr)
-        throw EOSError("The window module " + module + " has no entry point", 0);
-    // The module stays loaded: Qt's exit handlers run after main returns.
+    auto run = reinterpret_cast<TRunMainWindowEntry>(WindowModuleEntry(kRunMainWindowEntry));
     return run(argc, argv);
 #endif
 }

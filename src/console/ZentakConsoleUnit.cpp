@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "console/ChartFiles.h"
 #include "framework/CandidateLibraryUnit.h"
 #include "framework/ResultsReportBuilder.h"
 #include "framework/ZentakChallengeUnit.h"
@@ -29,6 +30,7 @@ const struct {
     {"i", nullptr, &TZentakConsoleModeApplication::InfoCommand},
     {"r", &TZentakConsoleModeApplication::ReportCommand, nullptr},
     {"rv", &TZentakConsoleModeApplication::ValidationReportCommand, nullptr},
+    {"p", &TZentakConsoleModeApplication::ChartCommand, nullptr},
     {"rj", &TZentakConsoleModeApplication::JsonReportCommand, nullptr},
     {"c", &TZentakConsoleModeApplication::CompareCommand, nullptr},
     {"v", &TZentakConsoleModeApplication::ValidateCommand, nullptr},
@@ -65,6 +67,8 @@ const char* const UsageLines[] = {
     "  -r [file name]     benchmark report: plain text to standard output, or separated values",
     "                     (list separator, quoted cells) into the file",
     "  -rv [file name]    validation report: plain text to standard output or into the file",
+    "  -p file            charts of the benchmark results as a .png or .svg image (by the",
+    "                     extension), every challenge with results stacked; needs no display",
     "  -rj [file name]    results as JSON (docs/results-schema.json): machine, validation",
     "                     outcomes and messages, every run; to standard output or into the file",
     "  -c old new         compare two -rj files: mean totals, ratio, spreads and a verdict per",
@@ -347,6 +351,11 @@ void TZentakConsoleModeApplication::Run(const std::vector<std::string>& argument
             Application->FArguments = nullptr;
         }
     } endOfWalk{this};
+    // A chart file that cannot be written is refused before the first command runs, not after
+    // the benchmarks that were to fill it.
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (IsSwitch(arguments[i]) && arguments[i].substr(1) == "p")
+            CheckChartFile(i + 1 < arguments.size() && !IsSwitch(arguments[i + 1]) ? arguments[i + 1] : std::string());
     for (FIndex = 0; FIndex < arguments.size(); ++FIndex) {
         const std::string& argument = arguments[FIndex];
         if (!IsSwitch(argument)) {

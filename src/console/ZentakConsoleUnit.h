@@ -28,6 +28,10 @@ public:
     void ValidateCommand(const std::string& className);
     void ReportCommand(const std::string& fileName);
     void ValidationReportCommand(const std::string& fileName);
+    // -p file: the charts of every challenge with benchmark results, stacked in one PNG or SVG
+    // image chosen by the extension and saved as a whole. Without results it writes no file
+    // and says so on standard error; that is no failure. Run checks every -p file up front.
+    void ChartCommand(const std::string& fileName);
     // -rj [file name]: the JSON results of everything run so far, into the file (saved as a
     // whole) or to standard output.
     void JsonReportCommand(const std::string& fileName);

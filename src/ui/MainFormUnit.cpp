@@ -68,6 +68,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateComponents();
     CreateResultColumnsPopup();
     ConnectEvents();
+    CreateChart();
     CreateMenu();
     Guarded([this] { FormCreate(); });
 }
@@ -547,8 +548,12 @@ void TMainForm::HandleProgress(TZentakChallengeManager*, int32_t Position, int32
 
 void TMainForm::HandleResultsChanged(TZentakChallengeManager*, TZentakChallenge* Challenge)
 {
-    if (Challenge == CurrentChallenge())
+    if (Challenge == CurrentChallenge()) {
         RefreshResults();
+        // The list waits for the end of a benchmark action; the chart follows every run.
+        if (BenchmarkRunning)
+            RefreshChart();
+    }
 }
 
 void TMainForm::HandleStatus(TZentakChallengeManager*, const std::string& Text, bool Busy)

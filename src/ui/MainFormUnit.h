@@ -23,6 +23,7 @@
 #include "ui/ResultsList.h"
 
 class QAction;
+class QChartView;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
@@ -39,6 +40,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TTabControl;
+struct TChartOrder;
 
 // Window place and size for a screen: width = screen width - 200, kept within 700..1000, height
 // in the screen's proportions, centred.
@@ -162,6 +164,18 @@ private:
     void ListViewResultsColumnRightClick(int column, QPoint point);
     void PopupMenuResultColumnsItemClick(QAction* item);
 
+    // ---- Chart of the results (MainFormChart.cpp) ----
+    // The List/Chart switch, the chart view in the place of the list and the log, and the save
+    // actions.
+    void CreateChart();
+    // 0: the list, the spread and the log; 1: the chart.
+    void ShowResultsView(int index);
+    // The bar order that matches the list's sort.
+    TChartOrder ChartOrder() const;
+    void RefreshChart();
+    // extension: with its dot, the dialog's default.
+    void SaveChartToFile(const std::string& extension);
+
     // ---- State ----
     std::unique_ptr<TZentakChallengeManager> Manager;
     // True only inside a benchmark action; the results list is then left alone.
@@ -222,6 +236,12 @@ private:
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusBarText = nullptr;
     QMenu* PopupMenuResultColumns = nullptr;
+    QTabBar* ResultsViewTabs = nullptr;
+    QChartView* ChartView = nullptr;
+    QToolButton* ButtonChartSave = nullptr;
+    QMenu* PopupMenuChart = nullptr;
+    QAction* MenuItemChartSavePNG = nullptr;
+    QAction* MenuItemChartSaveSVG = nullptr;
     QAction* PopupMenuResultColumnsItems[kResultColumnCount] = {};
     // Image 0 marks ascending, image 1 descending order.
     QPixmap SortImageList[2];

@@ -239,6 +239,7 @@ void TMainForm::RefreshResults()
     palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::Text, text);
     EditSpread->setPalette(palette);
+    RefreshChart();
 }
 
 void TMainForm::AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R)

@@ -1,0 +1,56 @@
+#include "ui/ChartFileMode.h"
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+
+#include "ui/BenchmarkChartUnit.h"
+
+namespace {
+
+// A server without a display, runtime folder or fonts configured makes Qt talk about them;
+// the file comes out all the same, so only a real error is passed on.
+void QuietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "DizEZ: %s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace
+
+void WriteChartFileOffscreen(const std::string& fileName, TZentakChallengeManager& manager)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(QuietMessageHandler);
+    // Qt sets the locale from the environment when the application starts; the reports after
+    // this command keep the one they had.
+    const char* locale = std::setlocale(LC_ALL, nullptr);
+    const std::string savedLocale = locale ? locale : "C";
+    struct TRestore {
+        QtMessageHandler Handler;
+        const std::string& Locale;
+        ~TRestore()
+        {
+            std::setlocale(LC_ALL, Locale.c_str());
+            qInstallMessageHandler(Handler);
+        }
+    } restore{previous, savedLocale};
+
+    // The platform is the program's choice, whatever the environment names: the argument wins
+    // over QT_QPA_PLATFORM. The application takes the switch out of the list, so the list is
+    // made anew for every application, and outlives it.
+    char name[] = "DizEZ";
+    char platformSwitch[] = "-platform";
+    char platform[] = "offscreen";
+    char* arguments[] = {name, platformSwitch, platform, nullptr};
+    int count = 3;
+    std::unique_ptr<QApplication> application;
+    // The window's own process (a test) already has its application.
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QApplication>(count, arguments);
+    SaveChartImage(fileName, CollectAllChartContents(manager, ChartFooter()));
+}

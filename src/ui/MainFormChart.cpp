@@ -1,0 +1,162 @@
+// The main window's chart of the current challenge's results: a second view of the results
+// area beside the list, kept up to date after every run and ordered as the list sorts, and
+// saved as a PNG or SVG image.
+#include "ui/MainFormUnit.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QAction>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "ui/BenchmarkChartUnit.h"
+#include "ui/ErrorReporting.h"
+#include "ui/QtText.h"
+#include "ui/SaveDialog.h"
+#include "ui/TabLayout.h"
+
+namespace {
+
+const char* const kChartSaveFilter = "PNG image (*.png)|*.png|SVG image (*.svg)|*.svg";
+
+}  // namespace
+
+void TMainForm::CreateChart()
+{
+    // The switch between list and chart stands on the heading line, at the list's right edge.
+    ResultsViewTabs = new QTabBar(TabControl);
+    ResultsViewTabs->setObjectName("TabBarResultsView");
+    ResultsViewTabs->setDrawBase(false);
+    ResultsViewTabs->setExpanding(false);
+    ResultsViewTabs->setFocusPolicy(Qt::NoFocus);
+    ResultsViewTabs->addTab("List");
+    ResultsViewTabs->addTab("Chart");
+    const QSize tabs = ResultsViewTabs->sizeHint();
+    const int listRight = 324 + 455;
+    TabControl->Place(ResultsViewTabs, QRect(listRight - tabs.width(), 44 - tabs.height(), tabs.width(), tabs.height()),
+                      akTop | akRight);
+
+    ButtonChartSave = new QToolButton(TabControl);
+    ButtonChartSave->setObjectName("ButtonChartSave");
+    ButtonChartSave->setText("Save chart...");
+    ButtonChartSave->setToolTip("Save the chart as a PNG or SVG image");
+    ButtonChartSave->setAutoRaise(true);
+    const QSize save = ButtonChartSave->sizeHint();
+    TabControl->Place(ButtonChartSave,
+                      QRect(listRight - tabs.width() - save.width() - 6,
+                            44 - tabs.height() + (tabs.height() - save.height()) / 2, save.width(), save.height()),
+                      akTop | akRight);
+
+    // The chart takes the list's place and the log's below it, so that it has room at 800 x 550.
+    ChartView = new QChartView(TabControl);
+    ChartView->setObjectName("ChartViewResults");
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    ChartView->setFrameShape(QFrame::StyledPanel);
+    ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
+    TabControl->Place(ChartView, QRect(324, 44, 455, 318), akLeft | akTop | akRight | akBottom);
+
+    PopupMenuChart = new QMenu(this);
+    PopupMenuChart->setObjectName("PopupMenuChart");
+    MenuItemChartSavePNG = PopupMenuChart->addAction("Save chart as &PNG...");
+    MenuItemChartSavePNG->setObjectName("MenuItemChartSavePNG");
+    MenuItemChartSaveSVG = PopupMenuChart->addAction("Save chart as &SVG...");
+    MenuItemChartSaveSVG->setObjectName("MenuItemChartSaveSVG");
+
+    connect(ResultsViewTabs, &QTabBar::currentChanged, this, [this](int index) { ShowResultsView(index); });
+    connect(ButtonChartSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveChartToFile(".png"); }); });
+    connect(MenuItemChartSavePNG, &QAction::triggered, this, [this] { Guarded([this] { SaveChartToFile(".png"); }); });
+    connect(MenuItemChartSaveSVG, &QAction::triggered, this, [this] { Guarded([this] { SaveChartToFile(".svg"); }); });
+    connect(ChartView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenuChart->popup(ChartView->mapToGlobal(pos)); });
+    // After the list's own handler, which sets the new sort.
+    connect(ListViewResults->header(), &QHeaderView::sectionClicked, this,
+            [this] { Guarded([this] { RefreshChart(); }); });
+
+    ShowResultsView(0);
+}
+
+void TMainForm::ShowResultsView(int index)
+{
+    const bool chart = index == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{ListViewResults, LabelSpread, EditSpread, LabelLog, MemoLog})
+        w->setVisible(!chart);
+    ChartView->setVisible(chart);
+    ButtonChartSave->setVisible(chart);
+    if (chart)
+        ChartView->raise();
+}
+
+TChartOrder TMainForm::ChartOrder() const
+{
+    TChartOrder order;
+    order.Descending = SortDescending;
+    int resultColumn = -1;
+    int shown = 0;
+    for (int column = rcName; column < rcSubBenchmarks; ++column) {
+        if (!Shows(VisibleColumns, column))
+            continue;
+        if (column == rcResult)
+            resultColumn = shown;
+        ++shown;
+    }
+    // Sorted by result, the bars go by the mean of their runs, as their lengths do.
+    if (SortColumn == resultColumn)
+        return order;
+    // Else in the order the list's rows take by its sort column.
+    TZentakChallenge* C = CurrentChallenge();
+    if (!C)
+        return order;
+    std::map<std::string, const TZentakChallengeFunction*> byName;
+    for (int32_t i = 0; i < C->FunctionCount(); ++i)
+        byName.emplace(C->GetFunctions(i)->Name, C->GetFunctions(i));
+    std::vector<const QTreeWidgetItem*> rows;
+    for (int i = 0; i < ListViewResults->topLevelItemCount(); ++i)
+        rows.push_back(ListViewResults->topLevelItem(i));
+    std::stable_sort(rows.begin(), rows.end(), [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return CompareResultRows(*a, *b, SortColumn, SortDescending) < 0;
+    });
+    for (const QTreeWidgetItem* row : rows) {
+        const auto found = byName.find(ToText(row->text(0)));
+        if (found != byName.end() &&
+            std::find(order.Functions.begin(), order.Functions.end(), found->second) == order.Functions.end())
+            order.Functions.push_back(found->second);
+    }
+    return order;
+}
+
+void TMainForm::RefreshChart()
+{
+    if (!ChartView)
+        return;
+    TChartContent content;
+    if (TZentakChallenge* C = CurrentChallenge())
+        content = CollectChartContent(*Manager, C, ChartOrder(), ChartFooter());
+    auto* chart = new TBenchmarkChart(content);
+    QChart* previous = ChartView->chart();
+    // The view lets go of the chart it showed.
+    ChartView->setChart(chart);
+    delete previous;
+    // The footer may be cut short at the window's width.
+    ChartView->setToolTip(FromText(content.Footer));
+}
+
+void TMainForm::SaveChartToFile(const std::string& extension)
+{
+    auto* chart = qobject_cast<TBenchmarkChart*>(ChartView->chart());
+    TZentakChallenge* C = CurrentChallenge();
+    if (!chart || !C)
+        return;
+    TSaveDialogRequest request{"Save chart", kChartSaveFilter, C->GetName() + "_Chart" + extension, extension};
+    if (!ExecuteSaveDialog(this, request))
+        return;
+    // Drawn at the size of the console's files, not of the window, so every name has room.
+    SaveChartImage(request.FileName, {chart->Content()});
+}
