@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         checksum = sum;
         std::printf("round %d: %.1f ns per value\n", r + 1, ns);
     }
-    std::printf("FormatGeneral, %d values of 1.0005^k: best %.1f ns per value (checksum %llu)\n", kCount,
-                best, static_cast<unsigned long long>(checksum));
+    std::printf("FormatGeneral, %d values of 1.0005^k: best %.1f ns per value (checksum %llu)\n", kCount, best,
+                static_cast<unsigned long long>(checksum));
     return 0;
 }

@@ -41,10 +41,7 @@ public:
         return 32 * static_cast<int>(FWords.size() - 1) + (top == 0 ? 0 : 32 - __builtin_clz(top));
     }
 
-    bool Bit(int index) const
-    {
-        return (FWords[static_cast<std::size_t>(index / 32)] >> (index % 32)) & 1u;
-    }
+    bool Bit(int index) const { return (FWords[static_cast<std::size_t>(index / 32)] >> (index % 32)) & 1u; }
 
     // True when any bit below index is set.
     bool AnyBitBelow(int index) const
@@ -73,7 +70,7 @@ public:
         int64_t borrow = 0;
         for (std::size_t i = 0; i < FWords.size(); ++i) {
             int64_t difference = static_cast<int64_t>(FWords[i]) - borrow -
-                                 (i < other.FWords.size() ? static_cast<int64_t>(other.FWords[i]) : 0);
+                (i < other.FWords.size() ? static_cast<int64_t>(other.FWords[i]) : 0);
             borrow = difference < 0;
             if (difference < 0)
                 difference += int64_t{1} << 32;
@@ -165,8 +162,14 @@ TRounded Round(int n, int bits)
     return n >= 0 ? RoundPower(n, bits) : RoundReciprocal(-n, bits);
 }
 
-uint64_t High(const TRounded& r) { return static_cast<uint64_t>(r.Significand >> 64); }
-uint64_t Low(const TRounded& r) { return static_cast<uint64_t>(r.Significand); }
+uint64_t High(const TRounded& r)
+{
+    return static_cast<uint64_t>(r.Significand >> 64);
+}
+uint64_t Low(const TRounded& r)
+{
+    return static_cast<uint64_t>(r.Significand);
+}
 
 // Prints one extended table and tells whether the compiled one holds the same values.
 bool PrintExtendedTable(const char* name, const Extended* compiled, int count, int step)

@@ -7,8 +7,8 @@
 // Usage: ValRoutinesBench [set number 1..7 ...]   (no argument: all seven sets)
 // Exit code 1 when a held ratio is missed.
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +21,8 @@
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
-#include "platform/Priority.h"
 #include "console/StartupUnit.h"
+#include "platform/Priority.h"
 
 namespace {
 
@@ -189,8 +189,9 @@ void RunSet(const char* title, const TBenchmarkTextTable& table, std::vector<TEn
     // hits all of them alike; each keeps its fastest repetition over all rounds.
     for (int round = 0; round < kBenchmarkRepetitions; ++round)
         for (size_t k = 0; k < entries.size(); ++k)
-            fastest[k] = std::min(fastest[k], TimeBenchmarkRepetitions(entries[k].Routine, pointers.data(),
-                                                                       pointers.size(), callback, 1));
+            fastest[k] =
+                std::min(fastest[k],
+                         TimeBenchmarkRepetitions(entries[k].Routine, pointers.data(), pointers.size(), callback, 1));
     RestoreProcessPriority();
     std::vector<double> ns(entries.size());
     double fastestLibrary = 0;
@@ -242,7 +243,7 @@ std::vector<TEntry<long double>> ExtendedSet()
     return entries;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -255,22 +256,26 @@ int main(int argc, char** argv)
     for (int set : sets) {
         switch (set) {
         case 1:
-            RunSet("ValLong benchmark 1 (decimal)", ValLongBenchmarkTexts[0], IntegerSet<int32_t>(ValLongChallenge(), true),
+            RunSet("ValLong benchmark 1 (decimal)", ValLongBenchmarkTexts[0],
+                   IntegerSet<int32_t>(ValLongChallenge(), true),
                    {{"ValLong_PVL_IA32_8_a", "ValLong_PVL_GEN_8_a", 1.0},
                     {"ValLong_PVL_IA32_8_a", "std::from_chars + strlen", 0.8},
                     {"ValLong_PVL_IA32_8_a", "(plain decimal loop)", 1.2}});
             break;
         case 2:
             RunSet("ValLong benchmark 2 (hexadecimal)", ValLongBenchmarkTexts[1],
-                   IntegerSet<int32_t>(ValLongChallenge(), false), {{"ValLong_PVL_IA32_8_a", "ValLong_PVL_GEN_8_a", 1.0}});
+                   IntegerSet<int32_t>(ValLongChallenge(), false),
+                   {{"ValLong_PVL_IA32_8_a", "ValLong_PVL_GEN_8_a", 1.0}});
             break;
         case 3:
             RunSet("ValInt64 benchmark 1 (decimal)", ValInt64BenchmarkTexts[0],
-                   IntegerSet<int64_t>(ValInt64Challenge(), true), {{"ValInt64_PVL_IA32_8_a", "ValInt64_PVL_GEN_8_a", 1.0}});
+                   IntegerSet<int64_t>(ValInt64Challenge(), true),
+                   {{"ValInt64_PVL_IA32_8_a", "ValInt64_PVL_GEN_8_a", 1.0}});
             break;
         case 4:
             RunSet("ValInt64 benchmark 2 (hexadecimal)", ValInt64BenchmarkTexts[1],
-                   IntegerSet<int64_t>(ValInt64Challenge(), false), {{"ValInt64_PVL_IA32_8_a", "ValInt64_PVL_GEN_8_a", 1.0}});
+                   IntegerSet<int64_t>(ValInt64Challenge(), false),
+                   {{"ValInt64_PVL_IA32_8_a", "ValInt64_PVL_GEN_8_a", 1.0}});
             break;
         case 5:
         case 6:
@@ -281,7 +286,9 @@ int main(int argc, char** argv)
                    {{"ValExt_PVL_IA32_8_a", "ValExt_PVL_GEN_8_a", 1.0}, {"ValExt_PVL_IA32_8_a", "strtold", 0.4}});
             break;
         }
-        default: std::fprintf(stderr, "no benchmark text set %d (1..7)\n", set); return 1;
+        default:
+            std::fprintf(stderr, "no benchmark text set %d (1..7)\n", set);
+            return 1;
         }
     }
     FinalizeModules();

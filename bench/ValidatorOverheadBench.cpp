@@ -172,7 +172,7 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -194,8 +194,8 @@ int main(int argc, char** argv)
     };
     // The routine must meet the tables, or the comparison would time a different path.
     bool allWithin = true;
-    for (TValidatorFunction table : {&ValLongValidator1, &ValLongValidator2, &ValLongValidator3,
-                                     &ValLongValidator4, &ValLongValidator5}) {
+    for (TValidatorFunction table :
+         {&ValLongValidator1, &ValLongValidator2, &ValLongValidator3, &ValLongValidator4, &ValLongValidator5}) {
         TZentakChallengeCallback callback;
         callback.MessageHandler = [](const std::string& text) { std::printf("  %s\n", text.c_str()); };
         allWithin = table(reinterpret_cast<TCodePointer>(Candidate), callback) && allWithin;

@@ -281,7 +281,7 @@ TEST_F(AtomicFileSaveTest, LinkChainToProcSelfFdWritesIntoThePipe)
     ASSERT_EQ(symlink(fdLink.c_str(), stdoutLink.c_str()), 0);
     ASSERT_EQ(symlink("stdout", report.c_str()), 0);
     const std::string text = Lines();
-    ASSERT_LT(text.size(), 4096u); // fits the pipe, no reader thread needed
+    ASSERT_LT(text.size(), 4096u);  // fits the pipe, no reader thread needed
     const std::string error = SaveError(report, text);
     close(fds[1]);
     const std::string received = DrainPipe(fds[0]);
@@ -354,7 +354,7 @@ TEST_F(AtomicFileSaveTest, WritesIntoADeviceAndKeepsIt)
         const char* Name;
         unsigned Major;
         unsigned Minor;
-        int WriteError; // 0: the save succeeds
+        int WriteError;  // 0: the save succeeds
     } cases[] = {{"null", 1, 3, 0}, {"full", 1, 7, ENOSPC}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -381,4 +381,4 @@ TEST_F(AtomicFileSaveTest, WritesIntoADeviceAndKeepsIt)
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"full", "null"}));
 }
 
-} // namespace
+}  // namespace

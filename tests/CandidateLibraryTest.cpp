@@ -62,7 +62,7 @@ const char* const kInvalidText = "that is not a valid text (unreadable, over 255
 struct TRefusal {
     TRefusal(std::string file, std::string reason, std::string rest = {}, bool inThisProcess = true)
         : File(std::move(file)), Reason(std::move(reason)), Rest(std::move(rest)), InThisProcess(inThisProcess)
-    { }
+    {}
     std::string File;
     // The reason begins with Reason; the rest of it matches Rest (empty: nothing follows).
     std::string Reason;
@@ -152,7 +152,7 @@ const zentak_candidate* TableOf(const std::string& file, int& count)
     return entries;
 }
 
-class CandidateLibraryTest : public TModulesTest { };
+class CandidateLibraryTest : public TModulesTest {};
 
 // A refused library leaves nothing behind, also after a library that was accepted.
 TEST_F(CandidateLibraryTest, ARefusedLibraryRegistersNothing)

@@ -61,7 +61,7 @@ std::string Invalid(const std::string& argument)
     return "\r\n*** \"" + argument + "\" is not a valid command ***\r\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ConsoleShellTest, WindowModeUnlessAnArgumentBeginsWithMinus)
 {
@@ -69,12 +69,7 @@ TEST_F(ConsoleShellTest, WindowModeUnlessAnArgumentBeginsWithMinus)
         std::vector<std::string> arguments;
         bool window;
     } cases[] = {
-        {{}, true},
-        {{"/i"}, true},
-        {{"/i", "/v"}, true},
-        {{"-"}, false},
-        {{"foo", "-i"}, false},
-        {{"/i", "-x"}, false},
+        {{}, true}, {{"/i"}, true}, {{"/i", "/v"}, true}, {{"-"}, false}, {{"foo", "-i"}, false}, {{"/i", "-x"}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsWindowMode(c.arguments), c.window) << testing::PrintToString(c.arguments);
@@ -112,12 +107,8 @@ TEST_F(ConsoleShellTest, ExitCodeIsTwoWhenAnyArgumentWasInvalid)
         std::vector<std::string> arguments;
         int exitCode;
     } cases[] = {
-        {{"-x"}, 2},
-        {{"-i", "foo"}, 2},
-        {{"-"}, 2},
-        {{"-x", "-i"}, 2},
-        {{"-i"}, 0},
-        {{"-v", "TListedChallenge", "-i", "-h"}, 0},
+        {{"-x"}, 2},       {{"-i", "foo"}, 2}, {{"-"}, 2},
+        {{"-x", "-i"}, 2}, {{"-i"}, 0},        {{"-v", "TListedChallenge", "-i", "-h"}, 0},
     };
     for (const auto& c : cases) {
         TCapturedOutput output;
@@ -163,14 +154,15 @@ TEST_F(ConsoleShellTest, ProgressOverwritesOneLineAndIsClearedBeforeOutput)
     }
     EXPECT_EQ(output.Text(), kValidation);
     const std::string step = "\rRunning validator 1 (of 1) on function ";
-    EXPECT_EQ(progress.Text(), step + "First: step 1 of 2\x1b[K" + step + "First: step 2 of 2\x1b[K\r\x1b[K" + step +
-                                   "Second: step 1 of 2\x1b[K" + step + "Second: step 2 of 2\x1b[K\r\x1b[K");
+    EXPECT_EQ(progress.Text(),
+              step + "First: step 1 of 2\x1b[K" + step + "First: step 2 of 2\x1b[K\r\x1b[K" + step +
+                  "Second: step 1 of 2\x1b[K" + step + "Second: step 2 of 2\x1b[K\r\x1b[K");
 }
 
 TEST_F(ConsoleShellTest, WritesNothingWithoutAnOutputHandle)
 {
     TZentakConsoleModeApplication silent(-1, -1);
-    silent.Run({"-i", "foo", "-v"}); // must not fail
+    silent.Run({"-i", "foo", "-v"});  // must not fail
     EXPECT_EQ(silent.ExitCode(), 2);
     TCapturedOutput output;
     TZentakConsoleModeApplication application(output.Handle(), -1);

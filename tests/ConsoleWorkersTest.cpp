@@ -39,10 +39,10 @@ public:
 void RegisterTestChallenge()
 {
     TZentakChallenge* challenge = RegisterChallenge(&CreateChallenge<TConsoleWorkersChallenge>);
-    challenge->RegisterFunction(MakeChallengeFunction(
-        "Correct", "", reinterpret_cast<TCodePointer>(&ValLong_PVL_GEN_8_a), 0, 2));
-    challenge->RegisterFunction(MakeChallengeFunction(
-        "OffByOneAbove", "", reinterpret_cast<TCodePointer>(&OffByOneAbove), 0, 2));
+    challenge->RegisterFunction(
+        MakeChallengeFunction("Correct", "", reinterpret_cast<TCodePointer>(&ValLong_PVL_GEN_8_a), 0, 2));
+    challenge->RegisterFunction(
+        MakeChallengeFunction("OffByOneAbove", "", reinterpret_cast<TCodePointer>(&OffByOneAbove), 0, 2));
 }
 
 const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenge);
@@ -119,4 +119,4 @@ TEST_F(ConsoleWorkersTest, WorkersPrintTheLinesOfTheRunInThisProcess)
     EXPECT_EQ(CountChildProcesses(), 0);
 }
 
-} // namespace
+}  // namespace

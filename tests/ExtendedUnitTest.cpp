@@ -16,11 +16,8 @@ TEST(ExtendedUnitTest, OverflowOfFiniteInputsThrowsWithTheMessage)
         Extended A, B;
         const char* Name;
     } cases[] = {
-        {ExtMul, big, 2.0L, "mul"},
-        {ExtMul, -big, 2.0L, "mul negative"},
-        {ExtDiv, big, 0.5L, "div"},
-        {ExtAdd, big, big, "add"},
-        {ExtSub, -big, big, "sub"},
+        {ExtMul, big, 2.0L, "mul"}, {ExtMul, -big, 2.0L, "mul negative"}, {ExtDiv, big, 0.5L, "div"},
+        {ExtAdd, big, big, "add"},  {ExtSub, -big, big, "sub"},
     };
     for (const auto& c : cases) {
         try {
@@ -78,10 +75,10 @@ TEST(ExtendedUnitTest, SetAndCheckTheControlWord)
     uint16_t saved;
     __asm__ volatile("fnstcw %0" : "=m"(saved));
     const uint16_t variants[] = {
-        static_cast<uint16_t>(saved & ~0x0300),           // 24-bit precision
+        static_cast<uint16_t>(saved & ~0x0300),  // 24-bit precision
         static_cast<uint16_t>((saved & ~0x0300) | 0x200),  // 53-bit precision
-        static_cast<uint16_t>(saved | 0x0C00),             // round toward zero
-        static_cast<uint16_t>(saved & ~0x0008),             // overflow unmasked
+        static_cast<uint16_t>(saved | 0x0C00),  // round toward zero
+        static_cast<uint16_t>(saved & ~0x0008),  // overflow unmasked
     };
     for (uint16_t cw : variants) {
         // Keep exceptions masked while the word is changed so no pending flag can trap.

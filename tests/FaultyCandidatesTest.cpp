@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -20,18 +20,28 @@
 #include "challenges/ValInt64Validators.h"
 #include "challenges/ValLongValidators.h"
 #include "challenges/ValValidationKit.h"
+#include "console/StartupUnit.h"
+#include "console/ZentakConsoleUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
 #include "platform/PerformanceCounter.h"
 #include "support/CaptureOutput.h"
 #include "support/TestChallenge.h"
-#include "console/StartupUnit.h"
-#include "console/ZentakConsoleUnit.h"
 
 namespace {
 
-enum class TFault { LogicError, BadAlloc, Int, String, Precision, Rounding, UnmaskedX87, UnmaskedMXCSR, IllegalInstruction };
+enum class TFault {
+    LogicError,
+    BadAlloc,
+    Int,
+    String,
+    Precision,
+    Rounding,
+    UnmaskedX87,
+    UnmaskedMXCSR,
+    IllegalInstruction
+};
 
 uint16_t ControlWord()
 {
@@ -47,14 +57,32 @@ uint32_t MXCSR()
     return mxcsr;
 }
 
-void LoadControlWord(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
-void LoadMXCSR(uint32_t mxcsr) { asm volatile("ldmxcsr %0" : : "m"(mxcsr)); }
+void LoadControlWord(uint16_t cw)
+{
+    asm volatile("fldcw %0" : : "m"(cw));
+}
+void LoadMXCSR(uint32_t mxcsr)
+{
+    asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
 
 // The control-word changes, applied to the program's own setting.
-uint16_t Precision53(uint16_t cw) { return static_cast<uint16_t>((cw & ~0x0300) | 0x0200); }
-uint16_t RoundTowardZero(uint16_t cw) { return static_cast<uint16_t>(cw | 0x0C00); }
-uint16_t X87Unmasked(uint16_t cw) { return static_cast<uint16_t>(cw & ~0x003F); }
-uint32_t MXCSRUnmasked(uint32_t mxcsr) { return mxcsr & ~0x1F80u; }
+uint16_t Precision53(uint16_t cw)
+{
+    return static_cast<uint16_t>((cw & ~0x0300) | 0x0200);
+}
+uint16_t RoundTowardZero(uint16_t cw)
+{
+    return static_cast<uint16_t>(cw | 0x0C00);
+}
+uint16_t X87Unmasked(uint16_t cw)
+{
+    return static_cast<uint16_t>(cw & ~0x003F);
+}
+uint32_t MXCSRUnmasked(uint32_t mxcsr)
+{
+    return mxcsr & ~0x1F80u;
+}
 
 void Plant(TFault fault)
 {
@@ -94,7 +122,7 @@ double MiniBenchmark(TCodePointer address, TZentakChallengeCallback&)
     for (int i = 0; i < 300; ++i)
         candidate("12345", code);
     return static_cast<double>(QueryPerformanceCounterTicks() - start) * 1000.0 /
-           static_cast<double>(QueryPerformanceFrequencyValue());
+        static_cast<double>(QueryPerformanceFrequencyValue());
 }
 
 struct TValLongCase {
@@ -129,8 +157,7 @@ public:
     TFaultyChallenge()
         : TTestChallenge(TCase::kClassName + 1, {&MiniBenchmark<typename TCase::TTraits::TFunction>},
                          {TCase::kTableValidator, &AfterEndProbe<typename TCase::TTraits>}, TCase::kClassName)
-    {
-    }
+    {}
 };
 
 template <class TCase>
@@ -202,14 +229,16 @@ std::vector<TFaultRow> FaultRows()
         {"bad_alloc", TFault::BadAlloc,
          only([](const char* run) { return Uncaught("std::bad_alloc", run, "'std::bad_alloc'"); })},
         {"int", TFault::Int, only([](const char* run) { return Uncaught("unknown", run, "'unknown exception'"); })},
-        {"string", TFault::String, only([](const char* run) { return Uncaught("unknown", run, "'unknown exception'"); })},
+        {"string", TFault::String,
+         only([](const char* run) { return Uncaught("unknown", run, "'unknown exception'"); })},
         {"precision", TFault::Precision, [=](const char*) { return std::vector<std::string>{x87(Precision53(cw))}; }},
         {"rounding", TFault::Rounding, [=](const char*) { return std::vector<std::string>{x87(RoundTowardZero(cw))}; }},
         {"x87 unmasked", TFault::UnmaskedX87, trapOrChange(x87(X87Unmasked(cw)))},
         {"MXCSR unmasked", TFault::UnmaskedMXCSR,
          trapOrChange("MXCSR left changed: " + Hex4(mxcsr) + " became " + Hex4(MXCSRUnmasked(mxcsr)))},
-        {"ud2", TFault::IllegalInstruction,
-         only([](const char* run) { return Uncaught("EIllegalInstruction", run, "'Illegal instruction at address *"); })},
+        {"ud2", TFault::IllegalInstruction, only([](const char* run) {
+             return Uncaught("EIllegalInstruction", run, "'Illegal instruction at address *");
+         })},
     };
 }
 
@@ -313,7 +342,8 @@ TEST_P(FaultyCandidatesTest, ThroughTheConsoleEntry)
         const std::string report((std::istreambuf_iterator<char>(reportFile)), std::istreambuf_iterator<char>());
         std::remove(reportName.c_str());
         rmdir(folder);
-        EXPECT_TRUE(std::regex_search(report, std::regex("\r\nFaulty +[0-9A-F]+ +FAILED +\r\nCorrect +[0-9A-F]+ +passed +\r\n")))
+        EXPECT_TRUE(std::regex_search(
+            report, std::regex("\r\nFaulty +[0-9A-F]+ +FAILED +\r\nCorrect +[0-9A-F]+ +passed +\r\n")))
             << report;
         const std::string text = output.Text();
         std::vector<std::string> lines;
@@ -339,4 +369,4 @@ std::string ChallengeName(const testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P(AllThreeChallenges, FaultyCandidatesTest, testing::Values(0, 1, 2), ChallengeName);
 
-} // namespace
+}  // namespace

@@ -148,8 +148,8 @@ TEST(FormatGeneralTest, RandomBitPatternsMatchPrintf)
         values.push_back(FromBits(significand & ~(uint64_t(1) << 63), sign));
         if (i % 100 == 0) {
             values.push_back(FromBits(significand | (uint64_t(1) << 63), sign));
-            values.push_back(FromBits(significand & ~(uint64_t(1) << 63),
-                                      static_cast<uint16_t>(sign | (1 + random() % 0x7FFE))));
+            values.push_back(
+                FromBits(significand & ~(uint64_t(1) << 63), static_cast<uint16_t>(sign | (1 + random() % 0x7FFE))));
         }
     }
     ExpectPrintfTexts(values, "random bits");
@@ -165,8 +165,8 @@ TEST(FormatGeneralTest, ExactTiesRoundToEven)
         {1000000000000035.0L, "1.00000000000004E15"},
         {-1000000000000025.0L, "-1.00000000000002E15"},
         {10000000000000250.0L, "1.00000000000002E16"},
-        {1.000030517578125L, "1.00003051757812"},     // 1 + 2^-15
-        {1.000091552734375L, "1.00009155273438"},     // 1 + 3 * 2^-15
+        {1.000030517578125L, "1.00003051757812"},  // 1 + 2^-15
+        {1.000091552734375L, "1.00009155273438"},  // 1 + 3 * 2^-15
         {9999999999999995.0L, "1E16"},
     };
     for (const auto& c : cases)

@@ -84,4 +84,4 @@ TEST(FormatSettingsTest, UnknownLocaleGivesTheDefaults)
     EXPECT_EQ(FormatSettingsOfLocale("C").LongTimeFormat, "hh:nn:ss");
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::time_t kMoment = 1700000000; // 2023-11-14 22:13:20 UTC
+constexpr std::time_t kMoment = 1700000000;  // 2023-11-14 22:13:20 UTC
 
 std::deque<double> Scores;
 
@@ -104,7 +104,7 @@ TEST_F(ReportCompositionTest, BenchmarkReportOneRowPerRunSortedWithWorstSpread)
     // The machine table follows the decimal separator too, so it is laid out per setting.
     const auto head = [] {
         return "Benchmark report\r\n\r\n" + MachineTable() +
-               "Benchmark report for Bench challenge (B&V version 1.2)\r\n\r\n";
+            "Benchmark report for Bench challenge (B&V version 1.2)\r\n\r\n";
     };
     const std::string tail = "\r\n\r\n\r\n\r\n";
 
@@ -240,7 +240,7 @@ TEST_F(ReportCompositionTest, FailingStepClosesEverythingOpenAndPassesOn)
     struct Case {
         std::string Trigger;
         TReportKind Kind;
-        std::vector<std::string> Open; // what is open when the trigger throws, outermost first
+        std::vector<std::string> Open;  // what is open when the trigger throws, outermost first
     };
     const Case cases[] = {
         {"CPU:", rkBenchmark, {"BeginSection", "BeginTable", "BeginRow"}},
@@ -285,9 +285,16 @@ TEST_F(ReportCompositionTest, FormatTimeRoundsHalvesAwayFromZero)
         double Value;
         const char* Text;
     } cases[] = {
-        {std::nan(""), ""},   {inf, "failed"},   {-inf, "failed"},           {2.5, "3"},
-        {3.5, "4"},           {0.4, "0"},        {1234567.49, "1234567"},    {0.0, "0"},
-        {4294967295.0, "4294967295"},            {1e15 + 0.5, "1000000000000001"},
+        {std::nan(""), ""},
+        {inf, "failed"},
+        {-inf, "failed"},
+        {2.5, "3"},
+        {3.5, "4"},
+        {0.4, "0"},
+        {1234567.49, "1234567"},
+        {0.0, "0"},
+        {4294967295.0, "4294967295"},
+        {1e15 + 0.5, "1000000000000001"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatTime(c.Value), c.Text) << c.Value;
@@ -303,9 +310,8 @@ TEST_F(ReportCompositionTest, FormatSpreadIsAPercentageWithTheDecimalSeparator)
         const char* Point;
         const char* Comma;
     } cases[] = {
-        {0.0456, "4.6%", "4,6%"}, {0.0123, "1.2%", "1,2%"}, {0.0, "0.0%", "0,0%"},
-        {1.0, "100.0%", "100,0%"}, {0.00049, "0.0%", "0,0%"}, {0.00051, "0.1%", "0,1%"},
-        {std::nan(""), "", ""},
+        {0.0456, "4.6%", "4,6%"},  {0.0123, "1.2%", "1,2%"},  {0.0, "0.0%", "0,0%"},  {1.0, "100.0%", "100,0%"},
+        {0.00049, "0.0%", "0,0%"}, {0.00051, "0.1%", "0,1%"}, {std::nan(""), "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatSpread(c.Value, point), c.Point) << c.Value;
@@ -347,4 +353,4 @@ TEST_F(ReportCompositionTest, FormatReportDateTimeInTheUserFormats)
     }
 }
 
-} // namespace
+}  // namespace

@@ -37,8 +37,7 @@ std::vector<TLayoutCase> LayoutCases()
              w.EndTable();
          },
          "Name Align  \r\n---- -----  \r\nIA32 passed \r\n\r\n",
-         "\"Name\",\"Align\"\r\n\"IA32\",\"passed\"\r\n\r\n\r\n",
-         "Name\tAlign\r\nIA32\tpassed\r\n\r\n\r\n"},
+         "\"Name\",\"Align\"\r\n\"IA32\",\"passed\"\r\n\r\n\r\n", "Name\tAlign\r\nIA32\tpassed\r\n\r\n\r\n"},
         {"UnderlineIsHeaderLongPaddedToColumn",
          [](TReportWriter& w) {
              w.BeginTable("Results");
@@ -60,8 +59,7 @@ std::vector<TLayoutCase> LayoutCases()
              w.EndTable();
          },
          "A   Bee \r\n-   --- \r\nCcc \r\n--- \r\nd   e   \r\n\r\n",
-         "\"A\",\"Bee\"\r\n\"Ccc\"\r\n\"d\",\"e\"\r\n\r\n\r\n",
-         "A\tBee\r\nCcc\r\nd\te\r\n\r\n\r\n"},
+         "\"A\",\"Bee\"\r\n\"Ccc\"\r\n\"d\",\"e\"\r\n\r\n\r\n", "A\tBee\r\nCcc\r\nd\te\r\n\r\n\r\n"},
         {"ShortRowEndsEarlier",
          [](TReportWriter& w) {
              w.BeginTable("");
@@ -71,8 +69,7 @@ std::vector<TLayoutCase> LayoutCases()
              w.AddRow({"e", "ff"}, false);
              w.EndTable();
          },
-         "ab c  xyz \r\nd  \r\n\r\ne  ff \r\n\r\n",
-         "\"ab\",\"c\",\"xyz\"\r\n\"d\"\r\n\r\n\"e\",\"ff\"\r\n\r\n\r\n",
+         "ab c  xyz \r\nd  \r\n\r\ne  ff \r\n\r\n", "\"ab\",\"c\",\"xyz\"\r\n\"d\"\r\n\r\n\"e\",\"ff\"\r\n\r\n\r\n",
          "ab\tc\txyz\r\nd\r\n\r\ne\tff\r\n\r\n\r\n"},
         {"QuotesSeparatorsLineEndsAndEmptyCells",
          [](TReportWriter& w) {
@@ -80,8 +77,7 @@ std::vector<TLayoutCase> LayoutCases()
              w.AddRow({"a \"b\" c", "", "x,y", "l1\r\nl2"}, false);
              w.EndTable();
          },
-         "a \"b\" c  x,y l1\r\nl2 \r\n\r\n",
-         "\"a \"\"b\"\" c\",\"\",\"x,y\",\"l1\r\nl2\"\r\n\r\n\r\n",
+         "a \"b\" c  x,y l1\r\nl2 \r\n\r\n", "\"a \"\"b\"\" c\",\"\",\"x,y\",\"l1\r\nl2\"\r\n\r\n\r\n",
          "a \"b\" c\t\tx,y\tl1\r\nl2\r\n\r\n\r\n"},
         {"TableWithoutCells",
          [](TReportWriter& w) {
@@ -335,4 +331,4 @@ TEST_F(ReportWriterUnitTest, StreamWithoutAHandleIsAStreamError)
     EXPECT_EQ(w.GetText(), "x\r\n");
 }
 
-} // namespace
+}  // namespace

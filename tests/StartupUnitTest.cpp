@@ -144,4 +144,4 @@ TEST_F(StartupUnitTest, EveryKindOfEscapingExceptionIsOneLineAndExitCodeOne)
     }
 }
 
-} // namespace
+}  // namespace

@@ -105,11 +105,14 @@ struct TDescriptionCase {
 std::vector<TDescriptionCase> DescriptionCases()
 {
     return {
-        {"SingleProcessorNoSuffix",
-         TFakeCPU("GenuineIntel", 2).Signature(0, 6, 8, 3), 1000040000.0, '.',
+        {"SingleProcessorNoSuffix", TFakeCPU("GenuineIntel", 2).Signature(0, 6, 8, 3), 1000040000.0, '.',
          "Intel Pentium III [Coppermine] (GenuineIntel, type 0, family 6, model 8, stepping 3), 1000.0 MHz", 0},
         {"DualCoreWithoutThreads",
-         TFakeCPU("GenuineIntel", 10).Signature(0, 6, 15, 6).Threads(2).IntelCores(2).System(2, false)
+         TFakeCPU("GenuineIntel", 10)
+             .Signature(0, 6, 15, 6)
+             .Threads(2)
+             .IntelCores(2)
+             .System(2, false)
              .Brand("  Intel(R) Core(TM)2 CPU 6600 @ 2.40GHz"),
          2400123456.0, '.',
          "Intel(R) Core(TM)2 CPU 6600 @ 2.40GHz (GenuineIntel, type 0, family 6, model F, stepping 6), "
@@ -126,7 +129,11 @@ std::vector<TDescriptionCase> DescriptionCases()
          "2 physical CPUs",
          1},
         {"ExtendedFamilyAndModelDigits",
-         TFakeCPU("AuthenticAMD", 5).Signature(0, 15, 2, 3, 1, 0).Threads(4).AMDCores(4).System(4, false)
+         TFakeCPU("AuthenticAMD", 5)
+             .Signature(0, 15, 2, 3, 1, 0)
+             .Threads(4)
+             .AMDCores(4)
+             .System(4, false)
              .Brand("AMD Phenom(tm) 9500 Quad-Core Processor"),
          2200000000.0, '.',
          "AMD Phenom(tm) 9500 Quad-Core Processor (AuthenticAMD, type 0, family 01F, model 02, stepping 3), "
@@ -136,25 +143,37 @@ std::vector<TDescriptionCase> DescriptionCases()
          TFakeCPU("GenuineIntel", 2).Signature(2, 15, 3, 4, 0, 1).System(1, false), 3400000000.0, '.',
          "GenuineIntel, type 2, family 00F, model 13, stepping 4, 3400.0 MHz", 0},
         {"AMDDualCoreByExtendedLeaf",
-         TFakeCPU("AuthenticAMD", 1).Signature(0, 15, 11, 1).Threads(2).AMDCores(2).System(2, true)
+         TFakeCPU("AuthenticAMD", 1)
+             .Signature(0, 15, 11, 1)
+             .Threads(2)
+             .AMDCores(2)
+             .System(2, true)
              .Brand("AMD Athlon(tm) 64 X2 Dual Core Processor 4200+"),
          2000000000.0, '.',
-         "AMD Athlon(tm) 64 X2 Dual Core Processor 4200+ (AuthenticAMD, type 0, family 00F, model 0B, stepping 1), 2000.0 MHz, "
-              "2 CPU cores, 1 physical CPUs",
+         "AMD Athlon(tm) 64 X2 Dual Core Processor 4200+ (AuthenticAMD, type 0, family 00F, model 0B, stepping 1), "
+         "2000.0 MHz, "
+         "2 CPU cores, 1 physical CPUs",
          0},
         {"AMDQuotientZeroCountsAsOne",
-         TFakeCPU("AuthenticAMD", 1).Signature(0, 15, 5, 0).Threads(1).AMDCores(2).System(2, true)
+         TFakeCPU("AuthenticAMD", 1)
+             .Signature(0, 15, 5, 0)
+             .Threads(1)
+             .AMDCores(2)
+             .System(2, true)
              .Brand("AMD Opteron(tm) Processor 165"),
          1800000000.0, '.',
          "AMD Opteron(tm) Processor 165 (AuthenticAMD, type 0, family 00F, model 05, stepping 0), 1800.0 MHz, "
-              "2 CPU cores, 1 physical CPUs",
+         "2 CPU cores, 1 physical CPUs",
          0},
         {"AMDWithoutExtendedCountLeafHasOneCore",
          TFakeCPU("AuthenticAMD", 1).Signature(0, 6, 10, 0).Threads(2).System(2, true), 1833333333.0, '.',
-         "AMD Athlon [Barton] (AuthenticAMD, type 0, family 6, model A, stepping 0), 1833.3 MHz, 2 physical CPUs",
-         0},
+         "AMD Athlon [Barton] (AuthenticAMD, type 0, family 6, model A, stepping 0), 1833.3 MHz, 2 physical CPUs", 0},
         {"ThreadsAndCoresTogether",
-         TFakeCPU("GenuineIntel", 11).Signature(0, 6, 10, 5).Threads(16).IntelCores(8).System(16, true)
+         TFakeCPU("GenuineIntel", 11)
+             .Signature(0, 6, 10, 5)
+             .Threads(16)
+             .IntelCores(8)
+             .System(16, true)
              .Brand("Intel(R) Xeon(R) CPU"),
          2600000000.0, ',',
          "Intel(R) Xeon(R) CPU (GenuineIntel, type 0, family 6, model A, stepping 5), 2600,0 MHz, 16 logical CPUs, "
@@ -166,8 +185,7 @@ std::vector<TDescriptionCase> DescriptionCases()
          "Intel Pentium M Core Duo [Yonah] (GenuineIntel, type 0, family 6, model E, stepping 8), 1666.7 MHz, "
          "2 CPU cores, 1 physical CPUs",
          0},
-        {"UnknownVendorKeepsBareSignature",
-         TFakeCPU("CyrixInstead", 1).Signature(0, 5, 2, 0), 133333333.0, '.',
+        {"UnknownVendorKeepsBareSignature", TFakeCPU("CyrixInstead", 1).Signature(0, 5, 2, 0), 133333333.0, '.',
          "CyrixInstead, type 0, family 5, model 2, stepping 0, 133.3 MHz", 0},
         {"NoBasicLeavesGivesNoText", TFakeCPU("GenuineIntel", 0).System(2, true), 100000000.0, '.',
          ", 100.0 MHz, 2 physical CPUs", 0},
@@ -296,8 +314,8 @@ TEST(SystemInfoUnitTest, ThisMachineDescriptionShapeAndMeasuredOnce)
     const std::string suffix = counts.LogicalProcessors > 1 ? ", [0-9]+ physical CPUs" : "";
     const std::regex shape("(.+ \\()?" + vendor +
                            ", type [0-9A-F], family [0-9A-F]+, model [0-9A-F]+, stepping [0-9A-F]\\)?, "
-                           "[0-9]+[" + separator + "][0-9] MHz(, [0-9]+ logical CPUs)?(, [0-9]+ CPU cores)?" +
-                           suffix);
+                           "[0-9]+[" +
+                           separator + "][0-9] MHz(, [0-9]+ logical CPUs)?(, [0-9]+ CPU cores)?" + suffix);
     EXPECT_TRUE(std::regex_match(first, shape)) << first;
 
     const double mhz = GetCPUClockHz() / 1e6;
@@ -333,7 +351,8 @@ TEST(SystemInfoUnitTest, CompileFlagsFormsOfSwitches)
         {"-O3 -g -fno-omit-frame-pointer -Wall -Wextra -I/x", "O3,omit-frame-pointer-,g+"},
         {"-Os -falign-functions=32 -march=native -DNDEBUG", "Os+,align-functions32,march=native,NDEBUG+,g-"},
         {"  -O2   -O0  ", "O0,g-"},
-        {"-O1 -fsanitize=address,undefined -fno-sanitize-recover=all", "O1,sanitize=address+undefined,no-sanitize-recover=all,g-"},
+        {"-O1 -fsanitize=address,undefined -fno-sanitize-recover=all",
+         "O1,sanitize=address+undefined,no-sanitize-recover=all,g-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatCompileFlags(c.Flags), c.Expected) << c.Flags;
@@ -346,7 +365,9 @@ TEST(SystemInfoUnitTest, CompileFlagsOfThisBuild)
     EXPECT_NE(flags.find("non-call-exceptions+"), std::string::npos) << flags;
     // Every entry is a name with its state: "+", "-", a number or "=value"; the first is the
     // optimisation level. A sanitizer build's flags hold list values and must parse the same.
-    EXPECT_TRUE(std::regex_match(flags, std::regex("O([0-9]|[a-z]+\\+)(,[A-Za-z_][A-Za-z0-9_.-]*([+-]|[0-9]+|=[^,=]+))*"))) << flags;
+    EXPECT_TRUE(
+        std::regex_match(flags, std::regex("O([0-9]|[a-z]+\\+)(,[A-Za-z_][A-Za-z0-9_.-]*([+-]|[0-9]+|=[^,=]+))*")))
+        << flags;
     EXPECT_NE(GetCompilerName().find(__VERSION__), std::string::npos) << GetCompilerName();
 }
 
@@ -381,4 +402,4 @@ TEST(SystemInfoUnitTest, ProgramVersionThreeNumbersOrUnknown)
     EXPECT_EQ(ProgramVersionText("0.7.2beta"), "Unknown");
 }
 
-} // namespace
+}  // namespace

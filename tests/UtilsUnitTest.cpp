@@ -15,7 +15,9 @@ TEST(UtilsUnitTest, QuoteLiteralRendersEveryByteVisibly)
         {"it's", "'it''s'"},
         {"'", "''''"},
         {"\nx", "#10'x'"},
-        {"\xE9" "e", "#233'e'"},
+        {"\xE9"
+         "e",
+         "#233'e'"},
         {"\x01\x02", "#1#2"},
         {std::string("a\0b", 3), "'a'#0'b'"},
         {"\x7F", "'\x7F'"},

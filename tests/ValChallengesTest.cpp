@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "challenges/ValContract.h"
 #include "challenges/ValBenchmarkKit.h"
+#include "challenges/ValContract.h"
 #include "challenges/ZentakChallengeValExtUnit.h"
 #include "challenges/ZentakChallengeValInt64Unit.h"
 #include "challenges/ZentakChallengeValLongUnit.h"
@@ -64,7 +64,7 @@ const std::string& Entry(const TBenchmarkTextTable& table, int32_t i)
     return Texts(table).at(static_cast<std::size_t>(i - table.Low));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -143,7 +143,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ValChallengesTest, BenchmarkTextEntriesByIndex)
 {
@@ -186,9 +186,8 @@ TEST_F(ValChallengesTest, SizesOfTheBenchmarkTextArrays)
         const TBenchmarkTextTable& table;
         std::size_t entries;
     } cases[] = {
-        {ValLongBenchmarkTexts[0], 1099999},  {ValLongBenchmarkTexts[1], 1099999},
-        {ValInt64BenchmarkTexts[0], 1099999}, {ValInt64BenchmarkTexts[1], 1099999},
-        {ValExtBenchmarkTexts[0], 1009999},   {ValExtBenchmarkTexts[1], 1009999},
+        {ValLongBenchmarkTexts[0], 1099999},  {ValLongBenchmarkTexts[1], 1099999}, {ValInt64BenchmarkTexts[0], 1099999},
+        {ValInt64BenchmarkTexts[1], 1099999}, {ValExtBenchmarkTexts[0], 1009999},  {ValExtBenchmarkTexts[1], 1009999},
         {ValExtBenchmarkTexts[2], 1000000},
     };
     for (const auto& c : cases)
@@ -294,8 +293,7 @@ TEST_F(ValChallengesTest, RaisingCandidateScoresMinusOneAndLeavesNoText)
         long faultAtCall;
         const char* message;
     } cases[] = {
-        {ValExtChallenge(), 2, Record(&RaisesAtOnce), 0,
-         "Uncaught EConvertError exception in benchmark 3: 'it''s'"},
+        {ValExtChallenge(), 2, Record(&RaisesAtOnce), 0, "Uncaught EConvertError exception in benchmark 3: 'it''s'"},
         {ValLongChallenge(), 1, Record(&FaultsLater), 3000000, "Uncaught EAccessViolation exception in benchmark 2: "},
     };
     for (auto c : cases) {

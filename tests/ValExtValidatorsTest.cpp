@@ -17,7 +17,20 @@
 namespace {
 
 // One deviation from the conforming candidate, on one text only.
-enum class TFaultKind { None, Nan, UlpUp, UlpDown, ValuePlusOne, CodePlusOne, CodeZero, Reference, Relative13, Relative15, Return1em17, Return1em15 };
+enum class TFaultKind {
+    None,
+    Nan,
+    UlpUp,
+    UlpDown,
+    ValuePlusOne,
+    CodePlusOne,
+    CodeZero,
+    Reference,
+    Relative13,
+    Relative15,
+    Return1em17,
+    Return1em15
+};
 
 struct TFault {
     TFaultKind Kind = TFaultKind::None;
@@ -131,7 +144,7 @@ TExtBits BitsOf(Extended x)
     return bits;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ValExtValidatorsTest, TableValuesHaveTheirBitPatterns)
 {
@@ -185,9 +198,13 @@ TEST_F(ValExtValidatorsTest, FaultsOnSingleTextsAreFoundAsTheTablesDefine)
         // A positive expected value allows value / 10^14; a negative one only itself.
         {1, TFaultKind::UlpUp, "123456789012345678901234567890", {}},
         {1, TFaultKind::UlpDown, "123456789012345678901234567890", {}},
-        {1, TFaultKind::UlpUp, "-123456789012345678901234567890",
+        {1,
+         TFaultKind::UlpUp,
+         "-123456789012345678901234567890",
          {"Val('-123456789012345678901234567890') returned Value -1.23456789012346E+029"}},
-        {1, TFaultKind::UlpDown, "-123456789012345678901234567890x",
+        {1,
+         TFaultKind::UlpDown,
+         "-123456789012345678901234567890x",
          {"Val('-123456789012345678901234567890x') returned Value -1.23456789012346E+029"}},
         {1, TFaultKind::UlpUp, "-2147483649", {"Val('-2147483649') returned Value -2.14748364900000E+009"}},
         {1, TFaultKind::CodePlusOne, "+e 1", {"Val('+e 1') returned Code 4"}},
@@ -206,7 +223,9 @@ TEST_F(ValExtValidatorsTest, FaultsOnSingleTextsAreFoundAsTheTablesDefine)
         {1, TFaultKind::Reference, ".", {"Val('.') returned Code 0", "Val('.') returned Code 0"}},
         {1, TFaultKind::Reference, " .", {"Val(' .') returned Code 0", "Val(' .') returned Code 0"}},
         {1, TFaultKind::Reference, "-1x", {"Val('-1x') returned Value 1.00000000000000E+000"}},
-        {1, TFaultKind::Reference, "-123456789012345678901234567890x",
+        {1,
+         TFaultKind::Reference,
+         "-123456789012345678901234567890x",
          {"Val('-123456789012345678901234567890x') returned Value 1.23456789012346E+029"}},
         // Validator 2 compares exactly; its texts just past the 32-bit limits by position only.
         {2, TFaultKind::UlpUp, "12345", {"Val('12345') returned Value 1.23450000000000E+004"}},

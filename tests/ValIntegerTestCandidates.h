@@ -8,10 +8,10 @@
 #include "challenges/ValHexDigits.h"
 
 struct TValLongQuirks {
-    bool AcceptTrailingBlank = false;   // "12 " converts whole
-    bool ReadByteBeforeText = false;    // touches S[-1]
-    bool ReadPastTerminator = false;    // touches the eight bytes after the terminator
-    bool ZeroLengthIsNumber = false;    // a pointer to a zero byte converts to 0 with Code 0
+    bool AcceptTrailingBlank = false;  // "12 " converts whole
+    bool ReadByteBeforeText = false;  // touches S[-1]
+    bool ReadPastTerminator = false;  // touches the eight bytes after the terminator
+    bool ZeroLengthIsNumber = false;  // a pointer to a zero byte converts to 0 with Code 0
 };
 
 // Inlined so that the conforming form is compiled without the fault switches.

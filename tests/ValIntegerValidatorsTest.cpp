@@ -157,7 +157,7 @@ protected:
     TZentakChallengeFunction* WrongLowerHex = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 // Every departure of the reference from the table is its own message: a hexadecimal prefix
 // without digits reports one position too far, the out-of-range decimal texts report the

@@ -80,9 +80,28 @@ TDeparture DepartureOf(const std::string& text)
 std::string RandomText(std::mt19937& random)
 {
     static const char* const kPieces[] = {
-        " ", "-", "+", "$", "x", "X", "0x", "0X", "0", "\x80", "\xFF", "g", "F", "a",
-        "9223372036854775807", "9223372036854775808", "9223372036854775809", "922337203685477580",
-        "18446744073709551615", "FFFFFFFFFFFFFFFF", "0FFFFFFFFFFFFFFF", "8000000000000000",
+        " ",
+        "-",
+        "+",
+        "$",
+        "x",
+        "X",
+        "0x",
+        "0X",
+        "0",
+        "\x80",
+        "\xFF",
+        "g",
+        "F",
+        "a",
+        "9223372036854775807",
+        "9223372036854775808",
+        "9223372036854775809",
+        "922337203685477580",
+        "18446744073709551615",
+        "FFFFFFFFFFFFFFFF",
+        "0FFFFFFFFFFFFFFF",
+        "8000000000000000",
     };
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     std::string text;
@@ -119,8 +138,8 @@ TEST(ValMSQUnitTest, AgreesWithTheReferenceExceptInItsThreeDepartures)
             }
         }
         if (!agrees && ++failures <= 20)
-            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; MSQ " << result
-                          << ", " << code;
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; MSQ "
+                          << result << ", " << code;
     };
     ForEachShortText(compare);
     std::mt19937 random(4711);

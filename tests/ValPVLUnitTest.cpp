@@ -40,12 +40,60 @@ void ExpectOutcome(TRoutine routine, const char* text, const TOutcome<T>& expect
 }
 
 const std::vector<std::string> kProbeTexts = {
-    "", " ", "   ", "-", "+", "$", "x", "X", "0", "00", "0x", "0X", "-$", "+x", "-0x", "7", "12", "-12",
-    "1234567", "12345678", "123456789", "2147483647", "2147483648", "-2147483648", "21474836480",
-    "9223372036854775807", "9223372036854775808", "92233720368547758080", "$F", "$FFFFFFFF",
-    "$FFFFFFFFF", "x7fffffff", "0x8000000000000000", "$FFFFFFFFFFFFFFFFF", "12a", "1x", "\x80", "5\xFF",
-    ".", "-.", "1.", ".5", "1.5", "1e", "1e+", "1e-", "e5", "1.5e-3", "2.5E3", "1.2.3", "1e5x",
-    "  -0X7fFfFfFf", "\t1", "1 ",
+    "",
+    " ",
+    "   ",
+    "-",
+    "+",
+    "$",
+    "x",
+    "X",
+    "0",
+    "00",
+    "0x",
+    "0X",
+    "-$",
+    "+x",
+    "-0x",
+    "7",
+    "12",
+    "-12",
+    "1234567",
+    "12345678",
+    "123456789",
+    "2147483647",
+    "2147483648",
+    "-2147483648",
+    "21474836480",
+    "9223372036854775807",
+    "9223372036854775808",
+    "92233720368547758080",
+    "$F",
+    "$FFFFFFFF",
+    "$FFFFFFFFF",
+    "x7fffffff",
+    "0x8000000000000000",
+    "$FFFFFFFFFFFFFFFFF",
+    "12a",
+    "1x",
+    "\x80",
+    "5\xFF",
+    ".",
+    "-.",
+    "1.",
+    ".5",
+    "1.5",
+    "1e",
+    "1e+",
+    "1e-",
+    "e5",
+    "1.5e-3",
+    "2.5E3",
+    "1.2.3",
+    "1e5x",
+    "  -0X7fFfFfFf",
+    "\t1",
+    "1 ",
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -89,7 +137,10 @@ const TPairCase<int32_t> kLongCases[] = {
     {"12 ", {12, 3}, {12, 3}},
     {"\t1", {0, 1}, {0, 1}},
     {"+-1", {0, 2}, {0, 2}},
-    {"\x80" "1", {0, 1}, {0, 1}},
+    {"\x80"
+     "1",
+     {0, 1},
+     {0, 1}},
     {"1\xB1", {1, 2}, {1, 2}},
     {"2147483647", {2147483647, 0}, {2147483647, 0}},
     {"-2147483647", {-2147483647, 0}, {-2147483647, 0}},
@@ -149,13 +200,63 @@ private:
     std::string Piece()
     {
         static const char* const kPieces[] = {
-            " ", "  ", "-", "+", "$", "x", "X", "0x", "0X", "0", "00", ".", "e", "E", "e-", "e+", "\t",
-            "\x80", "\xFF", "\xB0", "\x7F", "/", ":", "@", "G", "g", "`", "a", "f", "F", "A",
-            "2147483647", "2147483648", "2147483649", "214748364", "4294967295", "4294967296",
-            "9223372036854775807", "9223372036854775808", "9223372036854775809", "922337203685477580",
-            "18446744073709551615", "18446744073709551616", "FFFFFFFF", "7FFFFFFF", "80000000",
-            "0FFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "8000000000000000", "7FFFFFFFFFFFFFFF",
-            "1e4932", "4931", "4933", "5119", "5120", "128", "129",
+            " ",
+            "  ",
+            "-",
+            "+",
+            "$",
+            "x",
+            "X",
+            "0x",
+            "0X",
+            "0",
+            "00",
+            ".",
+            "e",
+            "E",
+            "e-",
+            "e+",
+            "\t",
+            "\x80",
+            "\xFF",
+            "\xB0",
+            "\x7F",
+            "/",
+            ":",
+            "@",
+            "G",
+            "g",
+            "`",
+            "a",
+            "f",
+            "F",
+            "A",
+            "2147483647",
+            "2147483648",
+            "2147483649",
+            "214748364",
+            "4294967295",
+            "4294967296",
+            "9223372036854775807",
+            "9223372036854775808",
+            "9223372036854775809",
+            "922337203685477580",
+            "18446744073709551615",
+            "18446744073709551616",
+            "FFFFFFFF",
+            "7FFFFFFF",
+            "80000000",
+            "0FFFFFFFFFFFFFFF",
+            "FFFFFFFFFFFFFFFF",
+            "8000000000000000",
+            "7FFFFFFFFFFFFFFF",
+            "1e4932",
+            "4931",
+            "4933",
+            "5119",
+            "5120",
+            "128",
+            "129",
         };
         switch (Pick(0, 3)) {
         case 0: {
@@ -296,8 +397,8 @@ TEST(ValPVLUnitTest, Int64GenericAgreesWithTheReferenceOnEveryText)
         const int64_t reference = ReferenceValInt64(text.c_str(), referenceCode);
         const int64_t result = ValInt64_PVL_GEN_8_a(text.c_str(), code);
         if ((reference != result || referenceCode != code) && ++failures <= 20)
-            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; GEN " << result
-                          << ", " << code;
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; GEN "
+                          << result << ", " << code;
     });
     int32_t code = -99;
     EXPECT_EQ(ValInt64_PVL_GEN_8_a(nullptr, code), 0);
@@ -322,8 +423,8 @@ TEST(ValPVLUnitTest, Int64FastFormAgreesWithTheReferenceExceptAfterTheTopBit)
             return;
         }
         if (++failures <= 20)
-            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; IA32 " << result
-                          << ", " << code;
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; IA32 "
+                          << result << ", " << code;
     });
     EXPECT_GT(parted, 0);
 }
@@ -401,7 +502,8 @@ TEST(ValPVLUnitTest, ExtTable)
         }
         const Extended result = routine(text, code);
         EXPECT_TRUE(SameResult(result, expected.Result))
-            << name << " " << ShowText(text) << ": " << FormatGeneral(result) << " expected " << FormatGeneral(expected.Result);
+            << name << " " << ShowText(text) << ": " << FormatGeneral(result) << " expected "
+            << FormatGeneral(expected.Result);
         EXPECT_EQ(code, expected.Position) << name << " " << ShowText(text);
     };
     for (const auto& c : kExtCases) {
@@ -473,19 +575,20 @@ TEST(ValPVLUnitTest, ExtOverflowRaisesFloatingPointOverflow)
         bool FastOverflows;
     } cases[] = {
         {manyDigits, true, true},
-        {manyDigitsThenJunk, true, true},  // the digit step overflows before the failure is seen
+        {manyDigitsThenJunk, true, true},  // the digit step overflows before the
+                                           // failure is seen
         {manyFractionDigits, true, true},
         {"99e4931", true, true},
         {"-1e4933", true, true},
         {"1e5119", true, true},
-        {"1e4933x", true, false},  // GEN scales also what fails; IA32 fails before scaling
+        {"1e4933x", true, false},  // GEN scales also what fails; IA32 fails before
+                                   // scaling
         {"1e-4933", true, false},
         {"1.18e4932", false, false},
     };
     for (const auto& c : cases) {
-        for (const auto& [routine, overflows, name] :
-             {std::tuple{&ValExt_PVL_GEN_8_a, c.GenericOverflows, "GEN"},
-              std::tuple{&ValExt_PVL_IA32_8_a, c.FastOverflows, "IA32"}}) {
+        for (const auto& [routine, overflows, name] : {std::tuple{&ValExt_PVL_GEN_8_a, c.GenericOverflows, "GEN"},
+                                                       std::tuple{&ValExt_PVL_IA32_8_a, c.FastOverflows, "IA32"}}) {
             int32_t code = -99;
             try {
                 const Extended result = routine(c.Text.c_str(), code);
@@ -511,7 +614,7 @@ TEST(ValPVLUnitTest, RaiseToIntegerPowerFormsThePowerBySquaring)
         {10.0L, 1, 10.0L},
         {10.0L, 3, 1000.0L},
         {10.0L, 27, PowersOfTenLow[27]},  // the largest power of ten that is exact
-        {10.0L, 32, PowersOfTenMid[1]},   // (10^16)^2: one rounding of the exact value
+        {10.0L, 32, PowersOfTenMid[1]},  // (10^16)^2: one rounding of the exact value
         {10.0L, -1, ExtDiv(1.0L, 10.0L)},
         {10.0L, -27, ExtDiv(1.0L, PowersOfTenLow[27])},
         {2.0L, -16382, 0x1p-16382L},  // the smallest normal
@@ -536,10 +639,40 @@ public:
     std::string Next()
     {
         static const char* const kPieces[] = {
-            " ", "-", "+", ".", "e", "E", "e-", "e+", "x", "$", "\x80", "\xE5", "\t", "0", "00000",
-            "4931", "4932", "4933", "4940", "4950", "5119", "5120", "5121", "128", "129", "130",
-            "2147483647", "2147483648", "4294967296", "4294967297", "18446744073709551615",
-            "9223372036854775807", "922337203685477580", "123456789012345678901234567890",
+            " ",
+            "-",
+            "+",
+            ".",
+            "e",
+            "E",
+            "e-",
+            "e+",
+            "x",
+            "$",
+            "\x80",
+            "\xE5",
+            "\t",
+            "0",
+            "00000",
+            "4931",
+            "4932",
+            "4933",
+            "4940",
+            "4950",
+            "5119",
+            "5120",
+            "5121",
+            "128",
+            "129",
+            "130",
+            "2147483647",
+            "2147483648",
+            "4294967296",
+            "4294967297",
+            "18446744073709551615",
+            "9223372036854775807",
+            "922337203685477580",
+            "123456789012345678901234567890",
         };
         std::string text;
         const int pieces = Pick(1, 6);
@@ -566,7 +699,10 @@ bool IsLonePoint(const std::string& text)
     return text.compare(SkipBlanksAndSign(text).Index, std::string::npos, ".") == 0;
 }
 
-bool StartsNegative(const std::string& text) { return SkipBlanksAndSign(text).Negative; }
+bool StartsNegative(const std::string& text)
+{
+    return SkipBlanksAndSign(text).Negative;
+}
 
 // More than 128 fraction digits followed by an exponent: the reference keeps only the low 8 bits
 // of the count there.
@@ -601,10 +737,12 @@ TExtRun RunExt(TValExtFunction routine, const std::string& text)
 TEST(ValPVLUnitTest, ExtFastFormAgreesWithTheReferenceExceptWhereItDeparts)
 {
     std::vector<std::string> texts;
-    ForEachDifferentialText([&](const std::string& text) {
-        if (text.size() <= 2 || static_cast<unsigned char>(text[0]) % 16 == 0)
-            texts.push_back(text);
-    }, 0);
+    ForEachDifferentialText(
+        [&](const std::string& text) {
+            if (text.size() <= 2 || static_cast<unsigned char>(text[0]) % 16 == 0)
+                texts.push_back(text);
+        },
+        0);
     TFloatTextGenerator generator(7);
     for (int i = 0; i < 300000; ++i)
         texts.push_back(generator.Next());
@@ -619,7 +757,7 @@ TEST(ValPVLUnitTest, ExtFastFormAgreesWithTheReferenceExceptWhereItDeparts)
         if (agrees && !reference.Overflowed) {
             if (IsLonePoint(text)) {
                 agrees = fast.Position == static_cast<int32_t>(text.size()) &&
-                         SameResult(fast.Result, StartsNegative(text) ? -0.0L : 0.0L);
+                    SameResult(fast.Result, StartsNegative(text) ? -0.0L : 0.0L);
             } else if (fast.Position != reference.Position) {
                 agrees = false;
             } else if (reference.Position != 0) {
@@ -632,7 +770,8 @@ TEST(ValPVLUnitTest, ExtFastFormAgreesWithTheReferenceExceptWhereItDeparts)
         if (!agrees && ++failures <= 20)
             ADD_FAILURE() << ShowText(text) << ": reference " << FormatGeneral(reference.Result) << ", "
                           << reference.Position << (reference.Overflowed ? " overflow" : "") << "; IA32 "
-                          << FormatGeneral(fast.Result) << ", " << fast.Position << (fast.Overflowed ? " overflow" : "");
+                          << FormatGeneral(fast.Result) << ", " << fast.Position
+                          << (fast.Overflowed ? " overflow" : "");
     }
 }
 
@@ -656,7 +795,7 @@ TEST(ValPVLUnitTest, ExtGenericStaysCloseToTheReference)
         else if (reference.Position == 0 && !HasLongFractionAndExponent(text)) {
             const Extended r = reference.Result, g = generic.Result;
             agrees = SameResult(r, g) || (std::isfinite(r) && std::fabs(g - r) <= std::fabs(r) * 1e-15L) ||
-                     (std::fabs(r) < 1e-4900L && std::fabs(g - r) < 1e-4900L);  // denormals lose bits
+                (std::fabs(r) < 1e-4900L && std::fabs(g - r) < 1e-4900L);  // denormals lose bits
         }
         if (!agrees && ++failures <= 20)
             ADD_FAILURE() << ShowText(text) << ": reference " << FormatGeneral(reference.Result) << ", "

@@ -205,8 +205,8 @@ TEST(ValRTLUnitTest, ScaleByPowerOfTenTable)
     } cases[] = {
         {7.0L, 0, 7.0L},
         {3.0L, 5, 300000.0L},
-        {1.0L, 32, PowersOfTenMid[1]},         // 10^0 from the low table, then the middle one
-        {1.0L, 512, PowersOfTenHigh[1]},       // no middle factor when E div 32 is a multiple of 16
+        {1.0L, 32, PowersOfTenMid[1]},  // 10^0 from the low table, then the middle one
+        {1.0L, 512, PowersOfTenHigh[1]},  // no middle factor when E div 32 is a multiple of 16
         {1.0L, 4608, PowersOfTenHigh[9]},
         {1.0L, 27, PowersOfTenLow[27]},
         {2.0L, 31, 2.0L * PowersOfTenLow[31]},  // doubling is exact
@@ -230,7 +230,8 @@ TEST(ValRTLUnitTest, ScaleByPowerOfTenAppliesTheFactorsLowMiddleHighEachRounded)
     // 10^4931 = 10^3 * 10^(32*10) * 10^(512*9), rounded after each product.
     const Extended expected = ExtMul(ExtMul(ExtMul(9.0L, PowersOfTenLow[3]), PowersOfTenMid[10]), PowersOfTenHigh[9]);
     EXPECT_TRUE(SameResult(ScaleByPowerOfTen(9.0L, 4931), expected));
-    const Extended expectedDiv = ExtDiv(ExtDiv(ExtDiv(9.0L, PowersOfTenLow[3]), PowersOfTenMid[10]), PowersOfTenHigh[9]);
+    const Extended expectedDiv =
+        ExtDiv(ExtDiv(ExtDiv(9.0L, PowersOfTenLow[3]), PowersOfTenMid[10]), PowersOfTenHigh[9]);
     EXPECT_TRUE(SameResult(ScaleByPowerOfTen(9.0L, -4931), expectedDiv));
 }
 

@@ -109,8 +109,8 @@ TEST(ValTUMUnitTest, ShortTextsAgreeWithTheReferenceExceptWhereTheyPart)
             }
         }
         if (!agrees && ++failures <= 20)
-            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
-                          << ", " << code;
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; TUM "
+                          << result << ", " << code;
     };
     ForEachShortText(compare);
 }
@@ -139,8 +139,8 @@ TEST(ValTUMUnitTest, InRangeTextsAgreeWithTheReference)
         const int32_t reference = ReferenceValLong(text, referenceCode);
         const int32_t result = ValLong_TUM_GEN_1_a(text, code);
         if ((reference != result || referenceCode != code) && ++failures <= 20)
-            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; TUM " << result
-                          << ", " << code;
+            ADD_FAILURE() << ShowText(text) << ": reference " << reference << ", " << referenceCode << "; TUM "
+                          << result << ", " << code;
     }
 }
 

@@ -45,7 +45,7 @@ bool BlockAccessible(char* block)
     return PageReadableAndWritable(block + kProbeBlockSize - 1);
 }
 
-} // namespace
+}  // namespace
 
 void* operator new[](std::size_t size)
 {
@@ -138,7 +138,7 @@ protected:
     TRecorder Recorder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ValValidationKitTest, CheckCallReportsPositionThenValue)
 {
@@ -161,9 +161,8 @@ TEST_F(ValValidationKitTest, CheckCallReportsPositionThenValue)
         EXPECT_FALSE(check.Verdict());
     }
     const std::vector<std::string> expected = {
-        "Val('x') returned Code 3", "Val('x') returned Value 1",
-        "Val('x') returned Code 3", "Val('x') returned Value 1",
-        "Val('x') returned Code 3", "Val('x') returned Value 1.00000000000000E+000",
+        "Val('x') returned Code 3",  "Val('x') returned Value 1", "Val('x') returned Code 3",
+        "Val('x') returned Value 1", "Val('x') returned Code 3",  "Val('x') returned Value 1.00000000000000E+000",
     };
     EXPECT_EQ(Recorder.Messages, expected);
 }
@@ -340,9 +339,11 @@ TEST_F(ValValidationKitTest, ExtValueMessageInScientificForm)
     comma.DecimalSeparator = ',';
     for (const auto& c : cases) {
         SetFormatSettings(TFormatSettings());
-        EXPECT_EQ(FormatValueMismatch(&ScriptedValExt, "t", c.value), std::string("Val('t') returned Value ") + c.point);
+        EXPECT_EQ(FormatValueMismatch(&ScriptedValExt, "t", c.value),
+                  std::string("Val('t') returned Value ") + c.point);
         SetFormatSettings(comma);
-        EXPECT_EQ(FormatValueMismatch(&ScriptedValExt, "t", c.value), std::string("Val('t') returned Value ") + c.comma);
+        EXPECT_EQ(FormatValueMismatch(&ScriptedValExt, "t", c.value),
+                  std::string("Val('t') returned Value ") + c.comma);
     }
 }
 

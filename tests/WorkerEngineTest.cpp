@@ -54,8 +54,14 @@ int32_t DeepRecursion(const char* S, int32_t& Code)
 {
     return Recurse(S ? S[0] : 0) + ValLong_PVL_GEN_8_a(S, Code);
 }
-int32_t CallsAbort(const char*, int32_t&) { std::abort(); }
-int32_t CallsExit(const char*, int32_t&) { std::exit(3); }
+int32_t CallsAbort(const char*, int32_t&)
+{
+    std::abort();
+}
+int32_t CallsExit(const char*, int32_t&)
+{
+    std::exit(3);
+}
 int32_t SmashesTheHeap(const char* S, int32_t& Code)
 {
     static char notFromTheHeap[64];
@@ -82,7 +88,10 @@ int32_t LeavesPrecisionChanged(const char* S, int32_t& Code)
     asm volatile("fldcw %0" : : "m"(cw));
     return ValLong_PVL_GEN_8_a(S, Code);
 }
-int32_t ThrowsAnInt(const char*, int32_t&) { throw 42; }
+int32_t ThrowsAnInt(const char*, int32_t&)
+{
+    throw 42;
+}
 int32_t ReadsNothingButFaults(const char*, int32_t& Code)
 {
     Code = 0;
@@ -137,9 +146,18 @@ int32_t WrongAt(const char* S, int32_t& Code, int32_t wrong)
     return value == wrong || wrong < 0 ? value + 1 : value;
 }
 // 5600 lies inside the fifth chunk; 5000 is the first text of it.
-int32_t WrongInTheMiddle(const char* S, int32_t& Code) { return WrongAt(S, Code, 5600); }
-int32_t WrongAtAChunkStart(const char* S, int32_t& Code) { return WrongAt(S, Code, 5000); }
-int32_t WrongEverywhere(const char* S, int32_t& Code) { return WrongAt(S, Code, -1); }
+int32_t WrongInTheMiddle(const char* S, int32_t& Code)
+{
+    return WrongAt(S, Code, 5600);
+}
+int32_t WrongAtAChunkStart(const char* S, int32_t& Code)
+{
+    return WrongAt(S, Code, 5000);
+}
+int32_t WrongEverywhere(const char* S, int32_t& Code)
+{
+    return WrongAt(S, Code, -1);
+}
 
 class TZooChallenge : public TZentakChallenge {
 public:
@@ -203,16 +221,16 @@ void RegisterTestChallenges()
     TZentakChallenge* zoo = RegisterChallenge(&CreateChallenge<TZooChallenge>);
     for (const TZooRow& row : kZoo) {
         zoo->RegisterFunction(MakeChallengeFunction(row.Name, "", row.Address, 0, 2));
-        zoo->RegisterFunction(MakeChallengeFunction(std::string("After") + row.Name, "",
-                                                    Code(&ValLong_PVL_GEN_8_a), 0, 2));
+        zoo->RegisterFunction(
+            MakeChallengeFunction(std::string("After") + row.Name, "", Code(&ValLong_PVL_GEN_8_a), 0, 2));
     }
     zoo->RegisterFunction(MakeChallengeFunction("TenThousandFaults", "", Code(&ReadsNothingButFaults), 0, 2));
     zoo->RegisterFunction(MakeChallengeFunction("AfterTenThousandFaults", "", Code(&ValLong_PVL_GEN_8_a), 0, 2));
     TZentakChallenge* sweep = RegisterChallenge(&CreateChallenge<TSweepChallenge>);
-    for (auto [name, address] : {std::pair{"Correct", Code(&ValLong_PVL_GEN_8_a)},
-                                 std::pair{"WrongInTheMiddle", Code(&WrongInTheMiddle)},
-                                 std::pair{"WrongAtAChunkStart", Code(&WrongAtAChunkStart)},
-                                 std::pair{"WrongEverywhere", Code(&WrongEverywhere)}})
+    for (auto [name, address] :
+         {std::pair{"Correct", Code(&ValLong_PVL_GEN_8_a)}, std::pair{"WrongInTheMiddle", Code(&WrongInTheMiddle)},
+          std::pair{"WrongAtAChunkStart", Code(&WrongAtAChunkStart)},
+          std::pair{"WrongEverywhere", Code(&WrongEverywhere)}})
         sweep->RegisterFunction(MakeChallengeFunction(name, "", address, 0, 2));
 }
 
@@ -344,10 +362,10 @@ TEST_F(WorkerEngineTest, ChunkedSweepGivesTheSerialMessages)
         const auto at = std::find(serial.begin(), serial.end(), "Validating function " + name);
         return std::vector<std::string>(at + 2, at + 4);
     };
-    EXPECT_EQ(one("WrongInTheMiddle"), (std::vector<std::string>{"Val('5600') returned Value 5601",
-                                                                  "Validation 1 failed :("}));
-    EXPECT_EQ(one("WrongAtAChunkStart"), (std::vector<std::string>{"Val('5000') returned Value 5001",
-                                                                    "Validation 1 failed :("}));
+    EXPECT_EQ(one("WrongInTheMiddle"),
+              (std::vector<std::string>{"Val('5600') returned Value 5601", "Validation 1 failed :("}));
+    EXPECT_EQ(one("WrongAtAChunkStart"),
+              (std::vector<std::string>{"Val('5000') returned Value 5001", "Validation 1 failed :("}));
     const auto everywhere = std::find(serial.begin(), serial.end(), "Validating function WrongEverywhere");
     ASSERT_LT(everywhere + 2 + 256, serial.end());
     EXPECT_EQ(everywhere[2], "Val('0') returned Value 1");
@@ -375,4 +393,4 @@ TEST_F(WorkerEngineTest, AWorkerThatCannotBeStartedIsAnError)
     }
 }
 
-} // namespace
+}  // namespace

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cmath>
-#include <sys/resource.h>
 #include <deque>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -26,10 +26,22 @@ double ScriptedBenchmark(TCodePointer, TZentakChallengeCallback& callback)
     return score;
 }
 
-double TenBenchmark(TCodePointer, TZentakChallengeCallback&) { return 10.0; }
-double FailingBenchmark(TCodePointer, TZentakChallengeCallback&) { return -1.0; }
-double NaNBenchmark(TCodePointer, TZentakChallengeCallback&) { return std::nan(""); }
-double RaisingBenchmark(TCodePointer, TZentakChallengeCallback&) { throw EAccessViolation("it's bad"); }
+double TenBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    return 10.0;
+}
+double FailingBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    return -1.0;
+}
+double NaNBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    return std::nan("");
+}
+double RaisingBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    throw EAccessViolation("it's bad");
+}
 
 double MessagesThenRaiseBenchmark(TCodePointer, TZentakChallengeCallback& callback)
 {
@@ -83,8 +95,7 @@ public:
         };
         manager.OnBeginValidation = [this](TZentakChallengeManager*, TZentakChallenge* c, TZentakChallengeFunction* f,
                                            int32_t i, int32_t n) {
-            Add("BeginValidation " + c->GetName() + "." + f->Name + " " + std::to_string(i) + "/" +
-                std::to_string(n));
+            Add("BeginValidation " + c->GetName() + "." + f->Name + " " + std::to_string(i) + "/" + std::to_string(n));
         };
         manager.OnMessage = [this](TZentakChallengeManager*, const std::string& text) { Add("Message " + text); };
         manager.OnProgress = [this](TZentakChallengeManager*, int32_t p, int32_t m) {
@@ -204,7 +215,9 @@ TEST_F(ZentakChallengeManagementUnitTest, FailedBenchmarkEndsTheRunWithoutFinalS
         // The next function of the request still runs.
         expected.push_back("BeginBenchmark Bench.F2 1/2");
         ASSERT_GE(log.Lines.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(log.Lines.begin(), log.Lines.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+        EXPECT_EQ(std::vector<std::string>(log.Lines.begin(),
+                                           log.Lines.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+                  expected);
         const TFunctionResultRec* r = manager.GetResult(0);
         EXPECT_EQ(r->Total, 4294967295.0);
         ASSERT_EQ(r->SubResults.size(), 3u);
@@ -244,7 +257,7 @@ TEST_F(ZentakChallengeManagementUnitTest, CounterFailureEndsTheRequestBeforeAnyB
     auto* f = challenge.Add("F");
     TZentakChallengeManager manager;
     TEventLog log(manager);
-    SetPerformanceCounterSource(&TFastCounter::Frequency, [] () -> int64_t { throw EOSError("clock failed", 5); });
+    SetPerformanceCounterSource(&TFastCounter::Frequency, []() -> int64_t { throw EOSError("clock failed", 5); });
 
     EXPECT_THROW(manager.BenchmarkFunctions(&challenge, {f}), EOSError);
     EXPECT_TRUE(log.Lines.empty());
@@ -416,7 +429,7 @@ TEST_F(ZentakChallengeManagementUnitTest, PriorityRaisedForTheRunsAndRestoredOnE
     EXPECT_EQ(CurrentNice(), before);
     EXPECT_THROW(manager.BenchmarkFunctions(&aborting, {g}), AbortException);
     EXPECT_EQ(CurrentNice(), before);
-    SetPerformanceCounterSource(&TFastCounter::Frequency, [] () -> int64_t { throw EOSError("clock failed", 5); });
+    SetPerformanceCounterSource(&TFastCounter::Frequency, []() -> int64_t { throw EOSError("clock failed", 5); });
     EXPECT_THROW(manager.BenchmarkFunctions(&challenge, {f}), EOSError);
     EXPECT_EQ(CurrentNice(), before);
 
@@ -491,4 +504,4 @@ TEST_F(ZentakChallengeManagementUnitTest, CompareTotalsOrdersByAscendingTotal)
     EXPECT_EQ(TZentakChallengeManager::CompareTotals(&a, &c), 0);
 }
 
-} // namespace
+}  // namespace

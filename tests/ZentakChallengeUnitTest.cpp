@@ -8,18 +8,36 @@
 
 namespace {
 
-double PassingBenchmark(TCodePointer, TZentakChallengeCallback&) { return 12.5; }
-double RaisingBenchmark(TCodePointer, TZentakChallengeCallback&) { throw EConvertError("it's"); }
-double AbortingBenchmark(TCodePointer, TZentakChallengeCallback&) { throw AbortException("stop"); }
-double ForeignBenchmark(TCodePointer, TZentakChallengeCallback&) { throw std::runtime_error("foreign"); }
+double PassingBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    return 12.5;
+}
+double RaisingBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    throw EConvertError("it's");
+}
+double AbortingBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    throw AbortException("stop");
+}
+double ForeignBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    throw std::runtime_error("foreign");
+}
 
-bool PassingValidator(TCodePointer, TZentakChallengeCallback&) { return true; }
+bool PassingValidator(TCodePointer, TZentakChallengeCallback&)
+{
+    return true;
+}
 bool FailingValidator(TCodePointer, TZentakChallengeCallback& callback)
 {
     callback.ReportMessage("mismatch");
     return false;
 }
-bool AbortingValidator(TCodePointer, TZentakChallengeCallback&) { throw AbortException("too many"); }
+bool AbortingValidator(TCodePointer, TZentakChallengeCallback&)
+{
+    throw AbortException("too many");
+}
 bool FaultingValidator(TCodePointer, TZentakChallengeCallback&)
 {
     volatile int* nowhere = nullptr;
@@ -35,11 +53,10 @@ bool CallingValidator(TCodePointer address, TZentakChallengeCallback&)
 class TGuardedChallenge : public TTestChallenge {
 public:
     TGuardedChallenge()
-        : TTestChallenge("Test", {&PassingBenchmark, &RaisingBenchmark, &AbortingBenchmark, &ForeignBenchmark},
-                         {&PassingValidator, &FailingValidator, &AbortingValidator, &FaultingValidator,
-                          &CallingValidator})
-    {
-    }
+        : TTestChallenge(
+              "Test", {&PassingBenchmark, &RaisingBenchmark, &AbortingBenchmark, &ForeignBenchmark},
+              {&PassingValidator, &FailingValidator, &AbortingValidator, &FaultingValidator, &CallingValidator})
+    {}
 };
 
 class TOtherChallenge : public TTestChallenge {
@@ -80,7 +97,7 @@ protected:
     void TearDown() override { ReleaseChallenges(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ZentakChallengeUnitTest, RegistryEmptyBeforeRegistrationThenInOrderWithFreshArrays)
 {
@@ -133,8 +150,10 @@ TEST_F(ZentakChallengeUnitTest, IndexErrorsNameTheClassAndIndex)
     } cases[] = {
         {[&] { challenge.GetFunctions(1); }, "TTestChallenge.GetFunctions: function index 1 out of bounds"},
         {[&] { challenge.GetFunctions(-1); }, "TTestChallenge.GetFunctions: function index -1 out of bounds"},
-        {[&] { challenge.RunBenchmark(f, 4, cb.Callback); }, "TTestChallenge.RunBenchmark: benchmark index 4 out of bounds"},
-        {[&] { challenge.RunValidator(f, 5, cb.Callback); }, "TTestChallenge.RunValidator: validator index 5 out of bounds"},
+        {[&] { challenge.RunBenchmark(f, 4, cb.Callback); },
+         "TTestChallenge.RunBenchmark: benchmark index 4 out of bounds"},
+        {[&] { challenge.RunValidator(f, 5, cb.Callback); },
+         "TTestChallenge.RunValidator: validator index 5 out of bounds"},
     };
     for (const auto& c : cases) {
         try {
@@ -179,7 +198,9 @@ TEST_F(ZentakChallengeUnitTest, ValidatorVerdictsAbortAndFaults)
     EXPECT_TRUE(cb.Messages.empty()) << "the abort ends a run silently";
     EXPECT_FALSE(challenge.RunValidator(f, 3, cb.Callback));
     ASSERT_EQ(cb.Messages.size(), 1u);
-    EXPECT_EQ(cb.Messages[0].rfind("Uncaught EAccessViolation exception in validator 4: 'Access violation at address ", 0), 0u)
+    EXPECT_EQ(
+        cb.Messages[0].rfind("Uncaught EAccessViolation exception in validator 4: 'Access violation at address ", 0),
+        0u)
         << cb.Messages[0];
     EXPECT_TRUE(challenge.RunValidator(f, 0, cb.Callback)) << "the program goes on after a fault";
 }
@@ -204,7 +225,8 @@ TEST_F(ZentakChallengeUnitTest, EachFaultKindArrivesAsItsOwnExceptionAgainAndAga
     EXPECT_EQ(cb.Messages[396], "Uncaught EZeroDivide exception in validator 5: 'Division by zero'");
     EXPECT_EQ(cb.Messages[397].rfind("Uncaught EBreakpoint exception in validator 5: 'Breakpoint at address ", 0), 0u);
     EXPECT_EQ(cb.Messages[398].rfind("Uncaught EAccessViolation exception in validator 4:", 0), 0u);
-    EXPECT_EQ(cb.Messages[399].rfind("Uncaught EIllegalInstruction exception in validator 5: 'Illegal instruction at address ", 0),
+    EXPECT_EQ(cb.Messages[399].rfind(
+                  "Uncaught EIllegalInstruction exception in validator 5: 'Illegal instruction at address ", 0),
               0u)
         << cb.Messages[399];
 }

@@ -38,7 +38,10 @@ double SecondBenchmark(TCodePointer address, TZentakChallengeCallback&)
     return 5.0;
 }
 
-double OneBenchmark(TCodePointer, TZentakChallengeCallback&) { return 1.0; }
+double OneBenchmark(TCodePointer, TZentakChallengeCallback&)
+{
+    return 1.0;
+}
 
 bool CheckingValidator(TCodePointer address, TZentakChallengeCallback& callback)
 {
@@ -49,7 +52,10 @@ bool CheckingValidator(TCodePointer address, TZentakChallengeCallback& callback)
     return false;
 }
 
-bool PassingValidator(TCodePointer, TZentakChallengeCallback&) { return true; }
+bool PassingValidator(TCodePointer, TZentakChallengeCallback&)
+{
+    return true;
+}
 
 bool Sends300Validator(TCodePointer, TZentakChallengeCallback& callback)
 {
@@ -60,7 +66,9 @@ bool Sends300Validator(TCodePointer, TZentakChallengeCallback& callback)
 
 class TConsoleValA : public TTestChallenge {
 public:
-    TConsoleValA() : TTestChallenge("ValA", {&FirstBenchmark, &SecondBenchmark}, {&CheckingValidator, &PassingValidator}, "TConsoleValA")
+    TConsoleValA()
+        : TTestChallenge("ValA", {&FirstBenchmark, &SecondBenchmark}, {&CheckingValidator, &PassingValidator},
+                         "TConsoleValA")
     {
         Add("A_Good", kGood);
         Add("A_Bad", kBad);
@@ -253,21 +261,21 @@ TEST_F(ZentakConsoleUnitTest, BenchmarkThenReportToStandardOutput)
 {
     // -b -r: the -b option is empty because -r is a switch; every challenge is benchmarked.
     const std::string expected = kBenchmarkA + kBenchmarkB + "Benchmark report\r\n\r\n" +
-                                 MachineDescriptionTable(MaskedMoment()) +
-                                 "Benchmark report for ValA challenge (B&V version 1.2)\r\n\r\n"
-                                 "Name   Align Spread SubBench1 SubBench2 Benchmark  \r\n"
-                                 "----   ----- ------ --------- --------- ---------  \r\n"
-                                 "A_Good 0            10        5         15         \r\n"
-                                 "A_Bad  C            20                  4294967295 \r\n"
-                                 "\r\n"
-                                 "\r\n\r\n"
-                                 "Benchmark report for ValB challenge (B&V version 1.2)\r\n\r\n"
-                                 "Name   Align Spread SubBench1 Benchmark \r\n"
-                                 "----   ----- ------ --------- --------- \r\n"
-                                 "B_Spam 0            1         1         \r\n"
-                                 "\r\n"
-                                 "\r\n\r\n"
-                                 "\r\n\r\n";
+        MachineDescriptionTable(MaskedMoment()) +
+        "Benchmark report for ValA challenge (B&V version 1.2)\r\n\r\n"
+        "Name   Align Spread SubBench1 SubBench2 Benchmark  \r\n"
+        "----   ----- ------ --------- --------- ---------  \r\n"
+        "A_Good 0            10        5         15         \r\n"
+        "A_Bad  C            20                  4294967295 \r\n"
+        "\r\n"
+        "\r\n\r\n"
+        "Benchmark report for ValB challenge (B&V version 1.2)\r\n\r\n"
+        "Name   Align Spread SubBench1 Benchmark \r\n"
+        "----   ----- ------ --------- --------- \r\n"
+        "B_Spam 0            1         1         \r\n"
+        "\r\n"
+        "\r\n\r\n"
+        "\r\n\r\n";
     EXPECT_EQ(Run({"-b", "-r"}), expected);
 }
 
@@ -293,28 +301,28 @@ TEST_F(ZentakConsoleUnitTest, TwoBenchmarkRunsGiveSpreadsInTheReport)
                               "\r\n"
                               "\r\n\r\n"
                               "\r\n\r\n";
-    EXPECT_EQ(text, kBenchmarkA + kBenchmarkA + "Benchmark report\r\n\r\n" +
-                        MachineDescriptionTable(MaskedMoment()) + table);
+    EXPECT_EQ(text,
+              kBenchmarkA + kBenchmarkA + "Benchmark report\r\n\r\n" + MachineDescriptionTable(MaskedMoment()) + table);
 }
 
 TEST_F(ZentakConsoleUnitTest, ValidationReportToStandardOutputAndToAPlainFile)
 {
     const std::string file = TempName(".txt");
     const std::string report = "Validation report\r\n\r\n" + MachineDescriptionTable(MaskedMoment()) +
-                               "Validation report for ValA challenge (B&V version 1.2)\r\n\r\n"
-                               "Name   Align Validation \r\n"
-                               "----   ----- ---------- \r\n"
-                               "A_Good 0     passed     \r\n"
-                               "A_Bad  C     FAILED     \r\n"
-                               "\r\n"
-                               "\r\n\r\n"
-                               "Validation report for ValB challenge (B&V version 1.2)\r\n\r\n"
-                               "Name   Align Validation \r\n"
-                               "----   ----- ---------- \r\n"
-                               "B_Spam 0                \r\n"
-                               "\r\n"
-                               "\r\n\r\n"
-                               "\r\n\r\n";
+        "Validation report for ValA challenge (B&V version 1.2)\r\n\r\n"
+        "Name   Align Validation \r\n"
+        "----   ----- ---------- \r\n"
+        "A_Good 0     passed     \r\n"
+        "A_Bad  C     FAILED     \r\n"
+        "\r\n"
+        "\r\n\r\n"
+        "Validation report for ValB challenge (B&V version 1.2)\r\n\r\n"
+        "Name   Align Validation \r\n"
+        "----   ----- ---------- \r\n"
+        "B_Spam 0                \r\n"
+        "\r\n"
+        "\r\n\r\n"
+        "\r\n\r\n";
     const std::time_t before = std::time(nullptr);
     const std::string text = Run({"-v", "TConsoleValA", "-rv", "-rv", file});
     const std::time_t after = std::time(nullptr);
@@ -372,4 +380,4 @@ TEST_F(ZentakConsoleUnitTest, WithoutStandardOutputLinesAreDroppedAndAReportFail
     EXPECT_EQ(GetChallenges()[0]->GetFunctions(0)->ValidationStatus, vsPassed);
 }
 
-} // namespace
+}  // namespace

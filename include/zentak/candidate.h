@@ -43,12 +43,12 @@ extern "C" {
 #define ZENTAK_CANDIDATE_ABI 1
 
 typedef struct zentak_candidate {
-    const char* challenge;   /* "ValLong", "ValInt64" or "ValExt", as -i shows them */
-    const char* name;        /* unique within its challenge */
+    const char* challenge; /* "ValLong", "ValInt64" or "ValExt", as -i shows them */
+    const char* name; /* unique within its challenge */
     const char* description;
-    void (*address)(void);   /* the routine, cast to the challenge's form when called */
-    const char* category;    /* e.g. "Generic", "SSE2"; a new name extends the list */
-    const char* author;      /* a new name extends the author list */
+    void (*address)(void); /* the routine, cast to the challenge's form when called */
+    const char* category; /* e.g. "Generic", "SSE2"; a new name extends the list */
+    const char* author; /* a new name extends the author list */
 } zentak_candidate;
 
 /* Returns ZENTAK_CANDIDATE_ABI. */

@@ -6,9 +6,15 @@
 
 namespace {
 
-inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-inline int32_t PositionOf(const char* S, const char* p) { return static_cast<int32_t>(p - S + 1); }
+inline int32_t PositionOf(const char* S, const char* p)
+{
+    return static_cast<int32_t>(p - S + 1);
+}
 
 constexpr int64_t kDecimalLimit = 0x0CCCCCCCCCCCCCCC;
 constexpr int64_t kHexLimit = 0x0FFFFFFFFFFFFFFF;
@@ -73,6 +79,6 @@ int64_t ValInt64_MSQ_GEN_1_a(const char* S, int32_t& Code)
 
 void InitializeValMSQUnit()
 {
-    ValInt64Challenge()->RegisterFunction(MakeChallengeFunction(
-        "ValInt64_MSQ_GEN_1_a", "", reinterpret_cast<TCodePointer>(&ValInt64_MSQ_GEN_1_a), 0, 7));
+    ValInt64Challenge()->RegisterFunction(
+        MakeChallengeFunction("ValInt64_MSQ_GEN_1_a", "", reinterpret_cast<TCodePointer>(&ValInt64_MSQ_GEN_1_a), 0, 7));
 }

@@ -14,16 +14,25 @@ namespace {
 
 using Byte = unsigned char;
 
-inline const Byte* Bytes(const char* S) { return reinterpret_cast<const Byte*>(S); }
-inline int32_t PositionOf(const char* S, const Byte* p) { return static_cast<int32_t>(p - Bytes(S) + 1); }
-inline bool IsDecimalDigit(uint32_t c) { return c - '0' <= 9; }
+inline const Byte* Bytes(const char* S)
+{
+    return reinterpret_cast<const Byte*>(S);
+}
+inline int32_t PositionOf(const char* S, const Byte* p)
+{
+    return static_cast<int32_t>(p - Bytes(S) + 1);
+}
+inline bool IsDecimalDigit(uint32_t c)
+{
+    return c - '0' <= 9;
+}
 
 // Each routine starts on a cache line of its own, so that its loops sit the same way in every
 // program that links it: placement alone moved these timings by a third.
 #define ZENTAK_ROUTINE_ALIGNMENT [[gnu::aligned(64)]]
 
-constexpr uint32_t kLongDecimalLimit = 214748364;     // above it a tenth digit leaves 32 bits
-constexpr uint32_t kLongHexLimit = 0x0FFFFFFF;        // eight significant digits taken
+constexpr uint32_t kLongDecimalLimit = 214748364;  // above it a tenth digit leaves 32 bits
+constexpr uint32_t kLongHexLimit = 0x0FFFFFFF;  // eight significant digits taken
 constexpr uint64_t kInt64DecimalLimit = 0x0CCCCCCCCCCCCCCC;
 constexpr uint64_t kInt64HexLimit = 0x0FFFFFFFFFFFFFFF;
 constexpr uint64_t kInt64SignBit = 0x8000000000000000;
@@ -100,7 +109,7 @@ ZENTAK_ROUTINE_ALIGNMENT int32_t ValLong_PVL_IA32_8_a(const char* S, int32_t& Co
     uint32_t c = *p;
     while (c == ' ')
         c = *++p;
-    uint32_t sign = 0;        // top bit set for '-'
+    uint32_t sign = 0;  // top bit set for '-'
     uint32_t noDigit = 0xFF;  // 0 once a digit was taken
     uint32_t v = 0;
 
@@ -253,7 +262,7 @@ ZENTAK_ROUTINE_ALIGNMENT int64_t ValInt64_PVL_IA32_8_a(const char* S, int32_t& C
     uint32_t c = *p;
     while (c == ' ')
         c = *++p;
-    uint32_t sign = 0;        // top bit set for '-'
+    uint32_t sign = 0;  // top bit set for '-'
     uint32_t noDigit = 0xFF;  // 0 once a digit was taken
     uint64_t v = 0;
 

@@ -10,9 +10,15 @@
 
 namespace {
 
-inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-inline int32_t PositionOf(const char* S, const char* p) { return static_cast<int32_t>(p - S + 1); }
+inline int32_t PositionOf(const char* S, const char* p)
+{
+    return static_cast<int32_t>(p - S + 1);
+}
 
 // Above these the next digit could not be taken without leaving the range.
 constexpr uint32_t kLongDecimalLimit = 214748364;
@@ -264,10 +270,10 @@ success:
 
 void InitializeValRTLUnit()
 {
-    ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
-        "ValLong (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValLong), 1, 0));
-    ValInt64Challenge()->RegisterFunction(MakeChallengeFunction(
-        "ValInt64 (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValInt64), 1, 0));
-    ValExtChallenge()->RegisterFunction(MakeChallengeFunction(
-        "ValExt (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValExt), 1, 0));
+    ValLongChallenge()->RegisterFunction(
+        MakeChallengeFunction("ValLong (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValLong), 1, 0));
+    ValInt64Challenge()->RegisterFunction(
+        MakeChallengeFunction("ValInt64 (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValInt64), 1, 0));
+    ValExtChallenge()->RegisterFunction(
+        MakeChallengeFunction("ValExt (RTL)", "", reinterpret_cast<TCodePointer>(&ReferenceValExt), 1, 0));
 }

@@ -8,11 +8,20 @@
 
 namespace {
 
-inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsHexPrefixLetter(char c) { return c == 'x' || c == 'X'; }
+inline bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool IsHexPrefixLetter(char c)
+{
+    return c == 'x' || c == 'X';
+}
 
 // A first digit of 8 or more: the value will need the top bit once it has eight digits.
-inline bool HasTopBit(char c) { return c == '8' || c == '9' || (HexDigitValue(c) >= 10); }
+inline bool HasTopBit(char c)
+{
+    return c == '8' || c == '9' || (HexDigitValue(c) >= 10);
+}
 
 }  // namespace
 
@@ -141,6 +150,6 @@ int32_t ValLong_TUM_GEN_1_a(const char* S, int32_t& Code)
 
 void InitializeValTUMUnit()
 {
-    ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
-        "ValLong_TUM_GEN_1_a", "", reinterpret_cast<TCodePointer>(&ValLong_TUM_GEN_1_a), 0, 4));
+    ValLongChallenge()->RegisterFunction(
+        MakeChallengeFunction("ValLong_TUM_GEN_1_a", "", reinterpret_cast<TCodePointer>(&ValLong_TUM_GEN_1_a), 0, 4));
 }

@@ -34,7 +34,7 @@ const char* HexPrefix(int32_t i)
     return prefixes[r < 0 ? -r : r];
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> MakeBenchmarkTexts(const TBenchmarkTextTable& table)
 {

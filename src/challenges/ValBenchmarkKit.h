@@ -12,17 +12,17 @@
 
 // How entry i of a benchmark's text array is made from i.
 enum class TBenchmarkTextKind : uint8_t {
-    Decimal,        // decimal text of i * Factor (64-bit product)
+    Decimal,  // decimal text of i * Factor (64-bit product)
     PrefixedHex32,  // prefix by i mod 5, then hex of the 32-bit pattern of i * Factor
     PrefixedHex64,  // prefix by i mod 5, then hex of the 64-bit pattern of i * Factor
-    GrowingGeneral, // general format of 1.0005^(i+2), built by repeated extended products
+    GrowingGeneral,  // general format of 1.0005^(i+2), built by repeated extended products
 };
 
 struct TBenchmarkTextTable {
-    int32_t Low;                // lowest index of the text array
-    int32_t High;               // highest index
+    int32_t Low;  // lowest index of the text array
+    int32_t High;  // highest index
     TBenchmarkTextKind Kind;
-    int64_t Factor;             // multiplier of i (unused by GrowingGeneral)
+    int64_t Factor;  // multiplier of i (unused by GrowingGeneral)
     int64_t MillisecondsScale;  // 1000 gives milliseconds; ValExt 3 halves its score with 500
 };
 
@@ -65,7 +65,7 @@ int64_t TimeBenchmarkRepetitions(TFunction candidate, const char* const* texts, 
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         const int64_t start = QueryPerformanceCounterTicks();
         for (int pass = 0; pass < kBenchmarkPasses; ++pass) {
-            for (const char* const* p = texts, * const* end = texts + count; p != end; ++p) {
+            for (const char *const *p = texts, *const *end = texts + count; p != end; ++p) {
                 candidate(*p, code);
                 candidate(*p, code);
             }

@@ -63,7 +63,7 @@ bool MayBeginNumber(unsigned char c)
     return c == ' ' || c == '+' || c == '-' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
 }
 
-} // namespace
+}  // namespace
 
 bool ValExtValidator1(TCodePointer address, TZentakChallengeCallback& callback)
 {

@@ -24,7 +24,10 @@ inline constexpr THexDigitTable kHexDigitValues;
 
 // The table lookup, for the fast forms: one load instead of the data-dependent branches between
 // digits and letters, which mispredict on mixed digits. byte is below 256.
-constexpr uint32_t HexDigitOrFF(uint32_t byte) { return kHexDigitValues.Values[byte]; }
+constexpr uint32_t HexDigitOrFF(uint32_t byte)
+{
+    return kHexDigitValues.Values[byte];
+}
 
 // Value of a hexadecimal digit, or -1, found by comparisons. The portable routines keep these
 // branches rather than the table, and each its own form of them: the routines are timed as

@@ -24,15 +24,15 @@ constexpr int64_t WrappingAdd(int64_t value, int64_t step)
 // Both cases are checked wherever the text has hexadecimal letters, except the two-blank "$"
 // family; the "$" + hex8 family compares the position alone.
 constexpr THexFamily kDollarFamilies[] = {
-    {1, ""sv, true, false},   {8, ""sv, true, true},    {1, " "sv, true, false},
-    {1, "z"sv, true, false},  {1, "  "sv, false, false}, {1, "zz"sv, true, false},
+    {1, ""sv, true, false},  {8, ""sv, true, true},     {1, " "sv, true, false},
+    {1, "z"sv, true, false}, {1, "  "sv, false, false}, {1, "zz"sv, true, false},
 };
 constexpr THexFamily kZeroXFamilies[] = {
-    {1, ""sv, true, false},  {8, ""sv, true, false},  {1, " "sv, true, false},
+    {1, ""sv, true, false},  {8, ""sv, true, false},   {1, " "sv, true, false},
     {1, "z"sv, true, false}, {1, "  "sv, true, false}, {1, "zz"sv, true, false},
 };
 
-} // namespace
+}  // namespace
 
 bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback)
 {
@@ -42,14 +42,13 @@ bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback
     CheckRejectedCharacters(check, true, kTotal);
 
     static constexpr TIntegerRow<int64_t> kPrefixesAndSigns[] = {
-        {"+"sv, 0, 2},     {"-"sv, 0, 2},    {"x"sv, 0, 2},     {"X"sv, 0, 2},     {"$ "sv, 0, 2},
-        {"0x"sv, 0, 3},    {"0X"sv, 0, 3},   {" 0x"sv, 0, 4},   {" 0X"sv, 0, 4},   {"$$"sv, 0, 2},
-        {"$+"sv, 0, 2},    {"$-"sv, 0, 2},   {"$0"sv, 0, 0},    {"$g"sv, 0, 2},    {"$x"sv, 0, 2},
-        {"$x0"sv, 0, 2},   {"0x0"sv, 0, 0},  {"0X0"sv, 0, 0},   {"0xx"sv, 0, 3},   {"0Xx"sv, 0, 3},
-        {"0x0x"sv, 0, 4},  {"0x0X"sv, 0, 4}, {"0x0x0"sv, 0, 4}, {"0X0X0"sv, 0, 4}, {"++"sv, 0, 2},
-        {"--"sv, 0, 2},    {"+-"sv, 0, 2},   {"-+"sv, 0, 2},    {"+ "sv, 0, 2},    {"- "sv, 0, 2},
-        {"+$"sv, 0, 3},    {"-$"sv, 0, 3},   {"$a"sv, 10, 0},   {"$A"sv, 10, 0},   {"$f"sv, 15, 0},
-        {"$F"sv, 15, 0},   {"$g"sv, 0, 2},   {"$G"sv, 0, 2},    {"$?"sv, 0, 2},
+        {"+"sv, 0, 2},   {"-"sv, 0, 2},   {"x"sv, 0, 2},    {"X"sv, 0, 2},    {"$ "sv, 0, 2},    {"0x"sv, 0, 3},
+        {"0X"sv, 0, 3},  {" 0x"sv, 0, 4}, {" 0X"sv, 0, 4},  {"$$"sv, 0, 2},   {"$+"sv, 0, 2},    {"$-"sv, 0, 2},
+        {"$0"sv, 0, 0},  {"$g"sv, 0, 2},  {"$x"sv, 0, 2},   {"$x0"sv, 0, 2},  {"0x0"sv, 0, 0},   {"0X0"sv, 0, 0},
+        {"0xx"sv, 0, 3}, {"0Xx"sv, 0, 3}, {"0x0x"sv, 0, 4}, {"0x0X"sv, 0, 4}, {"0x0x0"sv, 0, 4}, {"0X0X0"sv, 0, 4},
+        {"++"sv, 0, 2},  {"--"sv, 0, 2},  {"+-"sv, 0, 2},   {"-+"sv, 0, 2},   {"+ "sv, 0, 2},    {"- "sv, 0, 2},
+        {"+$"sv, 0, 3},  {"-$"sv, 0, 3},  {"$a"sv, 10, 0},  {"$A"sv, 10, 0},  {"$f"sv, 15, 0},   {"$F"sv, 15, 0},
+        {"$g"sv, 0, 2},  {"$G"sv, 0, 2},  {"$?"sv, 0, 2},
     };
     CheckRows(check, kPrefixesAndSigns);
     check.Progress(5, kTotal);
@@ -69,8 +68,10 @@ bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback
     }
 
     static constexpr TIntegerRow<int64_t> kHexBeyond32Bits[] = {
-        {"$FFFFFFFF"sv, 4294967295LL, 0},   {"$FFFFFFFFF"sv, 68719476735LL, 0},
-        {"-$FFFFFFFF"sv, -4294967295LL, 0}, {"-$FFFFFFFFF"sv, -68719476735LL, 0},
+        {"$FFFFFFFF"sv, 4294967295LL, 0},
+        {"$FFFFFFFFF"sv, 68719476735LL, 0},
+        {"-$FFFFFFFF"sv, -4294967295LL, 0},
+        {"-$FFFFFFFFF"sv, -68719476735LL, 0},
     };
     CheckRows(check, kHexBeyond32Bits);
     for (const THexFamily& family : kDollarFamilies) {
@@ -211,14 +212,10 @@ bool ValInt64Validator6(TCodePointer address, TZentakChallengeCallback& callback
     // Across both 64-bit limits (wrapping), and on both sides of the limit of a decimal
     // accumulator (922337203685477580) and of 2^59, where sixteen hexadecimal digits begin.
     static constexpr TRun kRuns[] = {
-        {kInt64Min + 1000001, -1, TForm::Decimal},
-        {kInt64Max - 1000000, 1, TForm::Decimal},
-        {kInt64Min + 1000001, -1, TForm::Hex},
-        {kInt64Max - 1000000, 1, TForm::Hex},
-        {922337203684477580LL, 1, TForm::Decimal},
-        {-922337203686477580LL, 1, TForm::Decimal},
-        {576460752302423487LL, 1, TForm::HexBothCases},
-        {-576460752304423487LL, 1, TForm::HexBothCases},
+        {kInt64Min + 1000001, -1, TForm::Decimal},      {kInt64Max - 1000000, 1, TForm::Decimal},
+        {kInt64Min + 1000001, -1, TForm::Hex},          {kInt64Max - 1000000, 1, TForm::Hex},
+        {922337203684477580LL, 1, TForm::Decimal},      {-922337203686477580LL, 1, TForm::Decimal},
+        {576460752302423487LL, 1, TForm::HexBothCases}, {-576460752304423487LL, 1, TForm::HexBothCases},
     };
 
     TValInt64Checker check(address, callback);

@@ -144,10 +144,10 @@ void CheckDecimalSuffixes(TChecker& check, std::string_view suffix)
 
 // One family of prefix + hex(h) + suffix for h = 0 to 65535.
 struct THexFamily {
-    int MinDigits;           // 1 for hex(h), 8 for hex8(h)
-    std::string_view Suffix; // empty: the text converts whole
-    bool AlsoLower;          // check lower(text) right after the text
-    bool PositionOnly;       // compare the position alone
+    int MinDigits;  // 1 for hex(h), 8 for hex8(h)
+    std::string_view Suffix;  // empty: the text converts whole
+    bool AlsoLower;  // check lower(text) right after the text
+    bool PositionOnly;  // compare the position alone
 };
 
 template <class TChecker>

@@ -20,12 +20,8 @@ constexpr int32_t Wrap32(int64_t value)
 
 // The six hexadecimal families, in table order.
 constexpr THexFamily kHexFamilies[] = {
-    {1, ""sv, false, false},
-    {8, ""sv, false, false},
-    {1, " "sv, false, false},
-    {1, "z"sv, false, false},
-    {1, "  "sv, false, false},
-    {1, "zz"sv, false, false},
+    {1, ""sv, false, false},  {8, ""sv, false, false},   {1, " "sv, false, false},
+    {1, "z"sv, false, false}, {1, "  "sv, false, false}, {1, "zz"sv, false, false},
 };
 
 // Four-character groups for the exhaustive validators: the candidate's text is rewritten in
@@ -72,7 +68,7 @@ bool CheckTenThousand(TValLongChecker& check, const TGroupTable& groups, int32_t
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ValLongValidator1(TCodePointer address, TZentakChallengeCallback& callback)
 {
@@ -82,26 +78,64 @@ bool ValLongValidator1(TCodePointer address, TZentakChallengeCallback& callback)
     CheckRejectedCharacters(check, false, kTotal);
 
     static constexpr TIntegerRow<int32_t> kPrefixesAndSigns[] = {
-        {"0000"sv, 0, 0},    {"+"sv, 0, 2},      {"-"sv, 0, 2},       {"x"sv, 0, 2},      {"X"sv, 0, 2},
-        {"$ "sv, 0, 2},      {"1x"sv, 1, 2},     {"0x"sv, 0, 3},      {"0X"sv, 0, 3},     {" 0x"sv, 0, 4},
-        {" 0X"sv, 0, 4},     {"x1"sv, 1, 0},     {"xe"sv, 14, 0},     {"$$"sv, 0, 2},     {"$+"sv, 0, 2},
-        {"$-"sv, 0, 2},      {"$0"sv, 0, 0},     {"$g"sv, 0, 2},      {"$x"sv, 0, 2},     {"$x0"sv, 0, 2},
-        {"00x"sv, 0, 3},     {"0x0"sv, 0, 0},    {"0X0"sv, 0, 0},     {"0xx"sv, 0, 3},    {"0x "sv, 0, 3},
-        {"0Xx"sv, 0, 3},     {"0x0x"sv, 0, 4},   {"0x0X"sv, 0, 4},    {"0x0x0"sv, 0, 4},  {"0X0X0"sv, 0, 4},
-        {"$a"sv, 10, 0},     {"$A"sv, 10, 0},    {"$f"sv, 15, 0},     {"$F"sv, 15, 0},    {"$g"sv, 0, 2},
-        {"$G"sv, 0, 2},      {"$?"sv, 0, 2},     {"++"sv, 0, 2},      {"--"sv, 0, 2},     {"+-"sv, 0, 2},
-        {"-+"sv, 0, 2},      {"+ "sv, 0, 2},     {"- "sv, 0, 2},      {"+$"sv, 0, 3},     {"-$"sv, 0, 3},
+        {"0000"sv, 0, 0},
+        {"+"sv, 0, 2},
+        {"-"sv, 0, 2},
+        {"x"sv, 0, 2},
+        {"X"sv, 0, 2},
+        {"$ "sv, 0, 2},
+        {"1x"sv, 1, 2},
+        {"0x"sv, 0, 3},
+        {"0X"sv, 0, 3},
+        {" 0x"sv, 0, 4},
+        {" 0X"sv, 0, 4},
+        {"x1"sv, 1, 0},
+        {"xe"sv, 14, 0},
+        {"$$"sv, 0, 2},
+        {"$+"sv, 0, 2},
+        {"$-"sv, 0, 2},
+        {"$0"sv, 0, 0},
+        {"$g"sv, 0, 2},
+        {"$x"sv, 0, 2},
+        {"$x0"sv, 0, 2},
+        {"00x"sv, 0, 3},
+        {"0x0"sv, 0, 0},
+        {"0X0"sv, 0, 0},
+        {"0xx"sv, 0, 3},
+        {"0x "sv, 0, 3},
+        {"0Xx"sv, 0, 3},
+        {"0x0x"sv, 0, 4},
+        {"0x0X"sv, 0, 4},
+        {"0x0x0"sv, 0, 4},
+        {"0X0X0"sv, 0, 4},
+        {"$a"sv, 10, 0},
+        {"$A"sv, 10, 0},
+        {"$f"sv, 15, 0},
+        {"$F"sv, 15, 0},
+        {"$g"sv, 0, 2},
+        {"$G"sv, 0, 2},
+        {"$?"sv, 0, 2},
+        {"++"sv, 0, 2},
+        {"--"sv, 0, 2},
+        {"+-"sv, 0, 2},
+        {"-+"sv, 0, 2},
+        {"+ "sv, 0, 2},
+        {"- "sv, 0, 2},
+        {"+$"sv, 0, 3},
+        {"-$"sv, 0, 3},
         // Zero bytes end the text wherever they stand, whatever follows them.
-        {"0\0\0"sv, 0, 0},   {"-1x"sv, -1, 3},   {"123\0" "456"sv, 123, 0},
+        {"0\0\0"sv, 0, 0},
+        {"-1x"sv, -1, 3},
+        {"123\0"
+         "456"sv,
+         123, 0},
     };
     CheckRows(check, kPrefixesAndSigns);
     check.Progress(5, kTotal);
 
     static constexpr TIntegerRow<int32_t> kLongTexts[] = {
-        {"000000000012345678"sv, 12345678, 0},
-        {"$000000000012345678"sv, 0x12345678, 0},
-        {"$2000000000000000"sv, 0x20000000, 10},
-        {"9999999999999999"sv, 999999999, 10},
+        {"000000000012345678"sv, 12345678, 0},   {"$000000000012345678"sv, 0x12345678, 0},
+        {"$2000000000000000"sv, 0x20000000, 10}, {"9999999999999999"sv, 999999999, 10},
         {"-9999999999999999"sv, -999999999, 11},
     };
     CheckRows(check, kLongTexts);
@@ -126,7 +160,7 @@ bool ValLongValidator1(TCodePointer address, TZentakChallengeCallback& callback)
     }
 
     static constexpr TIntegerRow<int32_t> kHexLimits[] = {
-        {"$FFFFFFFF"sv, -1, 0}, {"$FFFFFFFFF"sv, -1, 10}, {"-$FFFFFFFF"sv, 1, 0},
+        {"$FFFFFFFF"sv, -1, 0},   {"$FFFFFFFFF"sv, -1, 10}, {"-$FFFFFFFF"sv, 1, 0},
         {"-$FFFFFFFFF"sv, 1, 11}, {"$F FFFFFFF"sv, 15, 3},
     };
     CheckRows(check, kHexLimits);
@@ -227,8 +261,8 @@ bool ValLongValidator9(TCodePointer address, TZentakChallengeCallback& callback)
             continue;
         }
         const int64_t block = step - 1;
-        const auto base = static_cast<int32_t>(block < kBlocksPerSign ? 10000 * (block + 1)
-                                                                       : -10000 * (block - kBlocksPerSign + 1));
+        const auto base =
+            static_cast<int32_t>(block < kBlocksPerSign ? 10000 * (block + 1) : -10000 * (block - kBlocksPerSign + 1));
         if (!CheckTenThousand(check, groups, base))
             return false;
         check.Progress(static_cast<int32_t>(step), kTotal);

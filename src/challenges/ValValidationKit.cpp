@@ -172,7 +172,7 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
     return verdict;
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code)
 {
@@ -220,7 +220,8 @@ bool ZeroLengthProbe(TCodePointer address, TZentakChallengeCallback& callback, s
     // with a second zero byte after it.
     probeText.assign(1, '\0');
     int32_t code = 0;
-    const typename TTraits::TValue value = reinterpret_cast<typename TTraits::TFunction>(address)(probeText.c_str(), code);
+    const typename TTraits::TValue value =
+        reinterpret_cast<typename TTraits::TFunction>(address)(probeText.c_str(), code);
     if (value == 0 && code == 1)
         return true;
     callback.ReportMessage("Failed to Handle zero-length non-nil String");

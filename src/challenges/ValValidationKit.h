@@ -112,8 +112,7 @@ public:
     TStepRange(int64_t total, TWorkChunk& chunk)
         : First(Bound(total, chunk.Index, chunk.Count)), Last(Bound(total, chunk.Index + 1, chunk.Count)),
           FCompleted(&chunk.Completed)
-    {
-    }
+    {}
     iterator begin() const { return iterator(First, Last, FCompleted); }
     iterator end() const { return iterator(Last, Last, FCompleted); }
 
@@ -137,8 +136,7 @@ public:
 
     TValChecker(TCodePointer address, TZentakChallengeCallback& callback)
         : FCandidate(reinterpret_cast<TFunction>(address)), FCallback(callback)
-    {
-    }
+    {}
 
     // Compares position and value; each mismatch is one message, the position's first.
     void CheckCall(std::string_view text, TValue expected, int32_t expectedPosition)
@@ -176,8 +174,8 @@ public:
     }
 
     // The ValExt form: position, then value with the allowance.
-    void CheckCopiedText(const char* constant, int32_t expectedPosition, TValue expected)
-        requires TTraits::kCopiedTextComparesValue
+    void CheckCopiedText(const char* constant, int32_t expectedPosition,
+                         TValue expected) requires TTraits::kCopiedTextComparesValue
     {
         CopiedText copy(constant);
         const TValue value = FCandidate(copy.Pointer(), FCode);

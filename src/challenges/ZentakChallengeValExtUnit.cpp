@@ -28,7 +28,7 @@ bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
     return AfterEndProbe<TValExtTraits>(address, callback);
 }
 
-} // namespace
+}  // namespace
 
 const TBenchmarkFunctionArray& TZentakChallengeValExt::GetBenchmarks()
 {
@@ -74,7 +74,8 @@ std::string TZentakChallengeValExt::ClassName() const
 TZentakChallengeValExt* ValExtChallenge()
 {
     if (!Instance) {
-        auto* challenge = dynamic_cast<TZentakChallengeValExt*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValExt>));
+        auto* challenge =
+            dynamic_cast<TZentakChallengeValExt*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValExt>));
         if (!challenge)
             AssertionFailed("ValExtChallenge: the registered challenge is not a TZentakChallengeValExt");
         Instance = challenge;

@@ -28,7 +28,7 @@ bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
     return AfterEndProbe<TValInt64Traits>(address, callback);
 }
 
-} // namespace
+}  // namespace
 
 const TBenchmarkFunctionArray& TZentakChallengeValInt64::GetBenchmarks()
 {
@@ -81,7 +81,8 @@ int32_t TZentakChallengeValInt64::ValidatorChunkCount(int32_t index) const
 TZentakChallengeValInt64* ValInt64Challenge()
 {
     if (!Instance) {
-        auto* challenge = dynamic_cast<TZentakChallengeValInt64*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValInt64>));
+        auto* challenge =
+            dynamic_cast<TZentakChallengeValInt64*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValInt64>));
         if (!challenge)
             AssertionFailed("ValInt64Challenge: the registered challenge is not a TZentakChallengeValInt64");
         Instance = challenge;

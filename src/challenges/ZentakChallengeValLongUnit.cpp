@@ -28,7 +28,7 @@ bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
     return AfterEndProbe<TValLongTraits>(address, callback);
 }
 
-} // namespace
+}  // namespace
 
 const TBenchmarkFunctionArray& TZentakChallengeValLong::GetBenchmarks()
 {
@@ -82,7 +82,8 @@ int32_t TZentakChallengeValLong::ValidatorChunkCount(int32_t index) const
 TZentakChallengeValLong* ValLongChallenge()
 {
     if (!Instance) {
-        auto* challenge = dynamic_cast<TZentakChallengeValLong*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValLong>));
+        auto* challenge =
+            dynamic_cast<TZentakChallengeValLong*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValLong>));
         if (!challenge)
             AssertionFailed("ValLongChallenge: the registered challenge is not a TZentakChallengeValLong");
         Instance = challenge;

@@ -26,7 +26,7 @@ int RunWindowMode(int argc, char** argv)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -43,7 +43,7 @@ void ReportFatal(const char* kind, const char* message)
     std::fprintf(stderr, "DizEZ: %s: %s\n", kind, message);
 }
 
-} // namespace
+}  // namespace
 
 int RunGuardedEntry(const std::function<int()>& body)
 {

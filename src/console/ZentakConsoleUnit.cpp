@@ -23,8 +23,8 @@ using TPlainCommand = void (TZentakConsoleModeApplication::*)();
 
 const struct {
     const char* Name;
-    TCommand Command;           // a command that takes an option
-    TPlainCommand PlainCommand; // a command that takes none
+    TCommand Command;  // a command that takes an option
+    TPlainCommand PlainCommand;  // a command that takes none
 } Commands[] = {
     {"b", &TZentakConsoleModeApplication::BenchmarkCommand, nullptr},
     {"i", nullptr, &TZentakConsoleModeApplication::InfoCommand},
@@ -86,12 +86,11 @@ const char* const UsageLines[] = {
     "2 when an argument was not a valid command (the others still run).",
 };
 
-} // namespace
+}  // namespace
 
 TZentakConsoleModeApplication::TZentakConsoleModeApplication()
     : TZentakConsoleModeApplication(GetStdOutputHandle(), isatty(STDERR_FILENO) ? STDERR_FILENO : -1)
-{
-}
+{}
 
 TZentakConsoleModeApplication::TZentakConsoleModeApplication(int outputHandle, int progressHandle)
     : OutputHandle(outputHandle), Manager(std::make_unique<TZentakChallengeManager>()), ProgressHandle(progressHandle)
@@ -100,7 +99,9 @@ TZentakConsoleModeApplication::TZentakConsoleModeApplication(int outputHandle, i
                                        TZentakChallengeFunction* function, int32_t index, int32_t count) {
         HandleBeginBenchmark(sender, challenge, function, index, count);
     };
-    Manager->OnMessage = [this](TZentakChallengeManager* sender, const std::string& text) { HandleMessage(sender, text); };
+    Manager->OnMessage = [this](TZentakChallengeManager* sender, const std::string& text) {
+        HandleMessage(sender, text);
+    };
     Manager->OnStatus = [this](TZentakChallengeManager* sender, const std::string& text, bool busy) {
         HandleStatus(sender, text, busy);
     };
@@ -170,7 +171,7 @@ int32_t PositiveNumber(const std::string& text, const char* option, const char* 
     return value;
 }
 
-} // namespace
+}  // namespace
 
 void TZentakConsoleModeApplication::JobsCommand(const std::string& count)
 {
@@ -204,7 +205,8 @@ void TZentakConsoleModeApplication::ChooseRunSource()
 }
 
 void TZentakConsoleModeApplication::ForSelectedChallenges(
-    const std::string& className, const std::function<void(TZentakChallenge*, const TZentakChallengeFunctionArray&)>& run)
+    const std::string& className,
+    const std::function<void(TZentakChallenge*, const TZentakChallengeFunctionArray&)>& run)
 {
     for (TZentakChallenge* challenge : GetChallenges()) {
         // Class names are compared exactly: case matters.
@@ -221,17 +223,19 @@ void TZentakConsoleModeApplication::ForSelectedChallenges(
 void TZentakConsoleModeApplication::BenchmarkCommand(const std::string& className)
 {
     ChooseRunSource();
-    ForSelectedChallenges(className, [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
-        Manager->BenchmarkFunctions(challenge, functions);
-    });
+    ForSelectedChallenges(className,
+                          [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
+                              Manager->BenchmarkFunctions(challenge, functions);
+                          });
 }
 
 void TZentakConsoleModeApplication::ValidateCommand(const std::string& className)
 {
     ChooseRunSource();
-    ForSelectedChallenges(className, [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
-        Manager->ValidateFunctions(challenge, functions);
-    });
+    ForSelectedChallenges(className,
+                          [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
+                              Manager->ValidateFunctions(challenge, functions);
+                          });
 }
 
 void TZentakConsoleModeApplication::ReportCommand(const std::string& fileName)
@@ -312,8 +316,8 @@ void TZentakConsoleModeApplication::HandleProgress(TZentakChallengeManager*, int
     if (ProgressHandle < 0)
         return;
     // One line that overwrites itself; ESC [K clears what a longer earlier text left.
-    WriteAll(ProgressHandle, "\r" + FRunningStep + ": step " + std::to_string(position) + " of " +
-                                 std::to_string(maximum) + "\x1b[K");
+    WriteAll(ProgressHandle,
+             "\r" + FRunningStep + ": step " + std::to_string(position) + " of " + std::to_string(maximum) + "\x1b[K");
     FProgressShown = true;
 }
 

@@ -85,8 +85,8 @@ private:
     const std::vector<std::string>* FArguments = nullptr;
     size_t FIndex = 0;
     std::string NextArgument();
-    std::string FRunningStep;      // the last busy status text
-    bool FProgressShown = false;   // a progress line stands on ProgressHandle
+    std::string FRunningStep;  // the last busy status text
+    bool FProgressShown = false;  // a progress line stands on ProgressHandle
     bool FInvalidCommandSeen = false;
     bool FUseWorkers = false;
     TEngineSettings FEngine;

@@ -158,7 +158,7 @@ void RunUnit(TFrameReader& request)
     }
 }
 
-} // namespace
+}  // namespace
 
 int RunWorker(const std::vector<std::string>& arguments)
 {

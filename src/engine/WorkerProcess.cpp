@@ -38,7 +38,7 @@ std::string DescribeStatus(int status)
     return "status " + std::to_string(status);
 }
 
-} // namespace
+}  // namespace
 
 TWorkerProcess::TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments)
 {
@@ -121,7 +121,8 @@ std::string TWorkerProcess::AwaitReady()
             const std::string how = End(true);
             return "it ended at once" + (how.empty() ? std::string() : " with " + how);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{FResults, POLLIN, 0};
         if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) == 0)
             return "it did not start within " + std::to_string(kStartTimeoutMilliseconds / 1000) + " s";

@@ -32,7 +32,7 @@ bool ReadAll(int fd, char* data, std::size_t size)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TFrameWriter::TFrameWriter(TFrameKind kind)
 {

@@ -8,13 +8,13 @@
 
 enum class TFrameKind : uint8_t {
     // To the worker.
-    Validate = 'V',   // class name, function name, validator index, chunk index, chunk count
+    Validate = 'V',  // class name, function name, validator index, chunk index, chunk count
     Benchmark = 'B',  // class name, function name, benchmark index
     // From the worker.
-    Ready = 'R',      // start-up done, the registry is complete
-    Message = 'M',    // one message of the running unit
-    Done = 'D',       // verdict, completed, escaped abort, score
-    Fatal = 'F',      // the cause of an end the worker saw coming (stack overflow, no unwind info)
+    Ready = 'R',  // start-up done, the registry is complete
+    Message = 'M',  // one message of the running unit
+    Done = 'D',  // verdict, completed, escaped abort, score
+    Fatal = 'F',  // the cause of an end the worker saw coming (stack overflow, no unwind info)
 };
 
 // The program's own switch that makes it a worker; the usage text does not list it.

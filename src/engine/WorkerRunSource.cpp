@@ -82,7 +82,7 @@ bool Replay(const std::vector<std::string>& messages, TZentakChallengeCallback& 
     return aborted;
 }
 
-} // namespace
+}  // namespace
 
 int32_t DefaultJobCount()
 {

@@ -64,7 +64,7 @@ struct TCheckedCandidate {
     std::string Author;
 };
 
-} // namespace
+}  // namespace
 
 void LoadCandidateLibrary(const std::string& fileName)
 {
@@ -88,8 +88,9 @@ void LoadCandidateLibrary(const std::string& fileName)
         Refuse(fileName, "it does not export zentak_candidates");
     const int version = abi();
     if (version != ZENTAK_CANDIDATE_ABI)
-        Refuse(fileName, "its ABI number is " + std::to_string(version) + ", this program loads " +
-                             std::to_string(ZENTAK_CANDIDATE_ABI));
+        Refuse(fileName,
+               "its ABI number is " + std::to_string(version) + ", this program loads " +
+                   std::to_string(ZENTAK_CANDIDATE_ABI));
     int count = -1;
     const zentak_candidate* entries = table(&count);
     if (entries == nullptr)
@@ -125,8 +126,9 @@ void LoadCandidateLibrary(const std::string& fileName)
         };
         for (const auto& text : texts) {
             if (!ReadText(text.Pointer, *text.Text))
-                Refuse(fileName, which + " has a " + text.Field +
-                                     " that is not a valid text (unreadable, over 255 bytes or with control characters)");
+                Refuse(fileName,
+                       which + " has a " + text.Field +
+                           " that is not a valid text (unreadable, over 255 bytes or with control characters)");
             if (text.Text->empty() && !text.MayBeEmpty)
                 Refuse(fileName, which + " has an empty " + text.Field);
         }
@@ -163,9 +165,10 @@ void LoadCandidateLibrary(const std::string& fileName)
         Refuse(fileName, "the author or category list would exceed 256 names");
 
     for (const TCheckedCandidate& candidate : checked)
-        candidate.Challenge->RegisterFunction(MakeChallengeFunction(
-            candidate.Name, candidate.Description, candidate.Address,
-            static_cast<uint8_t>(CategoryIndex(candidate.Category)), static_cast<uint8_t>(AuthorIndex(candidate.Author))));
+        candidate.Challenge->RegisterFunction(
+            MakeChallengeFunction(candidate.Name, candidate.Description, candidate.Address,
+                                  static_cast<uint8_t>(CategoryIndex(candidate.Category)),
+                                  static_cast<uint8_t>(AuthorIndex(candidate.Author))));
     Loaded.push_back(fileName);
 }
 

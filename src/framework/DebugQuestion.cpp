@@ -6,7 +6,7 @@ namespace {
 
 TDebugQuestion DebugQuestion;
 
-} // namespace
+}  // namespace
 
 void SetDebugQuestion(TDebugQuestion question)
 {

@@ -44,7 +44,8 @@ std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Sett
 {
     std::tm local{};
     localtime_r(&Moment, &local);
-    return FormatDateTimeText(Settings.ShortDateFormat, local) + " " + FormatDateTimeText(Settings.LongTimeFormat, local);
+    return FormatDateTimeText(Settings.ShortDateFormat, local) + " " +
+        FormatDateTimeText(Settings.LongTimeFormat, local);
 }
 
 namespace {
@@ -105,7 +106,7 @@ void WriteWorstSpread(const TZentakChallengeManager& Manager, TZentakChallenge* 
         Writer.WriteLine("Worst spread: " + FormatSpread(worst));
 }
 
-} // namespace
+}  // namespace
 
 void TZentakChallengeManager::WriteReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer,
                                           TReportKind Kind)
@@ -136,7 +137,7 @@ void TZentakChallengeManager::WriteChallengeSection(TZentakChallenge* Challenge,
                                                     TReportKind Kind)
 {
     const std::string title = std::string(ReportTitles[Kind]) + " for " + Challenge->GetName() +
-                              " challenge (B&V version " + Challenge->GetVersion() + ")";
+        " challenge (B&V version " + Challenge->GetVersion() + ")";
     WithinSection(Writer, title, [&] {
         if (Kind == rkBenchmark)
             WriteWorstSpread(*this, Challenge, Writer);
@@ -157,9 +158,9 @@ void TZentakChallengeManager::WriteResultRows(TZentakChallenge* Challenge, TRepo
                 for (const auto& r : Results)
                     if (r->Challenge == Challenge && !std::isnan(r->Total))
                         rows.push_back(r.get());
-                std::stable_sort(rows.begin(), rows.end(), [](const TFunctionResultRec* a, const TFunctionResultRec* b) {
-                    return CompareTotals(a, b) < 0;
-                });
+                std::stable_sort(
+                    rows.begin(), rows.end(),
+                    [](const TFunctionResultRec* a, const TFunctionResultRec* b) { return CompareTotals(a, b) < 0; });
                 for (const TFunctionResultRec* r : rows)
                     WriteBenchmarkRow(r, Writer);
             } else {
@@ -192,9 +193,15 @@ void TZentakChallengeManager::WriteValidationRow(const TZentakChallengeFunction*
         Writer.AddCell(F->Name);
         Writer.AddCell(FormatAlignment(F->Address));
         switch (F->ValidationStatus) {
-        case vsFailed: Writer.AddCell("FAILED"); break;
-        case vsPassed: Writer.AddCell("passed"); break;
-        default: Writer.AddCell(std::string()); break;
+        case vsFailed:
+            Writer.AddCell("FAILED");
+            break;
+        case vsPassed:
+            Writer.AddCell("passed");
+            break;
+        default:
+            Writer.AddCell(std::string());
+            break;
         }
     });
 }

@@ -93,9 +93,7 @@ int32_t CompareNumericOrText(const std::string& a, const std::string& b, const T
         return 1;
     const size_t common = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < common; ++i) {
-        auto lower = [](char ch) {
-            return static_cast<unsigned char>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
-        };
+        auto lower = [](char ch) { return static_cast<unsigned char>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch); };
         const int difference = lower(a[i]) - lower(b[i]);
         if (difference != 0)
             return difference;

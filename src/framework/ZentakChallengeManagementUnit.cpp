@@ -16,10 +16,10 @@ namespace {
 std::string RunningStepText(const char* step, int32_t number, int32_t count, const std::string& functionName)
 {
     return std::string("Running ") + step + " " + std::to_string(number) + " (of " + std::to_string(count) +
-           ") on function " + functionName;
+        ") on function " + functionName;
 }
 
-} // namespace
+}  // namespace
 
 TZentakChallengeManager::TZentakChallengeManager()
     : Callback(std::make_unique<TZentakChallengeCallback>()), RunSource(std::make_unique<TRunSource>())

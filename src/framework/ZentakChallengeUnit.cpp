@@ -9,16 +9,16 @@
 
 #include "framework/DebugQuestion.h"
 #include "framework/UtilsUnit.h"
-#include "platform/ExtendedUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/ExtendedUnit.h"
 #include "platform/Faults.h"
 #include "platform/FormatSettings.h"
 #include "platform/PerformanceCounter.h"
 
 const char* const AuthorNames[11] = {
-    "(RTL function)",    "(modified RTL function)", "Halvor Brennick",     "Quillan Marsh",
-    "Torben Ulvik Mossberg", "Nils R. Ekwall",       "Petra Vinsky Lorne",  "Marit Solberg Quist",
-    "Idris Pemberly",    "Vasko Drennan",           "Lio Farrant",
+    "(RTL function)",        "(modified RTL function)", "Halvor Brennick",    "Quillan Marsh",
+    "Torben Ulvik Mossberg", "Nils R. Ekwall",          "Petra Vinsky Lorne", "Marit Solberg Quist",
+    "Idris Pemberly",        "Vasko Drennan",           "Lio Farrant",
 };
 
 const char* const CategoryNames[9] = {
@@ -57,14 +57,32 @@ int32_t IndexOf(const char* const (&fixed)[N], std::vector<std::string>& added, 
     return static_cast<int32_t>(N + added.size() - 1);
 }
 
-} // namespace
+}  // namespace
 
-int32_t AuthorCount() { return static_cast<int32_t>(std::size(AuthorNames) + AddedAuthors.size()); }
-const char* AuthorName(int32_t index) { return NameOf(AuthorNames, AddedAuthors, index); }
-int32_t CategoryCount() { return static_cast<int32_t>(std::size(CategoryNames) + AddedCategories.size()); }
-const char* CategoryName(int32_t index) { return NameOf(CategoryNames, AddedCategories, index); }
-int32_t AuthorIndex(const std::string& name) { return IndexOf(AuthorNames, AddedAuthors, name); }
-int32_t CategoryIndex(const std::string& name) { return IndexOf(CategoryNames, AddedCategories, name); }
+int32_t AuthorCount()
+{
+    return static_cast<int32_t>(std::size(AuthorNames) + AddedAuthors.size());
+}
+const char* AuthorName(int32_t index)
+{
+    return NameOf(AuthorNames, AddedAuthors, index);
+}
+int32_t CategoryCount()
+{
+    return static_cast<int32_t>(std::size(CategoryNames) + AddedCategories.size());
+}
+const char* CategoryName(int32_t index)
+{
+    return NameOf(CategoryNames, AddedCategories, index);
+}
+int32_t AuthorIndex(const std::string& name)
+{
+    return IndexOf(AuthorNames, AddedAuthors, name);
+}
+int32_t CategoryIndex(const std::string& name)
+{
+    return IndexOf(CategoryNames, AddedCategories, name);
+}
 
 int64_t PerformanceFrequency = 0;
 bool BreakOnFailure = false;
@@ -184,7 +202,7 @@ void ReportChanges(TZentakChallengeCallback& callback, const std::vector<std::st
     }
 }
 
-} // namespace
+}  // namespace
 
 double TZentakChallenge::RunBenchmark(TZentakChallengeFunction* function, int32_t index,
                                       TZentakChallengeCallback& callback)
@@ -241,7 +259,7 @@ namespace {
 std::mutex RegistryLock;
 std::unique_ptr<std::vector<std::unique_ptr<TZentakChallenge>>> Registry;
 
-} // namespace
+}  // namespace
 
 TZentakChallenge* RegisterChallenge(TZentakChallengeClass challengeClass)
 {

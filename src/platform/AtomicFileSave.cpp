@@ -43,8 +43,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryName)
     // Shortened so that a target name near the length limit still leaves room for the suffix.
     const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
     for (int attempt = 0;; ++attempt) {
-        temporaryName = folder + "." + base + "." + std::to_string(getpid()) + "." +
-                        std::to_string(sequence.fetch_add(1)) + ".tmp";
+        temporaryName =
+            folder + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(sequence.fetch_add(1)) + ".tmp";
         const int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt >= 100)
             return fd;
@@ -121,7 +121,7 @@ void ReplaceRegularFile(const std::string& fileName, const char* data, std::size
     }
 }
 
-} // namespace
+}  // namespace
 
 void SaveFileAtomically(const std::string& fileName, const char* data, std::size_t size)
 {

@@ -17,11 +17,11 @@ private:
     std::string FMessage;
 };
 
-#define ZENTAK_DECLARE_EXCEPTION(Name, Base)                                    \
-    class Name : public Base {                                                  \
-    public:                                                                     \
-        using Base::Base;                                                       \
-        const char* ClassName() const noexcept override { return #Name; }       \
+#define ZENTAK_DECLARE_EXCEPTION(Name, Base)                                                                           \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        const char* ClassName() const noexcept override { return #Name; }                                              \
     }
 
 // Processor faults inside called code.

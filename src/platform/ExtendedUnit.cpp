@@ -83,8 +83,7 @@ void RestoreFloatEnvironment(const TFloatEnvironment& environment)
     __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
 }
 
-std::vector<std::string> DescribeFloatEnvironmentChange(const TFloatEnvironment& before,
-                                                        const TFloatEnvironment& after)
+std::vector<std::string> DescribeFloatEnvironmentChange(const TFloatEnvironment& before, const TFloatEnvironment& after)
 {
     std::vector<std::string> changes;
     if (before.ControlWord != after.ControlWord)

@@ -19,7 +19,10 @@ enum class TExtOp : char { Mul, Div, Add, Sub };
 // returns the result unchanged (infinities and NaNs that came in simply propagate).
 Extended CheckSpecialResult(TExtOp op, Extended a, Extended b, Extended result);
 
-inline bool IsSpecial(Extended r) { return !(__builtin_fabsl(r) <= LDBL_MAX); }
+inline bool IsSpecial(Extended r)
+{
+    return !(__builtin_fabsl(r) <= LDBL_MAX);
+}
 }  // namespace ExtendedDetail
 
 // Each operation rounds its exact result once to 64 significand bits (round to nearest even).

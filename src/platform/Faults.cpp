@@ -91,7 +91,7 @@ void InstallHandlers(int flags)
             RaiseLastOSError("sigaction");
 }
 
-} // namespace
+}  // namespace
 
 void InstallFaultHandlers()
 {

@@ -16,7 +16,10 @@ constexpr int kPlainMinExponent = -4;
 constexpr int kPlainMaxExponent = kGeneralDigits - 1;
 
 // A digit count, never negative, as a byte count.
-std::size_t Bytes(int count) { return static_cast<std::size_t>(count); }
+std::size_t Bytes(int count)
+{
+    return static_cast<std::size_t>(count);
+}
 
 // Lays out count significant digits (no trailing zeros) whose first digit has the given
 // decimal exponent.
@@ -115,7 +118,8 @@ constexpr std::array<TWidePower, 32> MakeSmallWidePowers()
         while (!((n << shift) >> 127))
             ++shift;
         const UInt128 normalised = n << shift;
-        powers[static_cast<std::size_t>(a)] = {static_cast<uint64_t>(normalised >> 64), static_cast<uint64_t>(normalised), -shift};
+        powers[static_cast<std::size_t>(a)] = {static_cast<uint64_t>(normalised >> 64),
+                                               static_cast<uint64_t>(normalised), -shift};
     }
     return powers;
 }

@@ -21,26 +21,53 @@ std::string ConvertFormat(const char* format)
             continue;
         }
         switch (*++p) {
-        case 'd': result += "dd"; break;
-        case 'e': result += "d"; break;
-        case 'm': result += "mm"; break;
-        case 'y': result += "yy"; break;
-        case 'Y': result += "yyyy"; break;
-        case 'H': result += "hh"; break;
-        case 'I': result += "hh"; break;
-        case 'M': result += "nn"; break;
-        case 'S': result += "ss"; break;
-        case 'p': result += "AM/PM"; break;
-        case 'T': result += "hh:nn:ss"; break;
-        case 'D': result += "mm/dd/yy"; break;
-        case 'F': result += "yyyy-mm-dd"; break;
-        default: break;
+        case 'd':
+            result += "dd";
+            break;
+        case 'e':
+            result += "d";
+            break;
+        case 'm':
+            result += "mm";
+            break;
+        case 'y':
+            result += "yy";
+            break;
+        case 'Y':
+            result += "yyyy";
+            break;
+        case 'H':
+            result += "hh";
+            break;
+        case 'I':
+            result += "hh";
+            break;
+        case 'M':
+            result += "nn";
+            break;
+        case 'S':
+            result += "ss";
+            break;
+        case 'p':
+            result += "AM/PM";
+            break;
+        case 'T':
+            result += "hh:nn:ss";
+            break;
+        case 'D':
+            result += "mm/dd/yy";
+            break;
+        case 'F':
+            result += "yyyy-mm-dd";
+            break;
+        default:
+            break;
         }
     }
     return result;
 }
 
-} // namespace
+}  // namespace
 
 TFormatSettings FormatSettingsOfLocale(const char* localeName)
 {
@@ -143,7 +170,7 @@ bool HasAmPm(const std::string& format)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatWithDecimalSeparator(const TFormatSettings& settings, const char* format, ...)
 {
@@ -190,8 +217,12 @@ std::string FormatDateTimeText(const std::string& format, const std::tm& moment)
             else
                 AppendNumber(out, (moment.tm_year + 1900) % 100, 2);
             break;
-        case 'm': AppendNumber(out, moment.tm_mon + 1, n >= 2 ? 2 : 1); break;
-        case 'd': AppendNumber(out, moment.tm_mday, n >= 2 ? 2 : 1); break;
+        case 'm':
+            AppendNumber(out, moment.tm_mon + 1, n >= 2 ? 2 : 1);
+            break;
+        case 'd':
+            AppendNumber(out, moment.tm_mday, n >= 2 ? 2 : 1);
+            break;
         case 'h': {
             int hour = moment.tm_hour;
             if (twelveHour) {
@@ -202,9 +233,15 @@ std::string FormatDateTimeText(const std::string& format, const std::tm& moment)
             AppendNumber(out, hour, n >= 2 ? 2 : 1);
             break;
         }
-        case 'n': AppendNumber(out, moment.tm_min, n >= 2 ? 2 : 1); break;
-        case 's': AppendNumber(out, moment.tm_sec, n >= 2 ? 2 : 1); break;
-        default: out.append(n, ch); break;
+        case 'n':
+            AppendNumber(out, moment.tm_min, n >= 2 ? 2 : 1);
+            break;
+        case 's':
+            AppendNumber(out, moment.tm_sec, n >= 2 ? 2 : 1);
+            break;
+        default:
+            out.append(n, ch);
+            break;
         }
         i += n;
     }

@@ -22,7 +22,7 @@ int64_t SystemFrequency()
 TCounterQuery CounterSource = &SystemCounter;
 TCounterQuery FrequencySource = &SystemFrequency;
 
-} // namespace
+}  // namespace
 
 int64_t QueryPerformanceCounterTicks()
 {

@@ -6,7 +6,7 @@
 namespace {
 bool Raised = false;
 int SavedNice = 0;
-} // namespace
+}  // namespace
 
 void RaiseProcessPriority()
 {

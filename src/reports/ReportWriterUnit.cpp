@@ -13,7 +13,7 @@ namespace {
 
 const char* const kLineEnd = "\r\n";
 
-} // namespace
+}  // namespace
 
 // ---- TReportWriter ----
 
@@ -165,8 +165,7 @@ void TReportWriterTextPlain::EndTable()
 
 TReportWriterTextSeparated::TReportWriterTextSeparated(std::string separator, bool quoteCells)
     : QuoteCells(quoteCells), Separator(std::move(separator))
-{
-}
+{}
 
 std::string TReportWriterTextSeparated::QuoteText(const std::string& text) const
 {

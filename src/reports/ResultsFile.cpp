@@ -117,7 +117,7 @@ TJson FunctionValue(const TResultsFunction& function)
 
 class TReader {
 public:
-    explicit TReader(const std::string& fileName) : FileName(fileName) { }
+    explicit TReader(const std::string& fileName) : FileName(fileName) {}
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
@@ -463,7 +463,7 @@ TResultsReport ReadResultsFile(const std::string& FileName)
     std::string text;
     int readError = 0;
     bool tooLarge = false;
-    struct stat info { };
+    struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxResultsFileSize) {
         tooLarge = true;
     } else {

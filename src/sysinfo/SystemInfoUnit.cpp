@@ -221,7 +221,7 @@ std::string Unquote(const std::string& value)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Processor ----
 
@@ -393,10 +393,10 @@ std::string DescribeCPU(const TCPUFacts& facts, double clockHz, char decimalSepa
             family = 15 + 16 * Bits(signature, 27, 20);
             model = model + 16 * Bits(signature, 19, 16);
             text = PrintfToString("%s, type %.1X, family %.3X, model %.2X, stepping %.1X", vendor.c_str(), type, family,
-                          model, stepping);
+                                  model, stepping);
         } else {
             text = PrintfToString("%s, type %.1X, family %.1X, model %.1X, stepping %.1X", vendor.c_str(), type, family,
-                          model, stepping);
+                                  model, stepping);
         }
         if (facts.CPUID(0x80000000).EAX >= 0x80000004) {
             std::string brand;
@@ -426,8 +426,9 @@ std::string DescribeCPU(const TCPUFacts& facts, double clockHz, char decimalSepa
         if (counts.CoresPerPackage > 1)
             suffix +=
                 PrintfToString(", %d CPU cores", static_cast<int>(counts.LogicalProcessors / counts.LogicalPerCore));
-        suffix += PrintfToString(", %d physical CPUs", static_cast<int>(counts.LogicalProcessors /
-                                                                      (counts.LogicalPerCore * counts.CoresPerPackage)));
+        suffix += PrintfToString(
+            ", %d physical CPUs",
+            static_cast<int>(counts.LogicalProcessors / (counts.LogicalPerCore * counts.CoresPerPackage)));
     }
 
     // printf's locale stays "C"; the user's separator is put in by the helper.
@@ -589,8 +590,8 @@ std::string ParsePrettyName(const std::string& osRelease)
     return std::string();
 }
 
-std::string ComposeSystemVersion(const std::string& prettyName, const std::string& sysname,
-                                 const std::string& release, const std::string& version)
+std::string ComposeSystemVersion(const std::string& prettyName, const std::string& sysname, const std::string& release,
+                                 const std::string& version)
 {
     return prettyName + " (" + sysname + "." + release + ") " + version;
 }

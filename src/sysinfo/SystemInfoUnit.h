@@ -24,8 +24,8 @@ std::string GetProgramVersion();
 
 struct TCPUCounts {
     uint32_t LogicalProcessors = 0;  // processors in the process's affinity mask
-    uint32_t LogicalPerCore = 1;     // at least 1
-    uint32_t CoresPerPackage = 1;    // at least 1
+    uint32_t LogicalPerCore = 1;  // at least 1
+    uint32_t CoresPerPackage = 1;  // at least 1
 };
 
 struct TCPUIDResult {
@@ -83,7 +83,7 @@ double ClockHzFromReadings(int64_t tsc0, int64_t tsc1, int64_t counter0, int64_t
 std::string FormatCompileFlags(const std::string& commandLineFlags);
 // The PRETTY_NAME value of an os-release file's content; "" when absent.
 std::string ParsePrettyName(const std::string& osRelease);
-std::string ComposeSystemVersion(const std::string& prettyName, const std::string& sysname,
-                                 const std::string& release, const std::string& version);
+std::string ComposeSystemVersion(const std::string& prettyName, const std::string& sysname, const std::string& release,
+                                 const std::string& version);
 // "major.minor.release" of a dotted version text; "Unknown" for nullptr or a malformed text.
 std::string ProgramVersionText(const char* version);

@@ -13,7 +13,7 @@ namespace {
 
 TErrorReporter ErrorReporter;
 
-} // namespace
+}  // namespace
 
 void SetErrorReporter(TErrorReporter reporter)
 {

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kSaveDialogFilter = "Text and CSV files (*.txt; *.csv)|*.txt; *.csv|All files (*.*)|*.*";
 
-} // namespace
+}  // namespace
 
 void TMainForm::ShowReport(const TZentakChallengeArray& challenges)
 {

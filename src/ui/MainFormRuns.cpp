@@ -23,7 +23,7 @@ bool RunsInWorkers = true;
 // Unset: the defaults, with one worker per processor.
 std::optional<TEngineSettings> EngineSettings;
 
-} // namespace
+}  // namespace
 
 void SetWindowRunsInWorkers(bool inWorkers)
 {
@@ -234,8 +234,8 @@ void TMainForm::MenuItemLoadCandidatesClick()
         // Registering while a request walks the function list would pull it from under it.
         if (RunInProgress)
             return;
-        const std::string file = ExecuteOpenDialog(this, "Load candidates",
-                                                   "Candidate libraries (*.so)|*.so|All files (*)|*");
+        const std::string file =
+            ExecuteOpenDialog(this, "Load candidates", "Candidate libraries (*.so)|*.so|All files (*)|*");
         if (file.empty())
             return;
         TEngineSettings settings;

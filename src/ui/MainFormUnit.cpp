@@ -47,7 +47,7 @@ TZentakChallengeFunction* FunctionOf(const QListWidgetItem* item)
     return reinterpret_cast<TZentakChallengeFunction*>(item->data(kFunctionRole).value<quintptr>());
 }
 
-} // namespace
+}  // namespace
 
 QRect MainFormGeometry(QSize screen)
 {
@@ -283,8 +283,7 @@ void TMainForm::CreateMenu()
     item(file, MenuItemExit, "MenuItemExit", "&Exit", {}, &TMainForm::MenuItemExitClick);
     QMenu* sub = bar->addMenu("&Subchallenge");
     item(sub, MenuItemSubValidate, "MenuItemSubValidate", "&Validate all", {}, &TMainForm::ButtonValidateAllClick);
-    item(sub, MenuItemSubBenchmark, "MenuItemSubBenchmark", "&Benchmark all", {},
-         &TMainForm::ButtonBenchmarkAllClick);
+    item(sub, MenuItemSubBenchmark, "MenuItemSubBenchmark", "&Benchmark all", {}, &TMainForm::ButtonBenchmarkAllClick);
     QMenu* global = bar->addMenu("&Global");
     item(global, MenuItemValidate, "MenuItemValidate", "&Validate all", QKeySequence(Qt::CTRL | Qt::Key_V),
          &TMainForm::MenuItemValidateClick);

@@ -27,9 +27,14 @@
 const char* const ResultColumnCaptions[rcSubBenchmarks] = {"Name",       "Alignment", "Category", "Author",
                                                            "Validation", "Result",    "Spread"};
 const int32_t ResultColumnWeights[kResultColumnCount] = {4, 1, 2, 2, 2, 2, 2, 2};
-const char* const ResultColumnPopupCaptions[kResultColumnCount] = {
-    "&Name",       "&Alignment", "&Category", "A&uthor", "&Validation status", "Benchmark &result",
-    "Benchmark result s&pread", "&Subbenchmarks"};
+const char* const ResultColumnPopupCaptions[kResultColumnCount] = {"&Name",
+                                                                   "&Alignment",
+                                                                   "&Category",
+                                                                   "A&uthor",
+                                                                   "&Validation status",
+                                                                   "Benchmark &result",
+                                                                   "Benchmark result s&pread",
+                                                                   "&Subbenchmarks"};
 const char* const ValidationStatusTexts[3] = {"Failed", "Passed", ""};
 
 namespace {
@@ -37,7 +42,7 @@ namespace {
 // On the name cell: how many cells follow it.
 constexpr int kCellCountRole = Qt::UserRole + 1;
 
-} // namespace
+}  // namespace
 
 TResultColumnSet ResultColumnSet(std::initializer_list<TResultColumn> columns)
 {
@@ -140,7 +145,7 @@ void TMainForm::RebuildResultColumns()
         weightSum += benchmarks * ResultColumnWeights[rcSubBenchmarks];
     // The client width less a vertical scroll bar, so the columns fit also when one shows.
     const int clientWidth = ListViewResults->maximumViewportSize().width() -
-                            ListViewResults->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListViewResults);
+        ListViewResults->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListViewResults);
     const int unit = weightSum > 0 ? std::max(clientWidth, 0) / weightSum : 0;
 
     SortColumn = 0;

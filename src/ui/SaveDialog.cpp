@@ -32,7 +32,7 @@ QStringList QtNameFilters(const std::string& filter)
     return filters;
 }
 
-} // namespace
+}  // namespace
 
 bool ExecuteSaveFileDialog(QWidget* parent, TSaveDialogRequest& request)
 {

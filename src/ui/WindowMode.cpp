@@ -9,9 +9,8 @@
 
 namespace {
 
-const char* const kNoDisplayMessage =
-    "DizEZ: no display to open the window on (set DISPLAY or WAYLAND_DISPLAY); "
-    "use the console switches -i, -v, -b, -r or -rv instead\n";
+const char* const kNoDisplayMessage = "DizEZ: no display to open the window on (set DISPLAY or WAYLAND_DISPLAY); "
+                                      "use the console switches -i, -v, -b, -r or -rv instead\n";
 
 QtMessageHandler PreviousMessageHandler = nullptr;
 
@@ -33,7 +32,7 @@ bool EnvironmentSet(const char* name)
     return value && *value;
 }
 
-} // namespace
+}  // namespace
 
 int RunMainWindow(int argc, char** argv)
 {

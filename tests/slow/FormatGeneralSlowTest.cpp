@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 TEST(FormatGeneralSlowTest, GrowingSequences)
 {
     ExpectPrintfTexts(GrowingSequence(1.001L, 1000000), "1.001^k");
@@ -31,8 +30,8 @@ TEST(FormatGeneralSlowTest, EveryDecimalExponent)
 {
     std::vector<Extended> values;
     for (int n = -4951; n <= 4932; ++n) {
-        for (const char* mantissa : {"1", "9.999999999999995", "1.000000000000005", "9.99999999999999",
-                                     "5", "4.999999999999995", "3.162277660168379"}) {
+        for (const char* mantissa : {"1", "9.999999999999995", "1.000000000000005", "9.99999999999999", "5",
+                                     "4.999999999999995", "3.162277660168379"}) {
             const std::string text = std::string(mantissa) + "e" + std::to_string(n);
             const Extended x = std::strtold(text.c_str(), nullptr);
             if (x != 0 && std::isfinite(x))

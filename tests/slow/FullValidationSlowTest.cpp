@@ -15,7 +15,7 @@ namespace {
 
 class FullValidationSlowTest : public TModulesTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(FullValidationSlowTest, EveryRoutineGetsItsVerdict)
 {
@@ -60,6 +60,8 @@ TEST_F(FullValidationSlowTest, EveryRoutineGetsItsVerdict)
     std::printf("%s\n", writer.GetText().c_str());
     for (const std::string& failure : failures)
         std::printf("%s; first message: %s\n", failure.c_str(),
-                    firstMessage.count(failure.substr(0, failure.find(':'))) ? firstMessage[failure.substr(0, failure.find(':'))].c_str() : "(none)");
+                    firstMessage.count(failure.substr(0, failure.find(':')))
+                        ? firstMessage[failure.substr(0, failure.find(':'))].c_str()
+                        : "(none)");
     std::printf("full validation took %.1f s\n", seconds);
 }

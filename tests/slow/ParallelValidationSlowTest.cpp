@@ -18,7 +18,10 @@
 
 namespace {
 
-void RegisterModulesInWorker() { InitializeModules(); }
+void RegisterModulesInWorker()
+{
+    InitializeModules();
+}
 const bool kWorkerSetup = AddWorkerSetup(&RegisterModulesInWorker);
 
 class ParallelValidationSlowTest : public TModulesTest {};
@@ -55,7 +58,7 @@ TRun ValidateEverything(int32_t jobs)
     return run;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ParallelValidationSlowTest, OneWorkerAndOnePerProcessorGiveTheSameLinesAndReport)
 {

@@ -44,7 +44,7 @@ protected:
     TZentakChallengeFunction* Conforming = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 // Every disagreement the reference has with the tables shows as its own message: the lone
 // point ("." and " ." are rows and also among the rejected characters), and the partial value

@@ -76,20 +76,22 @@ bool SameRun(const TProgressRun& a, const TProgressRun& b)
     return a.Reports == b.Reports && a.Last == b.Last;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ValIntegerValidatorsSlowTest, ReferenceValInt64PassesAllNineValidators)
 {
     TZentakChallengeFunction* reference = FindFunction(ValInt64Challenge(), "ValInt64 (RTL)");
     ASSERT_NE(reference, nullptr);
     const TValidation run = Validate(ValInt64Challenge(), reference);
-    EXPECT_EQ(run.Messages,
-              (std::vector<std::string>{"", "Validating function ValInt64 (RTL)", "Validation passed"}));
+    EXPECT_EQ(run.Messages, (std::vector<std::string>{"", "Validating function ValInt64 (RTL)", "Validation passed"}));
     EXPECT_EQ(reference->ValidationStatus, vsPassed);
 
     // Validators 1 to 4 and 6 report progress; 5 and the probes do not.
     const std::vector<TProgressRun> expected = {
-        {41, {41, 40}}, {8, {8, 8}}, {288230, {18446720, 18446744}}, {288230, {18446720, 18446744}},
+        {41, {41, 40}},
+        {8, {8, 8}},
+        {288230, {18446720, 18446744}},
+        {288230, {18446720, 18446744}},
         {7812, {15998976, 16000000}},
     };
     const std::vector<TProgressRun> runs = SplitRuns(run.Progress);
@@ -104,8 +106,9 @@ TEST_F(ValIntegerValidatorsSlowTest, ConformingValLongPassesAllTenValidators)
     TZentakChallengeFunction* conforming = ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
         "ValLong conforming test candidate", "", reinterpret_cast<TCodePointer>(&ConformingValLong), 0, 2));
     const TValidation run = Validate(ValLongChallenge(), conforming);
-    EXPECT_EQ(run.Messages, (std::vector<std::string>{"", "Validating function ValLong conforming test candidate",
-                                                      "Validation passed"}));
+    EXPECT_EQ(
+        run.Messages,
+        (std::vector<std::string>{"", "Validating function ValLong conforming test candidate", "Validation passed"}));
     EXPECT_EQ(conforming->ValidationStatus, vsPassed);
 
     const std::vector<TProgressRun> runs = SplitRuns(run.Progress);
@@ -123,9 +126,9 @@ TEST_F(ValIntegerValidatorsSlowTest, OneWrongValueFailsTheExhaustiveDecimalValid
     TZentakChallengeFunction* faulty = ValLongChallenge()->RegisterFunction(MakeChallengeFunction(
         "wrong for 2147479999", "", reinterpret_cast<TCodePointer>(&WrongOn2147479999ValLong), 0, 2));
     const std::string message = "Val('2147479999') returned Value 2147480000";
-    EXPECT_EQ(Validate(ValLongChallenge(), faulty).Messages,
-              (std::vector<std::string>{"", "Validating function wrong for 2147479999", message,
-                                        "Validation 2 failed :("}));
+    EXPECT_EQ(
+        Validate(ValLongChallenge(), faulty).Messages,
+        (std::vector<std::string>{"", "Validating function wrong for 2147479999", message, "Validation 2 failed :("}));
 
     std::vector<std::string> messages;
     std::vector<TProgress> progress;

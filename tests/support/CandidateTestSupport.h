@@ -36,7 +36,10 @@ inline std::string ShowText(const char* text)
     }
     return shown.size() > 60 ? shown.substr(0, 60) + "...\"" : shown + "\"";
 }
-inline std::string ShowText(const std::string& text) { return ShowText(text.c_str()); }
+inline std::string ShowText(const std::string& text)
+{
+    return ShowText(text.c_str());
+}
 
 // Extended results compare in all 80 bits, so that -0 and +0 differ.
 template <class T>
@@ -72,7 +75,8 @@ void ExpectConversion(TRoutine routine, const char* text, T result, int32_t posi
     int32_t code = -99;
     const T actual = routine(text, code);
     const std::string where = (label.empty() ? "" : label + " ") + ShowText(text);
-    EXPECT_TRUE(SameResult(actual, result)) << where << ": " << ShowResult(actual) << " expected " << ShowResult(result);
+    EXPECT_TRUE(SameResult(actual, result))
+        << where << ": " << ShowResult(actual) << " expected " << ShowResult(result);
     EXPECT_EQ(code, position) << where;
 }
 
@@ -95,7 +99,8 @@ void ExpectConversionsGuarded(const TCase (&cases)[N], TRoutine routine, const s
             continue;
         for (const bool atEnd : {true, false}) {
             const char* placed = atEnd ? guard.AtEnd(c.Text) : guard.AtStart(c.Text);
-            const std::string where = label + (atEnd ? " before a guard page " : " after a guard page ") + ShowText(c.Text);
+            const std::string where =
+                label + (atEnd ? " before a guard page " : " after a guard page ") + ShowText(c.Text);
             try {
                 ExpectConversion(routine, placed, c.Result, c.Position, where);
             } catch (const Exception& e) {
@@ -128,8 +133,8 @@ void ExpectSameOutcomeGuarded(TRoutine routine, const std::vector<std::string>& 
 // Where the number of a text starts: past its leading blanks and one sign.
 struct TNumberStart {
     std::size_t Index;  // the first character after them
-    bool Signed;        // a sign was there
-    bool Negative;      // it was '-'
+    bool Signed;  // a sign was there
+    bool Negative;  // it was '-'
 };
 
 inline TNumberStart SkipBlanksAndSign(const std::string& text)

@@ -127,4 +127,3 @@ inline void AddWithNeighbours(std::vector<Extended>& values, Extended x)
         }
     }
 }
-

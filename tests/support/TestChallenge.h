@@ -59,8 +59,8 @@ struct TFastCounter {
 inline std::string MachineDescriptionTable(const std::string& generatedOn)
 {
     const std::pair<std::string, std::string> rows[] = {
-        {"Compiler:", GetCompilerName()},  {"Compile flags:", GetCompileFlags()}, {"CPU:", GetCPUDescription()},
-        {"Generated on:", generatedOn},    {"Windows:", GetWindowsVersion()},     {"Version:", GetProgramVersion()},
+        {"Compiler:", GetCompilerName()}, {"Compile flags:", GetCompileFlags()}, {"CPU:", GetCPUDescription()},
+        {"Generated on:", generatedOn},   {"Windows:", GetWindowsVersion()},     {"Version:", GetProgramVersion()},
     };
     size_t w0 = 0;
     size_t w1 = 0;

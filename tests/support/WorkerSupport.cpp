@@ -20,7 +20,7 @@ std::vector<void (*)()>& Setups()
     return setups;
 }
 
-} // namespace
+}  // namespace
 
 bool AddWorkerSetup(void (*setup)())
 {

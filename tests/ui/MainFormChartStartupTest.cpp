@@ -61,8 +61,9 @@ TEST(MainFormChartStartupTest, TwoRunsOfTheRealValLongRoutinesDrawEveryBarWithIt
         EXPECT_NE(chart->RangeMark(static_cast<int>(b)), nullptr);
         EXPECT_EQ(ToText(chart->ValueLabel(static_cast<int>(b))->text()), FormatTime(bars[b].Mean));
         // Fastest on top.
-        if (b > 0)
+        if (b > 0) {
             EXPECT_LE(bars[b - 1].Mean, bars[b].Mean);
+        }
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(SaveScreenshot(form.grab(), "MainFormChartRealValLong"));

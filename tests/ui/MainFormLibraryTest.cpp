@@ -99,4 +99,4 @@ TEST(MainFormLibraryTest, LoadedCandidatesAndTheirAuthorAppearAndARefusedLibrary
     SetErrorReporter(nullptr);
 }
 
-} // namespace
+}  // namespace

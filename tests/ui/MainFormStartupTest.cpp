@@ -65,7 +65,8 @@ TEST(MainFormStartupTest, OneTabPerChallengeAndTheCaptionFollowsTheTab)
     // Every routine of the challenge is listed once.
     for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
         const TZentakChallengeFunction* f = challenge->GetFunctions(i);
-        const QString text = QString::fromStdString(f->Description.empty() ? f->Name : f->Name + " - " + f->Description);
+        const QString text =
+            QString::fromStdString(f->Description.empty() ? f->Name : f->Name + " - " + f->Description);
         EXPECT_EQ(list->findItems(text, Qt::MatchExactly).size(), 1) << f->Name;
     }
 
@@ -158,4 +159,4 @@ TEST(MainFormStartupTest, ValidationInWorkersMatchesTheRunInTheWindowsProcess)
     EXPECT_NE(std::find(here.Log.begin(), here.Log.end(), "Validation passed"), here.Log.end());
 }
 
-} // namespace
+}  // namespace

@@ -10,9 +10,9 @@
 #include <deque>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <QAction>
@@ -136,10 +136,7 @@ public:
 
 class TTestValInt64 : public TTestValLong {
 public:
-    TTestValInt64()
-    {
-        Benchmarks.pop_back();
-    }
+    TTestValInt64() { Benchmarks.pop_back(); }
     std::string GetName() const override { return "ValInt64"; }
     std::string ClassName() const override { return "TTestValInt64"; }
 };
@@ -453,8 +450,9 @@ TEST_F(MainFormTest, ValidationRunsInListOrderAndShowsStatusAndLog)
 
     const Strings log = LogLines();
     const Strings tail(log.end() - 7, log.end());
-    EXPECT_EQ(tail, (Strings{"", "Validating function Boron", "Val('1') returned 2", "Validation 1 failed :(", "",
-                             "Validating function Cobalt", "Validation passed"}));
+    EXPECT_EQ(tail,
+              (Strings{"", "Validating function Boron", "Val('1') returned 2", "Validation 1 failed :(", "",
+                       "Validating function Cobalt", "Validation passed"}));
 
     Click("ButtonValidateAll");
     EXPECT_EQ(ValidatorCalls.size(), 5u);
@@ -480,7 +478,7 @@ TEST_F(MainFormTest, DebugOfferBoxNoToAllLastsForTheRequest)
             return;
         boxTexts.push_back(Text(box->text()));
         buttonsAsSpecified = box->standardButtons() == (QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll) &&
-                             box->icon() == QMessageBox::Critical;
+            box->icon() == QMessageBox::Critical;
         box->button(QMessageBox::NoToAll)->click();
     });
     answer.start();
@@ -572,8 +570,8 @@ TEST_F(MainFormTest, TwoRunsGiveASpreadColouredByTheLimit)
         const char* Shown;
         QColor Background;
     } cases[] = {
-        {99, 101, "1.0%", QColor(0, 128, 0)},     // exactly 0.01
-        {98.9, 101.1, "1.1%", QColor(255, 0, 0)}, // above it
+        {99, 101, "1.0%", QColor(0, 128, 0)},  // exactly 0.01
+        {98.9, 101.1, "1.1%", QColor(255, 0, 0)},  // above it
         {100, 100, "0.0%", QColor(0, 128, 0)},
     };
     for (const auto& c : cases) {
@@ -609,10 +607,8 @@ TEST_F(MainFormTest, HeaderClicksSortNumericallyThenByName)
         Strings Names;
     } clicks[] = {
         // "Result" is already the sort column, so the first click sorts descending; ties by name.
-        {result, true, {"Cobalt", "Argon", "Boron"}},
-        {result, false, {"Boron", "Argon", "Cobalt"}},
-        {0, false, {"Argon", "Boron", "Cobalt"}},
-        {0, true, {"Cobalt", "Boron", "Argon"}},
+        {result, true, {"Cobalt", "Argon", "Boron"}}, {result, false, {"Boron", "Argon", "Cobalt"}},
+        {0, false, {"Argon", "Boron", "Cobalt"}},     {0, true, {"Cobalt", "Boron", "Argon"}},
         {2, false, {"Argon", "Boron", "Cobalt"}},  // all validation cells empty: by name
     };
     for (const auto& c : clicks) {
@@ -669,8 +665,8 @@ TEST(ResultsListTest, CompareTreatsAMissingCellAsSmallest)
     };
     for (const auto& c : cases) {
         const int32_t r = CompareResultRows(*c.Left, *c.Right, c.SortColumn, c.Descending);
-        EXPECT_EQ((r > 0) - (r < 0), c.Sign) << Text(c.Left->text(0)) << " " << Text(c.Right->text(0)) << " "
-                                             << c.SortColumn << c.Descending;
+        EXPECT_EQ((r > 0) - (r < 0), c.Sign)
+            << Text(c.Left->text(0)) << " " << Text(c.Right->text(0)) << " " << c.SortColumn << c.Descending;
     }
 }
 
@@ -701,12 +697,14 @@ TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
         Strings Headers;
         Strings Names;
     } steps[] = {
-        {0, {"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"},
+        {0,
+         {"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"},
          {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},  // disabled: nothing happens
-        {5, {"Name", "Alignment", "Validation", "SubBench 1", "SubBench 2"},
+        {5,
+         {"Name", "Alignment", "Validation", "SubBench 1", "SubBench 2"},
          {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},
         {7, {"Name", "Alignment", "Validation"}, {"Boron", "Cobalt", "Argon"}},  // validated first
-        {4, {"Name", "Alignment"}, {"Cobalt", "Argon", "Boron"}},                // registration order
+        {4, {"Name", "Alignment"}, {"Cobalt", "Argon", "Boron"}},  // registration order
         {2, {"Name", "Alignment", "Category"}, {"Cobalt", "Argon", "Boron"}},
         {6, {"Name", "Alignment", "Category", "Spread"}, {"Argon", "Boron", "Cobalt", "Argon", "Boron", "Cobalt"}},
     };
@@ -715,8 +713,9 @@ TEST_F(MainFormTest, PopupHidesColumnsAndTheNameColumnStays)
         EXPECT_EQ(Headers(), step.Headers) << step.Item;
         EXPECT_EQ(Column(0), step.Names) << step.Item;
     }
-    EXPECT_EQ(Column(2), (Strings{CategoryNames[0], CategoryNames[1], CategoryNames[1], CategoryNames[0],
-                                  CategoryNames[1], CategoryNames[1]}));
+    EXPECT_EQ(Column(2),
+              (Strings{CategoryNames[0], CategoryNames[1], CategoryNames[1], CategoryNames[0], CategoryNames[1],
+                       CategoryNames[1]}));
 }
 
 TEST_F(MainFormTest, PopupItemLookupsAssertOutsideTheColumns)
@@ -726,8 +725,9 @@ TEST_F(MainFormTest, PopupItemLookupsAssertOutsideTheColumns)
             Form->GetPopupMenuResultColumnsItem(index);
             ADD_FAILURE() << "no assertion for " << index;
         } catch (const EAssertionFailed& e) {
-            EXPECT_EQ(e.Message(), "TMainForm.GetPopupMenuResultColumnsItem: column index " + std::to_string(index) +
-                                       " out of bounds");
+            EXPECT_EQ(e.Message(),
+                      "TMainForm.GetPopupMenuResultColumnsItem: column index " + std::to_string(index) +
+                          " out of bounds");
         }
     }
     for (int32_t index = 0; index < kResultColumnCount; ++index)
@@ -741,8 +741,9 @@ TEST_F(MainFormTest, PopupItemLookupsAssertOutsideTheColumns)
         item->setData(tag);
         item->trigger();
         ASSERT_EQ(ErrorMessages.size(), 1u);
-        EXPECT_EQ(ErrorMessages[0], "TMainForm.GetPopupMenuResultColumnsItemIndex: column index " +
-                                        std::to_string(tag) + " out of bounds");
+        EXPECT_EQ(ErrorMessages[0],
+                  "TMainForm.GetPopupMenuResultColumnsItemIndex: column index " + std::to_string(tag) +
+                      " out of bounds");
         ErrorMessages.clear();
         EXPECT_EQ(Headers(), (Strings{"Name", "Alignment"}));
     }
@@ -964,4 +965,4 @@ TEST_F(MainFormTest, Screenshots)
     EXPECT_TRUE(SaveScreenshot(windows[0]->grab(), "ReportForm"));
 }
 
-} // namespace
+}  // namespace

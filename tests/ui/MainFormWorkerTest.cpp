@@ -91,8 +91,7 @@ double ProcessScore(TCodePointer address, TZentakChallengeCallback&)
 class TFaultsChallenge : public TTestChallenge {
 public:
     TFaultsChallenge() : TTestChallenge("Faults", {&ProcessScore}, {&ReadsTwelve, &ReadsMinusSeven}, "TFaultsChallenge")
-    {
-    }
+    {}
 };
 
 class TSlowChallenge : public TTestChallenge {
@@ -162,8 +161,9 @@ protected:
         List = Child<QListWidget>(Form.get(), "CheckListBoxFunction");
         Results = Child<QTreeWidget>(Form.get(), "ListViewResults");
         auto* bar = Child<QProgressBar>(Form.get(), "ProgressBar");
-        QObject::connect(bar, &QProgressBar::valueChanged, bar,
-                         [this, bar](int value) { Progress.push_back({value, bar->maximum()}); });
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [this, bar](int value) {
+            Progress.push_back({value, bar->maximum()});
+        });
     }
 
     void TearDown() override
@@ -207,11 +207,11 @@ TEST_F(MainFormWorkerTest, AnAbortingCandidateCostsOneVerdictAndTheBarShowsTheWh
     EXPECT_EQ(CallsInThisProcess, 0);
     EXPECT_EQ(Column(0), (Strings{"Aborts", "Correct", "Wrong"}));
     EXPECT_EQ(Column(2), (Strings{"Failed", "Passed", "Failed"}));
-    EXPECT_EQ(LogTail(11), (Strings{"", "Validating function Aborts",
-                                    "Worker process ended in validator 1: abort (signal 6, Aborted)",
-                                    "Validation 1 failed :(", "", "Validating function Correct", "Validation passed",
-                                    "", "Validating function Wrong", "Val('12') returned 13",
-                                    "Validation 1 failed :("}));
+    EXPECT_EQ(
+        LogTail(11),
+        (Strings{"", "Validating function Aborts", "Worker process ended in validator 1: abort (signal 6, Aborted)",
+                 "Validation 1 failed :(", "", "Validating function Correct", "Validation passed", "",
+                 "Validating function Wrong", "Val('12') returned 13", "Validation 1 failed :("}));
     // Three functions by two validators: six units, settled one after another, never reset to
     // 0 between functions; 0 again once the request is over.
     ASSERT_GE(Progress.size(), 2u);
@@ -275,9 +275,10 @@ TEST_F(MainFormWorkerTest, AHangingCandidateCostsOneVerdictAtTheTimeLimit)
     Click("ButtonValidateAll");
     EXPECT_EQ(CountChildProcesses(), 0);
     EXPECT_EQ(Column(2), (Strings{"Failed", "Passed"}));
-    EXPECT_EQ(LogTail(7), (Strings{"", "Validating function Sleeps",
-                                   "Worker process ended in validator 1: time limit of 1 s exceeded",
-                                   "Validation 1 failed :(", "", "Validating function Wakes", "Validation passed"}));
+    EXPECT_EQ(
+        LogTail(7),
+        (Strings{"", "Validating function Sleeps", "Worker process ended in validator 1: time limit of 1 s exceeded",
+                 "Validation 1 failed :(", "", "Validating function Wakes", "Validation passed"}));
 }
 
 // Events come in while the workers run (the timer here among them): a second action then is
@@ -306,4 +307,4 @@ TEST_F(MainFormWorkerTest, ClosingDuringARunEndsTheRunAndEveryWorkerThenTheWindo
     EXPECT_EQ(ToText(Child<QLabel>(Form.get(), "StatusBarText")->text()), "");
 }
 
-} // namespace
+}  // namespace

@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -60,9 +60,7 @@ TEST_F(ReportFormTest, LooksAsDesigned)
 TEST_F(ReportFormTest, CopyPutsTheWholeReportOnTheClipboard)
 {
     const std::string cases[] = {
-        "",
-        "Benchmark report\r\n\r\nName  Align\r\n----  -----\r\nA     0    \r\n",
-        "one line without an end",
+        "", "Benchmark report\r\n\r\nName  Align\r\n----  -----\r\nA     0    \r\n", "one line without an end",
         std::string("caf\xe9 \xb5s\r\n"),  // 8-bit characters of the code page pass unchanged
     };
     for (const std::string& text : cases) {
@@ -92,7 +90,8 @@ TEST_F(ReportFormTest, ClosingFreesOnlyThatWindow)
         void (*Close)(TReportForm* form);
     } ways[] = {
         {"Close form", [](TReportForm* f) { Child<QPushButton>(f, "ButtonClose")->click(); }},
-        {"Esc in the view", [](TReportForm* f) {
+        {"Esc in the view",
+         [](TReportForm* f) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(Child<QPlainTextEdit>(f, "RichEditReport"), &escape);
          }},
@@ -112,4 +111,4 @@ TEST_F(ReportFormTest, ClosingFreesOnlyThatWindow)
     }
 }
 
-} // namespace
+}  // namespace

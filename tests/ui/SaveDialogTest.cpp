@@ -132,4 +132,4 @@ TEST(SaveDialogTest, AReplacedDialogAnswersUntilTheStandardOneIsRestored)
     EXPECT_EQ(request.FileName, "BenchReport.csv");
 }
 
-} // namespace
+}  // namespace
