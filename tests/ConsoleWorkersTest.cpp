@@ -11,7 +11,7 @@
 #include "challenges/ValLongValidators.h"
 #include "console/StartupUnit.h"
 #include "console/ZentakConsoleUnit.h"
-#include "support/CaptureOutput.h"
+#include "support/ConsoleWalk.h"
 #include "support/WorkerSupport.h"
 
 namespace {
@@ -51,34 +51,6 @@ class ConsoleWorkersTest : public testing::Test {
 protected:
     void SetUp() override { RegisterTestChallenge(); }
     void TearDown() override { ReleaseChallenges(); }
-
-    // The console lines of the walk, its exit code through the program's entry, and its one
-    // line on standard error.
-    struct TWalk {
-        std::string Lines;
-        int ExitCode = 0;
-        std::string Errors;
-    };
-    static TWalk Walk(const std::vector<std::string>& arguments)
-    {
-        TWalk walk;
-        TCapturedOutput output;
-        TCapturedOutput errors;
-        std::fflush(stderr);
-        const int saved = dup(STDERR_FILENO);
-        dup2(errors.Handle(), STDERR_FILENO);
-        walk.ExitCode = RunGuardedEntry([&] {
-            TZentakConsoleModeApplication application(output.Handle(), -1);
-            application.Run(arguments);
-            return application.ExitCode();
-        });
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        walk.Lines = output.Text();
-        walk.Errors = errors.Text();
-        return walk;
-    }
 };
 
 TEST_F(ConsoleWorkersTest, BadOptionsAreOneErrorAndExitCodeOneBeforeAnyWork)
@@ -96,7 +68,7 @@ TEST_F(ConsoleWorkersTest, BadOptionsAreOneErrorAndExitCodeOneBeforeAnyWork)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));
-        const TWalk walk = Walk(c.Arguments);
+        const TConsoleWalk walk = WalkConsole(c.Arguments);
         EXPECT_EQ(walk.ExitCode, 1);
         EXPECT_EQ(walk.Errors, c.Error);
         EXPECT_EQ(walk.Lines.find("Validating"), std::string::npos) << walk.Lines;
@@ -105,14 +77,14 @@ TEST_F(ConsoleWorkersTest, BadOptionsAreOneErrorAndExitCodeOneBeforeAnyWork)
 
 TEST_F(ConsoleWorkersTest, WorkersPrintTheLinesOfTheRunInThisProcess)
 {
-    const TWalk here = Walk({"-v", "TConsoleWorkersChallenge"});
+    const TConsoleWalk here = WalkConsole({"-v", "TConsoleWorkersChallenge"});
     ASSERT_EQ(here.ExitCode, 0) << here.Errors;
     EXPECT_NE(here.Lines.find("Validation 1 failed :("), std::string::npos) << here.Lines;
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(jobs);
         ReleaseChallenges();
         RegisterTestChallenge();
-        const TWalk workers = Walk({"-j", jobs, "-t", "60", "-v", "TConsoleWorkersChallenge"});
+        const TConsoleWalk workers = WalkConsole({"-j", jobs, "-t", "60", "-v", "TConsoleWorkersChallenge"});
         EXPECT_EQ(workers.ExitCode, 0) << workers.Errors;
         EXPECT_EQ(workers.Lines, here.Lines);
     }

@@ -24,6 +24,7 @@
 #include "reports/ResultsComparison.h"
 #include "reports/ResultsFile.h"
 #include "support/CaptureOutput.h"
+#include "support/ConsoleWalk.h"
 #include "support/TestChallenge.h"
 #include "support/WorkerSupport.h"
 
@@ -132,35 +133,6 @@ int SchemaCheck(const std::string& file)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What a walk printed on its output handle and standard error, and its exit code through the
-// program's entry.
-struct TWalk {
-    int ExitCode = 0;
-    std::string Lines;
-    std::string Errors;
-};
-
-TWalk Walk(const std::vector<std::string>& arguments)
-{
-    TWalk walk;
-    TCapturedOutput output;
-    TCapturedOutput errors;
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(errors.Handle(), STDERR_FILENO);
-    walk.ExitCode = RunGuardedEntry([&] {
-        TZentakConsoleModeApplication application(output.Handle(), -1);
-        application.Run(arguments);
-        return application.ExitCode();
-    });
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    walk.Lines = output.Text();
-    walk.Errors = errors.Text();
-    return walk;
-}
-
 class TTempFolder {
 public:
     TTempFolder()
@@ -219,7 +191,8 @@ TEST_F(JsonResultsTest, TheFileHoldsTheSessionsRunsVerdictsAndMessagesByteForByt
 {
     const std::string file = Folder / "session.json";
     const std::time_t before = std::time(nullptr);
-    const TWalk walk = Walk({"-v", "TJsonChallengeA", "-b", "TJsonChallengeA", "-b", "TJsonChallengeA", "-rj", file});
+    const TConsoleWalk walk =
+        WalkConsole({"-v", "TJsonChallengeA", "-b", "TJsonChallengeA", "-b", "TJsonChallengeA", "-rj", file});
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(walk.ExitCode, 0) << walk.Errors;
 
@@ -292,7 +265,7 @@ TEST_F(JsonResultsTest, TheFileHoldsTheSessionsRunsVerdictsAndMessagesByteForByt
 TEST_F(JsonResultsTest, ValidationMessagesAreKeptWhenWorkersRunTheValidators)
 {
     const std::string file = Folder / "workers.json";
-    const TWalk walk = Walk({"-j", "2", "-v", "TJsonChallengeA", "-b", "TJsonChallengeA", "-rj", file});
+    const TConsoleWalk walk = WalkConsole({"-j", "2", "-v", "TJsonChallengeA", "-b", "TJsonChallengeA", "-rj", file});
     ASSERT_EQ(walk.ExitCode, 0) << walk.Errors;
     const TResultsReport report = ReadResultsFile(file);
     ASSERT_EQ(report.Challenges.size(), 2u);
@@ -315,7 +288,7 @@ TEST_F(JsonResultsTest, WithoutAFileNameTheResultsGoToStandardOutput)
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     dup2(captured.Handle(), STDOUT_FILENO);
-    const TWalk walk = Walk({"-v", "TJsonChallengeA", "-rj"});
+    const TConsoleWalk walk = WalkConsole({"-v", "TJsonChallengeA", "-rj"});
     dup2(saved, STDOUT_FILENO);
     close(saved);
     ASSERT_EQ(walk.ExitCode, 0) << walk.Errors;
@@ -326,7 +299,7 @@ TEST_F(JsonResultsTest, WithoutAFileNameTheResultsGoToStandardOutput)
 
 TEST_F(JsonResultsTest, HelpNamesTheResultsSwitches)
 {
-    const TWalk walk = Walk({"-h"});
+    const TConsoleWalk walk = WalkConsole({"-h"});
     for (const char* item : {"\r\n  -rj [file name] ", "\r\n  -c old new "})
         EXPECT_NE(walk.Lines.find(item), std::string::npos) << item;
 }
@@ -334,7 +307,7 @@ TEST_F(JsonResultsTest, HelpNamesTheResultsSwitches)
 TEST_F(JsonResultsTest, TheSchemaCheckRefusesAFileThatBreaksTheLayout)
 {
     const std::string file = Folder / "broken.json";
-    ASSERT_EQ(Walk({"-b", "TJsonChallengeA", "-rj", file}).ExitCode, 0);
+    ASSERT_EQ(WalkConsole({"-b", "TJsonChallengeA", "-rj", file}).ExitCode, 0);
     std::string text = ReadFile(file);
     const std::string alignment = "\"alignment\": 3";
     ASSERT_NE(text.find(alignment), std::string::npos);
@@ -608,7 +581,7 @@ TEST_F(JsonResultsTest, CompareCommandPrintsTheTableWithTheNote)
     SaveResultsFile(oldFile, MakeReport({{"ValLong", "F", Series(100, 1, 10)}}));
     SaveResultsFile(newFile,
                     MakeReport({{"ValLong", "F", Series(80, 1, 10)}, {"ValLong", "G", {50}}}, "CPU Y, 3000.0 MHz"));
-    const TWalk walk = Walk({"-c", oldFile, newFile, "-i"});
+    const TConsoleWalk walk = WalkConsole({"-c", oldFile, newFile, "-i"});
     EXPECT_EQ(walk.ExitCode, 0) << walk.Errors;
     EXPECT_EQ(walk.Errors, "");
     const std::string expected = "Comparison of " + oldFile + " (old) and " + newFile +
@@ -727,7 +700,7 @@ TEST_F(JsonResultsTest, EveryBadInputIsOneErrorLineAndExitCodeOneWithNothingPrin
         c.Make();
         for (const auto& arguments :
              {std::vector<std::string>{"-c", bad, good, "-i"}, std::vector<std::string>{"-c", good, bad, "-i"}}) {
-            const TWalk walk = Walk(arguments);
+            const TConsoleWalk walk = WalkConsole(arguments);
             EXPECT_EQ(walk.ExitCode, 1);
             EXPECT_EQ(walk.Lines, "");
             ASSERT_FALSE(walk.Errors.empty());
@@ -747,7 +720,7 @@ TEST_F(JsonResultsTest, CompareNeedsTwoFileNames)
     for (const auto& arguments : {std::vector<std::string>{"-c"}, std::vector<std::string>{"-c", good},
                                   std::vector<std::string>{"-c", good, "-i"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
-        const TWalk walk = Walk(arguments);
+        const TConsoleWalk walk = WalkConsole(arguments);
         EXPECT_EQ(walk.ExitCode, 1);
         EXPECT_EQ(walk.Lines, "");
         EXPECT_EQ(walk.Errors, "DizEZ: EResultsFileError: -c needs two results files, the old one and the new one\n");

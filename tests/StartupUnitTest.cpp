@@ -132,13 +132,11 @@ TEST_F(StartupUnitTest, EveryKindOfEscapingExceptionIsOneLineAndExitCodeOne)
     };
     for (const auto& c : cases) {
         TCapturedOutput errors;
-        std::fflush(stderr);
-        const int saved = dup(STDERR_FILENO);
-        dup2(errors.Handle(), STDERR_FILENO);
-        const int exitCode = RunGuardedEntry(c.Body);
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
+        int exitCode;
+        {
+            TRedirectedStandardError redirected(errors);
+            exitCode = RunGuardedEntry(c.Body);
+        }
         EXPECT_EQ(exitCode, c.ExitCode);
         EXPECT_EQ(errors.Text(), c.Line);
     }

@@ -59,7 +59,30 @@ struct TMergedRun {
 };
 
 // Messages of one run that the manager passes on before it aborts the run.
-constexpr size_t kRunMessageCap = 256;
+constexpr auto kRunMessageCap = static_cast<size_t>(kMaxRunMessages);
+
+// Takes one frame of a running unit into its result; true once the unit is done. A frame that
+// does not belong to a running unit raises EStreamError.
+bool TakeFrame(TFrameKind kind, std::string payload, TUnitResult& result, std::string& fatal)
+{
+    TFrameReader frame(kind, std::move(payload));
+    switch (kind) {
+    case TFrameKind::Message:
+        result.Messages.push_back(frame.Text());
+        return false;
+    case TFrameKind::Fatal:
+        fatal = frame.Text();
+        return false;
+    case TFrameKind::Done:
+        result.Verdict = frame.Bool();
+        result.Completed = frame.Bool();
+        result.EscapedAbort = frame.Bool();
+        result.Score = frame.Double();
+        return true;
+    default:
+        throw EStreamError("Unexpected worker frame");
+    }
+}
 
 std::string DescribeEnd(const std::string& how)
 {
@@ -277,27 +300,9 @@ struct TWorkerRunSource::TState {
         TFrameKind kind;
         std::string payload;
         while (slot.Unit >= 0 && slot.Process->NextFrame(kind, payload)) {
-            TFrameReader frame(kind, std::move(payload));
             TUnitResult& result = Units[static_cast<size_t>(slot.Unit)].Result;
-            switch (kind) {
-            case TFrameKind::Message:
-                result.Messages.push_back(frame.Text());
-                break;
-            case TFrameKind::Fatal:
-                slot.Fatal = frame.Text();
-                break;
-            case TFrameKind::Done: {
-                TUnitResult done = std::move(result);
-                done.Verdict = frame.Bool();
-                done.Completed = frame.Bool();
-                done.EscapedAbort = frame.Bool();
-                done.Score = frame.Double();
-                Finish(slot, std::move(done));
-                break;
-            }
-            default:
-                throw EStreamError("Unexpected worker frame");
-            }
+            if (TakeFrame(kind, std::move(payload), result, slot.Fatal))
+                Finish(slot, std::move(result));
         }
         return open;
     }
@@ -469,22 +474,8 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
             open = worker.ReadAvailable();
             TFrameKind kind;
             std::string payload;
-            while (!done && worker.NextFrame(kind, payload)) {
-                TFrameReader frame(kind, std::move(payload));
-                if (kind == TFrameKind::Message) {
-                    result.Messages.push_back(frame.Text());
-                } else if (kind == TFrameKind::Fatal) {
-                    fatal = frame.Text();
-                } else if (kind == TFrameKind::Done) {
-                    result.Verdict = frame.Bool();
-                    result.Completed = frame.Bool();
-                    result.EscapedAbort = frame.Bool();
-                    result.Score = frame.Double();
-                    done = true;
-                } else {
-                    throw EStreamError("Unexpected worker frame");
-                }
-            }
+            while (!done && worker.NextFrame(kind, payload))
+                done = TakeFrame(kind, std::move(payload), result, fatal);
         } catch (const EStreamError&) {
             cause = "its result pipe carried no valid frames";
             break;

@@ -29,3 +29,26 @@ public:
 private:
     std::FILE* FFile;
 };
+
+// Sends the process's standard error into a capture while it lives (the program's entry writes
+// its one error line there).
+class TRedirectedStandardError {
+public:
+    explicit TRedirectedStandardError(const TCapturedOutput& capture)
+    {
+        std::fflush(stderr);
+        FSaved = dup(STDERR_FILENO);
+        dup2(capture.Handle(), STDERR_FILENO);
+    }
+    ~TRedirectedStandardError()
+    {
+        std::fflush(stderr);
+        dup2(FSaved, STDERR_FILENO);
+        close(FSaved);
+    }
+    TRedirectedStandardError(const TRedirectedStandardError&) = delete;
+    TRedirectedStandardError& operator=(const TRedirectedStandardError&) = delete;
+
+private:
+    int FSaved = -1;
+};

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "console/StartupUnit.h"
+
 // Makes the application before the first test and deletes it after the last. A program with
 // more to set up derives from it and calls SetUp first and TearDown last, so the windows of its
 // environment live within the application's lifetime.
@@ -35,6 +37,22 @@ private:
     int ArgumentCount = 1;
     char* Arguments[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> Application;
+};
+
+// The application around the program's registered challenges and candidates, for window tests
+// over the real routines: the modules start after the application and stop before it.
+class TQtModulesEnvironment : public TQtApplicationEnvironment {
+public:
+    void SetUp() override
+    {
+        TQtApplicationEnvironment::SetUp();
+        InitializeModules();
+    }
+    void TearDown() override
+    {
+        FinalizeModules();
+        TQtApplicationEnvironment::TearDown();
+    }
 };
 
 // The child widget, action or menu of that name; a missing one fails the test.

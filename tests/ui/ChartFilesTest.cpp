@@ -21,22 +21,8 @@
 namespace {
 
 // The real routines' names, for what the files must hold.
-class TChartFilesEnvironment : public TQtApplicationEnvironment {
-public:
-    void SetUp() override
-    {
-        TQtApplicationEnvironment::SetUp();
-        InitializeModules();
-    }
-    void TearDown() override
-    {
-        FinalizeModules();
-        TQtApplicationEnvironment::TearDown();
-    }
-};
-
 [[maybe_unused]] testing::Environment* const ChartFilesEnvironment =
-    testing::AddGlobalTestEnvironment(new TChartFilesEnvironment);
+    testing::AddGlobalTestEnvironment(new TQtModulesEnvironment);
 
 struct TRun {
     int ExitCode = -1;

@@ -26,22 +26,8 @@ namespace {
 // The trial load runs in a worker: this program, with the same modules.
 const bool kWorkerSetup = AddWorkerSetup(&InitializeModules);
 
-class TLibraryEnvironment : public TQtApplicationEnvironment {
-public:
-    void SetUp() override
-    {
-        TQtApplicationEnvironment::SetUp();
-        InitializeModules();
-    }
-    void TearDown() override
-    {
-        FinalizeModules();
-        TQtApplicationEnvironment::TearDown();
-    }
-};
-
 [[maybe_unused]] testing::Environment* const LibraryEnvironment =
-    testing::AddGlobalTestEnvironment(new TLibraryEnvironment);
+    testing::AddGlobalTestEnvironment(new TQtModulesEnvironment);
 
 std::vector<std::string> Items(const QListWidget* list)
 {

@@ -28,22 +28,8 @@ namespace {
 
 const bool kWorkerSetup = AddWorkerSetup(&InitializeModules);
 
-class TStartupEnvironment : public TQtApplicationEnvironment {
-public:
-    void SetUp() override
-    {
-        TQtApplicationEnvironment::SetUp();
-        InitializeModules();
-    }
-    void TearDown() override
-    {
-        FinalizeModules();
-        TQtApplicationEnvironment::TearDown();
-    }
-};
-
 [[maybe_unused]] testing::Environment* const StartupEnvironment =
-    testing::AddGlobalTestEnvironment(new TStartupEnvironment);
+    testing::AddGlobalTestEnvironment(new TQtModulesEnvironment);
 
 TEST(MainFormStartupTest, OneTabPerChallengeAndTheCaptionFollowsTheTab)
 {
