@@ -11,14 +11,14 @@ TZentakChallengeValExt* Instance = nullptr;
 // Holds the zero-length probe's text between runs.
 std::string ProbeText;
 
-constexpr TBenchmarkFunction Benchmarks[] = {
+constexpr TBenchmarkFunction kBenchmarks[] = {
     &ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[0]>,
     &ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[1]>,
     &ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[2]>,
 };
 
 // In list order: name, routine, how many chunks it may be cut into.
-constexpr TValidatorEntry Validators[] = {
+constexpr TValidatorEntry kValidators[] = {
     {"TextTable", &ValExtValidator1, 1},
     {"IntegerRangesAsDecimal", &ValExtValidator2, 1},
     {"GrowingValuesInGeneralFormat", &ValExtValidator3, 1},
@@ -28,15 +28,16 @@ constexpr TValidatorEntry Validators[] = {
     {"NoReadAfterEnd", &AfterEndProbe<TValExtTraits>, 1},
 };
 
-constexpr TValChallengeDescription Description = {"ValExt", "0.7.2", "TZentakChallengeValExt", Benchmarks, Validators};
+constexpr TValChallengeDescription kDescription = {"ValExt", "0.7.2", "TZentakChallengeValExt", kBenchmarks,
+                                                   kValidators};
 
 }  // namespace
 
-TZentakChallengeValExt::TZentakChallengeValExt() : TValChallenge(Description) {}
+TZentakChallengeValExt::TZentakChallengeValExt() : TValChallenge(kDescription) {}
 
 TZentakChallengeValExt* ValExtChallenge()
 {
-    return SingleInstance(Instance, "ValExtChallenge", Description);
+    return SingleInstance(Instance, "ValExtChallenge", kDescription);
 }
 
 void InitializeZentakChallengeValExtUnit()

@@ -11,13 +11,13 @@ TZentakChallengeValInt64* Instance = nullptr;
 // Holds the zero-length probe's text between runs.
 std::string ProbeText;
 
-constexpr TBenchmarkFunction Benchmarks[] = {
+constexpr TBenchmarkFunction kBenchmarks[] = {
     &ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[0]>,
     &ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[1]>,
 };
 
 // In list order: name, routine, how many chunks it may be cut into.
-constexpr TValidatorEntry Validators[] = {
+constexpr TValidatorEntry kValidators[] = {
     {"TextTableAndEveryThreeByteText", &ValInt64Validator1, 1},
     {"RangesAroundZeroAndThe32BitLimits", &ValInt64Validator2, 1},
     {"DecimalStepsAcrossTheRange", &ValInt64Validator3, 1},
@@ -30,16 +30,16 @@ constexpr TValidatorEntry Validators[] = {
     {"NoReadAfterEnd", &AfterEndProbe<TValInt64Traits>, 1},
 };
 
-constexpr TValChallengeDescription Description = {"ValInt64", "0.7.2", "TZentakChallengeValInt64", Benchmarks,
-                                                  Validators};
+constexpr TValChallengeDescription kDescription = {"ValInt64", "0.7.2", "TZentakChallengeValInt64", kBenchmarks,
+                                                   kValidators};
 
 }  // namespace
 
-TZentakChallengeValInt64::TZentakChallengeValInt64() : TValChallenge(Description) {}
+TZentakChallengeValInt64::TZentakChallengeValInt64() : TValChallenge(kDescription) {}
 
 TZentakChallengeValInt64* ValInt64Challenge()
 {
-    return SingleInstance(Instance, "ValInt64Challenge", Description);
+    return SingleInstance(Instance, "ValInt64Challenge", kDescription);
 }
 
 void InitializeZentakChallengeValInt64Unit()

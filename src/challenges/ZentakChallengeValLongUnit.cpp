@@ -11,13 +11,13 @@ TZentakChallengeValLong* Instance = nullptr;
 // Holds the zero-length probe's text between runs.
 std::string ProbeText;
 
-constexpr TBenchmarkFunction Benchmarks[] = {
+constexpr TBenchmarkFunction kBenchmarks[] = {
     &ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[0]>,
     &ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[1]>,
 };
 
 // In list order: name, routine, how many chunks it may be cut into.
-constexpr TValidatorEntry Validators[] = {
+constexpr TValidatorEntry kValidators[] = {
     {"TextTable", &ValLongValidator1, 1},
     {"RangesAroundZeroAndTheLimits", &ValLongValidator2, 1},
     {"DecimalStepsAcrossTheRange", &ValLongValidator3, 1},
@@ -31,16 +31,16 @@ constexpr TValidatorEntry Validators[] = {
     {"EveryPatternAsDollarHex", &ValLongValidator10, 64},
 };
 
-constexpr TValChallengeDescription Description = {"ValLong", "0.7.2", "TZentakChallengeValLong", Benchmarks,
-                                                  Validators};
+constexpr TValChallengeDescription kDescription = {"ValLong", "0.7.2", "TZentakChallengeValLong", kBenchmarks,
+                                                   kValidators};
 
 }  // namespace
 
-TZentakChallengeValLong::TZentakChallengeValLong() : TValChallenge(Description) {}
+TZentakChallengeValLong::TZentakChallengeValLong() : TValChallenge(kDescription) {}
 
 TZentakChallengeValLong* ValLongChallenge()
 {
-    return SingleInstance(Instance, "ValLongChallenge", Description);
+    return SingleInstance(Instance, "ValLongChallenge", kDescription);
 }
 
 void InitializeZentakChallengeValLongUnit()
