@@ -39,6 +39,7 @@ public:
     // The entry's chunk count; 1 for an index outside the table.
     int32_t ValidatorChunkCount(int32_t index) const override;
 
+    // The validator table in list order, names and chunking included.
     std::span<const TValidatorEntry> ValidatorEntries() const { return FDescription.Validators; }
 
 protected:

@@ -36,6 +36,7 @@ void AskDebugQuestionAndCallAgain(const std::string& message, TBreakAndCallAgain
     }
 }
 
+// May show the question and call the candidate again on the text.
 template <class TFunction>
 void OfferDebugCall(TFunction candidate, const std::string& message, std::string_view text)
 {
