@@ -1,11 +1,10 @@
 // Derives the power-of-ten tables from exact integer arithmetic and prints them as they stand in
-// the sources: the extended tables of src/platform/PowersOfTen.cpp (64 significand bits) and the
-// 128-bit table of src/platform/FormatGeneral.cpp. Each power 10^n, or 1 / 10^n, is held exactly
-// as a big integer (or as the quotient of a long division carried to two bits past the
-// significand) and rounded once to nearest, ties to even.
+// src/platform/PowersOfTen.cpp: the extended tables (64 significand bits) and the 128-bit table.
+// Each power 10^n, or 1 / 10^n, is held exactly as a big integer (or as the quotient of a long
+// division carried to two bits past the significand) and rounded once to nearest, ties to even.
 //
 // Usage: PowersOfTenTables
-// Exit code 1 when a compiled extended table differs from the derived one.
+// Exit code 1 when a compiled table differs from the derived one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -189,6 +188,28 @@ bool PrintExtendedTable(const char* name, const Extended* compiled, int count, i
     return same;
 }
 
+// Prints the 128-bit table, 10^(32j) for j from kPowersOfTenWideFirst on, and tells whether the
+// compiled one holds the same values.
+bool PrintWideTable()
+{
+    constexpr int count = static_cast<int>(sizeof PowersOfTenWide / sizeof PowersOfTenWide[0]);
+    bool same = true;
+    std::printf("const TWidePower PowersOfTenWide[%d] = {\n", count);
+    for (int k = 0; k < count; ++k) {
+        const int n = 32 * (k + kPowersOfTenWideFirst);
+        const TRounded r = Round(n, 128);
+        std::printf("    {0x%016llXULL, 0x%016llXULL, %d},  // 10^%d\n", static_cast<unsigned long long>(High(r)),
+                    static_cast<unsigned long long>(Low(r)), r.Exponent, n);
+        const TWidePower& compiled = PowersOfTenWide[k];
+        if (compiled.High != High(r) || compiled.Low != Low(r) || compiled.Exponent != r.Exponent) {
+            std::fprintf(stderr, "PowersOfTenWide[%d] differs from the derived value\n", k);
+            same = false;
+        }
+    }
+    std::printf("};\n");
+    return same;
+}
+
 }  // namespace
 
 int main()
@@ -197,13 +218,6 @@ int main()
     same = PrintExtendedTable("PowersOfTenMid", PowersOfTenMid, 16, 32) && same;
     same = PrintExtendedTable("PowersOfTenHigh", PowersOfTenHigh, 10, 512) && same;
 
-    // 10^(32j) for j = -154 .. 155 as 128-bit significands.
-    std::printf("constexpr TWidePower kLargeWidePowers[310] = {\n");
-    for (int j = -154; j <= 155; ++j) {
-        const TRounded r = Round(32 * j, 128);
-        std::printf("    {0x%016llXULL, 0x%016llXULL, %d},  // 10^%d\n", static_cast<unsigned long long>(High(r)),
-                    static_cast<unsigned long long>(Low(r)), r.Exponent, 32 * j);
-    }
-    std::printf("};\n");
+    same = PrintWideTable() && same;
     return same ? 0 : 1;
 }

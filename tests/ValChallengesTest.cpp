@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ValIntegerTestCandidates.h"
+#include "candidates/ValRTLUnit.h"
 #include "challenges/ValBenchmarkKit.h"
 #include "challenges/ValContract.h"
 #include "challenges/ZentakChallengeValExtUnit.h"
@@ -251,6 +255,81 @@ TEST_F(ValChallengesTest, NamesVersionsAndListLengths)
         const TValidatorFunctionArray validators = c.challenge->GetValidators();
         EXPECT_EQ(c.challenge->GetValidators(), validators);
         EXPECT_EQ(validators.size(), c.validators);
+    }
+}
+
+int64_t CandidateCalls = 0;
+
+int32_t CountedValLong(const char* S, int32_t& Code)
+{
+    ++CandidateCalls;
+    return ConformingValLong(S, Code);
+}
+
+int64_t CountedValInt64(const char* S, int32_t& Code)
+{
+    ++CandidateCalls;
+    return ReferenceValInt64(S, Code);
+}
+
+// The engine asks for a validator's chunking by its number; the answer has to be the chunking
+// of the validator listed at that number, and a validator may only be chunked if it runs just
+// its chunk (else every chunk would run, and report, the whole of it).
+TEST_F(ValChallengesTest, ChunkingBelongsToTheValidatorOfItsEntry)
+{
+    const struct {
+        TValChallenge* Challenge;
+        TCodePointer Conforming;
+    } challenges[] = {
+        {ValLongChallenge(), reinterpret_cast<TCodePointer>(&CountedValLong)},
+        {ValInt64Challenge(), reinterpret_cast<TCodePointer>(&CountedValInt64)},
+        {ValExtChallenge(), nullptr},
+    };
+    for (const auto& c : challenges) {
+        const std::span<const TValidatorEntry> entries = c.Challenge->ValidatorEntries();
+        const TValidatorFunctionArray& validators = c.Challenge->GetValidators();
+        ASSERT_EQ(entries.size(), validators.size()) << c.Challenge->GetName();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const TValidatorEntry& entry = entries[i];
+            SCOPED_TRACE(c.Challenge->GetName() + " " + entry.Name);
+            EXPECT_EQ(validators[i], entry.Routine);
+            EXPECT_EQ(c.Challenge->ValidatorChunkCount(static_cast<int32_t>(i)), entry.ChunkCount);
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_STRNE(entries[j].Name, entry.Name);
+            if (entry.ChunkCount == 1)
+                continue;
+            ASSERT_NE(c.Conforming, nullptr);
+            // The last chunk alone: a routine that ignores the chunk would never mark it done. Cut
+            // finer than the entry asks, to keep the test short.
+            constexpr int32_t kTestChunks = 1024;
+            TZentakChallengeCallback callback;
+            std::vector<std::string> messages;
+            callback.MessageHandler = [&messages](const std::string& text) { messages.push_back(text); };
+            callback.Chunk = {kTestChunks - 1, kTestChunks, false};
+            CandidateCalls = 0;
+            EXPECT_TRUE(entry.Routine(c.Conforming, callback));
+            EXPECT_TRUE(callback.Chunk.Completed);
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            EXPECT_GT(CandidateCalls, 0);
+        }
+        EXPECT_EQ(c.Challenge->ValidatorChunkCount(static_cast<int32_t>(entries.size())), 1);
+    }
+
+    // The long sweeps, looked up by name, stay cut for running side by side.
+    const struct {
+        TValChallenge* Challenge;
+        const char* Name;
+    } sweeps[] = {
+        {ValLongChallenge(), "EveryValueAsDecimal"},
+        {ValLongChallenge(), "EveryPatternAsDollarHex"},
+        {ValInt64Challenge(), "HexStepsAcrossTheRange"},
+    };
+    for (const auto& s : sweeps) {
+        const std::span<const TValidatorEntry> entries = s.Challenge->ValidatorEntries();
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&s](const TValidatorEntry& e) { return std::string(e.Name) == s.Name; });
+        ASSERT_NE(found, entries.end()) << s.Name;
+        EXPECT_GT(found->ChunkCount, 1) << s.Name;
     }
 }
 

@@ -127,9 +127,9 @@ bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback
                 const int64_t expected = ReferenceValInt64(bytes, referenceCode);
                 const int64_t value = candidate(bytes, code);
                 if (code != referenceCode) [[unlikely]]
-                    check.ReportCodeMismatch(view, code);
+                    check.ReportCodeMismatchOfferingDebugCall(view, code);
                 if (value != expected) [[unlikely]]
-                    check.ReportValueMismatch(view, value);
+                    check.ReportValueMismatchOfferingDebugCall(view, value);
             }
         }
     }

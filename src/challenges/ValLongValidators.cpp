@@ -57,11 +57,11 @@ bool CheckTenThousand(TValLongChecker& check, const TGroupTable& groups, int32_t
         std::memcpy(last4, groups[static_cast<std::size_t>(k)].data(), 4);
         const int32_t value = candidate(chars, code);
         if (code != 0) [[unlikely]] {
-            check.ReportCodeMismatch(text.View(), code);
+            check.ReportCodeMismatchOfferingDebugCall(text.View(), code);
             return false;
         }
         if (value != expected) [[unlikely]] {
-            check.ReportValueMismatch(text.View(), value);
+            check.ReportValueMismatchOfferingDebugCall(text.View(), value);
             return false;
         }
     }
@@ -287,11 +287,11 @@ bool ValLongValidator10(TCodePointer address, TZentakChallengeCallback& callback
             std::memcpy(text + 5, groups[low].data(), 4);
             const int32_t value = candidate(text, code);
             if (code != 0) [[unlikely]] {
-                check.ReportCodeMismatch(view, code);
+                check.ReportCodeMismatchOfferingDebugCall(view, code);
                 return false;
             }
             if (value != static_cast<int32_t>(high << 16 | low)) [[unlikely]] {
-                check.ReportValueMismatch(view, value);
+                check.ReportValueMismatchOfferingDebugCall(view, value);
                 return false;
             }
         }

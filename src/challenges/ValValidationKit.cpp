@@ -16,25 +16,36 @@
 
 namespace {
 
-template <class TFunction>
-void OfferDebugBreakFor(TFunction candidate, const std::string& message, std::string_view text)
+// When BreakOnFailure is set, asks "Debug this Function Call?". Yes runs breakAndCallAgain: the
+// breakpoint trap, then the candidate once more on the failing text. No to All clears
+// BreakOnFailure for the rest of the request.
+template <class TBreakAndCallAgain>
+void AskDebugQuestionAndCallAgain(const std::string& message, TBreakAndCallAgain breakAndCallAgain)
 {
     if (!BreakOnFailure)
         return;
     switch (AskDebugQuestion(message)) {
-    case TDebugAnswer::Yes: {
-        // Without a debugger the trap raises EBreakpoint here and the validator ends.
-        DebugBreak();
-        int32_t scratch;
-        candidate(CandidateText(text), scratch);
+    case TDebugAnswer::Yes:
+        breakAndCallAgain();
         break;
-    }
     case TDebugAnswer::NoToAll:
         BreakOnFailure = false;
         break;
     case TDebugAnswer::No:
         break;
     }
+}
+
+// May show the question and call the candidate again on the text.
+template <class TFunction>
+void OfferDebugCall(TFunction candidate, const std::string& message, std::string_view text)
+{
+    AskDebugQuestionAndCallAgain(message, [&] {
+        // Without a debugger the trap raises EBreakpoint here and the validator ends.
+        DebugBreak();
+        int32_t scratch;
+        candidate(CandidateText(text), scratch);
+    });
 }
 
 std::string MessageHead(std::string_view text)
@@ -45,19 +56,12 @@ std::string MessageHead(std::string_view text)
     return message;
 }
 
+// "Val('<text>') returned <what>", built before the debug call is offered.
 template <class TFunction>
-std::string FormatCodeMismatchFor(TFunction candidate, std::string_view text, int32_t code)
+std::string FormatMismatchOfferingDebugCall(TFunction candidate, std::string_view text, const std::string& what)
 {
-    std::string message = MessageHead(text) + "Code " + std::to_string(code);
-    OfferDebugBreakFor(candidate, message, text);
-    return message;
-}
-
-template <class TFunction>
-std::string FormatValueMismatchFor(TFunction candidate, std::string_view text, const std::string& value)
-{
-    std::string message = MessageHead(text) + "Value " + value;
-    OfferDebugBreakFor(candidate, message, text);
+    std::string message = MessageHead(text) + what;
+    OfferDebugCall(candidate, message, text);
     return message;
 }
 
@@ -148,22 +152,13 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
                 return;
             verdict = false;
             callback.ReportMessage(message);
-            if (!BreakOnFailure)
-                return;
-            switch (AskDebugQuestion(message)) {
-            case TDebugAnswer::Yes:
+            AskDebugQuestionAndCallAgain(message, [&] {
                 // Without a debugger the trap raises EBreakpoint; the verdict stands either way.
                 (void)Returns([&] {
                     DebugBreak();
                     invoke(address, text);
                 });
-                break;
-            case TDebugAnswer::NoToAll:
-                BreakOnFailure = false;
-                break;
-            case TDebugAnswer::No:
-                break;
-            }
+            });
         },
         [&] {
             ProtectPageReadWrite(protectedPage);
@@ -176,41 +171,41 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
 
 std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code)
 {
-    return FormatCodeMismatchFor(candidate, text, code);
+    return FormatMismatchOfferingDebugCall(candidate, text, "Code " + std::to_string(code));
 }
 std::string FormatCodeMismatch(TValInt64Function candidate, std::string_view text, int32_t code)
 {
-    return FormatCodeMismatchFor(candidate, text, code);
+    return FormatMismatchOfferingDebugCall(candidate, text, "Code " + std::to_string(code));
 }
 std::string FormatCodeMismatch(TValExtFunction candidate, std::string_view text, int32_t code)
 {
-    return FormatCodeMismatchFor(candidate, text, code);
+    return FormatMismatchOfferingDebugCall(candidate, text, "Code " + std::to_string(code));
 }
 
 std::string FormatValueMismatch(TValLongFunction candidate, std::string_view text, int32_t value)
 {
-    return FormatValueMismatchFor(candidate, text, std::to_string(value));
+    return FormatMismatchOfferingDebugCall(candidate, text, "Value " + std::to_string(value));
 }
 std::string FormatValueMismatch(TValInt64Function candidate, std::string_view text, int64_t value)
 {
-    return FormatValueMismatchFor(candidate, text, std::to_string(value));
+    return FormatMismatchOfferingDebugCall(candidate, text, "Value " + std::to_string(value));
 }
 std::string FormatValueMismatch(TValExtFunction candidate, std::string_view text, Extended value)
 {
-    return FormatValueMismatchFor(candidate, text, ScientificText(value));
+    return FormatMismatchOfferingDebugCall(candidate, text, "Value " + ScientificText(value));
 }
 
 void OfferDebugBreak(TValLongFunction candidate, const std::string& message, std::string_view text)
 {
-    OfferDebugBreakFor(candidate, message, text);
+    OfferDebugCall(candidate, message, text);
 }
 void OfferDebugBreak(TValInt64Function candidate, const std::string& message, std::string_view text)
 {
-    OfferDebugBreakFor(candidate, message, text);
+    OfferDebugCall(candidate, message, text);
 }
 void OfferDebugBreak(TValExtFunction candidate, const std::string& message, std::string_view text)
 {
-    OfferDebugBreakFor(candidate, message, text);
+    OfferDebugCall(candidate, message, text);
 }
 
 template <class TTraits>

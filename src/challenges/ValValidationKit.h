@@ -56,9 +56,9 @@ struct TValExtTraits {
     static bool Matches(TValue returned, TValue expected) { return ExtValueMatches(returned, expected); }
 };
 
-// Message builders; each offers the debug break (when BreakOnFailure is set) before returning
-// "Val('<text>') returned Code <n>" / "... returned Value <v>". The text stands as given, zero
-// bytes and control characters included.
+// Message builders: "Val('<text>') returned Code <n>" / "... returned Value <v>", the text as
+// given, zero bytes and control characters included. Before returning, each offers the debug
+// call as OfferDebugBreak does, so it may show the question and call the candidate again.
 std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code);
 std::string FormatCodeMismatch(TValInt64Function candidate, std::string_view text, int32_t code);
 std::string FormatCodeMismatch(TValExtFunction candidate, std::string_view text, int32_t code);
@@ -68,9 +68,9 @@ std::string FormatValueMismatch(TValInt64Function candidate, std::string_view te
 // exponent digits ("1.00000000000000E+000"); "INF", "-INF", "NAN".
 std::string FormatValueMismatch(TValExtFunction candidate, std::string_view text, Extended value);
 
-// When BreakOnFailure is set: asks "<message>\r\n\r\nDebug this Function Call?". Yes breaks
-// into the debugger (without one, EBreakpoint ends the validator) and calls the candidate again
-// with the text; No to All clears BreakOnFailure.
+// The debug call: when BreakOnFailure is set, asks "<message>\r\n\r\nDebug this Function Call?".
+// Yes breaks into the debugger (without one, EBreakpoint ends the validator) and calls the
+// candidate again with the text; No to All clears BreakOnFailure.
 void OfferDebugBreak(TValLongFunction candidate, const std::string& message, std::string_view text);
 void OfferDebugBreak(TValInt64Function candidate, const std::string& message, std::string_view text);
 void OfferDebugBreak(TValExtFunction candidate, const std::string& message, std::string_view text);
@@ -85,17 +85,17 @@ inline const char* CandidateText(std::string_view text) noexcept
 // the whole, in order, each step once.
 class TStepRange {
 public:
-    class iterator {
+    class TIterator {
     public:
-        iterator(int64_t step, int64_t last, bool* completed) : FStep(step), FLast(last), FCompleted(completed) {}
+        TIterator(int64_t step, int64_t last, bool* completed) : FStep(step), FLast(last), FCompleted(completed) {}
         int64_t operator*() const { return FStep; }
-        iterator& operator++()
+        TIterator& operator++()
         {
             ++FStep;
             return *this;
         }
         // The comparison that ends the loop is the one that sees the last step done.
-        bool operator!=(const iterator&) const
+        bool operator!=(const TIterator&) const
         {
             if (FStep < FLast)
                 return true;
@@ -113,8 +113,8 @@ public:
         : First(Bound(total, chunk.Index, chunk.Count)), Last(Bound(total, chunk.Index + 1, chunk.Count)),
           FCompleted(&chunk.Completed)
     {}
-    iterator begin() const { return iterator(First, Last, FCompleted); }
-    iterator end() const { return iterator(Last, Last, FCompleted); }
+    TIterator begin() const { return TIterator(First, Last, FCompleted); }
+    TIterator end() const { return TIterator(Last, Last, FCompleted); }
 
     const int64_t First;
     const int64_t Last;
@@ -143,9 +143,9 @@ public:
     {
         const TValue value = FCandidate(CandidateText(text), FCode);
         if (FCode != expectedPosition) [[unlikely]]
-            ReportCodeMismatch(text, FCode);
+            ReportCodeMismatchOfferingDebugCall(text, FCode);
         if (!TTraits::Matches(value, expected)) [[unlikely]]
-            ReportValueMismatch(text, value);
+            ReportValueMismatchOfferingDebugCall(text, value);
     }
 
     // Compares the position only.
@@ -153,7 +153,7 @@ public:
     {
         FCandidate(CandidateText(text), FCode);
         if (FCode != expectedPosition) [[unlikely]]
-            ReportCodeMismatch(text, FCode);
+            ReportCodeMismatchOfferingDebugCall(text, FCode);
     }
 
     // One comparison: a wrong value or a position other than 0 gives one position message.
@@ -161,38 +161,39 @@ public:
     {
         const TValue value = FCandidate(CandidateText(text), FCode);
         if (!TTraits::Matches(value, expected) || FCode != 0) [[unlikely]]
-            ReportCodeMismatch(text, FCode);
+            ReportCodeMismatchOfferingDebugCall(text, FCode);
     }
 
     // The candidate gets a fresh heap copy of the constant; only the position is compared.
     void CheckCopiedText(const char* constant, int32_t expectedPosition)
     {
-        CopiedText copy(constant);
+        TCopiedText copy(constant);
         FCandidate(copy.Pointer(), FCode);
         if (FCode != expectedPosition) [[unlikely]]
-            ReportCodeMismatch(constant, FCode);
+            ReportCodeMismatchOfferingDebugCall(constant, FCode);
     }
 
     // The ValExt form: position, then value with the allowance.
     void CheckCopiedText(const char* constant, int32_t expectedPosition,
                          TValue expected) requires TTraits::kCopiedTextComparesValue
     {
-        CopiedText copy(constant);
+        TCopiedText copy(constant);
         const TValue value = FCandidate(copy.Pointer(), FCode);
         if (FCode != expectedPosition) [[unlikely]]
-            ReportCodeMismatch(constant, FCode);
+            ReportCodeMismatchOfferingDebugCall(constant, FCode);
         if (!TTraits::Matches(value, expected)) [[unlikely]]
-            ReportValueMismatch(constant, value);
+            ReportValueMismatchOfferingDebugCall(constant, value);
     }
 
-    // For inline families: report one mismatch each and fail.
-    [[gnu::cold, gnu::noinline]] void ReportCodeMismatch(std::string_view text, int32_t code)
+    // For inline families: report one mismatch each and fail. Building the message offers the
+    // debug call, so these may show the question and call the candidate again first.
+    [[gnu::cold, gnu::noinline]] void ReportCodeMismatchOfferingDebugCall(std::string_view text, int32_t code)
     {
         std::string message = FormatCodeMismatch(FCandidate, text, code);
         FVerdict = false;
         FCallback.ReportMessage(message);
     }
-    [[gnu::cold, gnu::noinline]] void ReportValueMismatch(std::string_view text, TValue value)
+    [[gnu::cold, gnu::noinline]] void ReportValueMismatchOfferingDebugCall(std::string_view text, TValue value)
     {
         std::string message = FormatValueMismatch(FCandidate, text, value);
         FVerdict = false;
@@ -218,18 +219,18 @@ public:
 
 private:
     // A heap text of exactly the constant's length plus its terminator.
-    class CopiedText {
+    class TCopiedText {
     public:
-        explicit CopiedText(const char* constant) : FLength(std::char_traits<char>::length(constant))
+        explicit TCopiedText(const char* constant) : FLength(std::char_traits<char>::length(constant))
         {
             if (FLength != 0) {
                 FText = new char[FLength + 1];
                 std::char_traits<char>::copy(FText, constant, FLength + 1);
             }
         }
-        ~CopiedText() { delete[] FText; }
-        CopiedText(const CopiedText&) = delete;
-        CopiedText& operator=(const CopiedText&) = delete;
+        ~TCopiedText() { delete[] FText; }
+        TCopiedText(const TCopiedText&) = delete;
+        TCopiedText& operator=(const TCopiedText&) = delete;
         const char* Pointer() const { return FText; }
 
     private:

@@ -4,8 +4,6 @@
 
 #include "challenges/ValBenchmarkKit.h"
 #include "challenges/ValExtValidators.h"
-#include "challenges/ValValidationKit.h"
-#include "platform/Exceptions.h"
 
 namespace {
 
@@ -13,74 +11,33 @@ TZentakChallengeValExt* Instance = nullptr;
 // Holds the zero-length probe's text between runs.
 std::string ProbeText;
 
-bool ZeroLengthValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return ZeroLengthProbe<TValExtTraits>(address, callback, ProbeText);
-}
+constexpr TBenchmarkFunction kBenchmarks[] = {
+    &ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[0]>,
+    &ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[1]>,
+    &ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[2]>,
+};
 
-bool BeforeStartValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return BeforeStartProbe<TValExtTraits>(address, callback);
-}
+// In list order: name, routine, how many chunks it may be cut into.
+constexpr TValidatorEntry kValidators[] = {
+    {"TextTable", &ValExtValidator1, 1},
+    {"IntegerRangesAsDecimal", &ValExtValidator2, 1},
+    {"GrowingValuesInGeneralFormat", &ValExtValidator3, 1},
+    {"CopiedConstants", &ValExtValidator4, 1},
+    {"ZeroLengthText", &ZeroLengthValidator<TValExtTraits, ProbeText>, 1},
+    {"NoReadBeforeStart", &BeforeStartProbe<TValExtTraits>, 1},
+    {"NoReadAfterEnd", &AfterEndProbe<TValExtTraits>, 1},
+};
 
-bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return AfterEndProbe<TValExtTraits>(address, callback);
-}
+constexpr TValChallengeDescription kDescription = {"ValExt", "0.7.2", "TZentakChallengeValExt", kBenchmarks,
+                                                   kValidators};
 
 }  // namespace
 
-const TBenchmarkFunctionArray& TZentakChallengeValExt::GetBenchmarks()
-{
-    if (Benchmarks.empty()) {
-        AddBenchmark(&ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[0]>);
-        AddBenchmark(&ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[1]>);
-        AddBenchmark(&ValBenchmark<TValExtFunction, &ValExtBenchmarkTexts[2]>);
-    }
-    return Benchmarks;
-}
-
-std::string TZentakChallengeValExt::GetName() const
-{
-    return "ValExt";
-}
-
-// Validators 5 to 7 are the memory-safety probes; the others are the table validators of
-// ValExtValidators.cpp.
-const TValidatorFunctionArray& TZentakChallengeValExt::GetValidators()
-{
-    if (Validators.empty()) {
-        AddValidator(&ValExtValidator1);
-        AddValidator(&ValExtValidator2);
-        AddValidator(&ValExtValidator3);
-        AddValidator(&ValExtValidator4);
-        AddValidator(&ZeroLengthValidator);
-        AddValidator(&BeforeStartValidator);
-        AddValidator(&AfterEndValidator);
-    }
-    return Validators;
-}
-
-std::string TZentakChallengeValExt::GetVersion() const
-{
-    return "0.7.2";
-}
-
-std::string TZentakChallengeValExt::ClassName() const
-{
-    return "TZentakChallengeValExt";
-}
+TZentakChallengeValExt::TZentakChallengeValExt() : TValChallenge(kDescription) {}
 
 TZentakChallengeValExt* ValExtChallenge()
 {
-    if (!Instance) {
-        auto* challenge =
-            dynamic_cast<TZentakChallengeValExt*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValExt>));
-        if (!challenge)
-            AssertionFailed("ValExtChallenge: the registered challenge is not a TZentakChallengeValExt");
-        Instance = challenge;
-    }
-    return Instance;
+    return SingleInstance(Instance, "ValExtChallenge", kDescription);
 }
 
 void InitializeZentakChallengeValExtUnit()

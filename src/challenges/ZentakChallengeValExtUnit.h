@@ -1,15 +1,11 @@
 // The ValExt challenge: its class, its single instance and the module's start-up and shutdown.
 #pragma once
 
-#include "framework/ZentakChallengeUnit.h"
+#include "challenges/ValChallengeKit.h"
 
-class TZentakChallengeValExt : public TZentakChallenge {
+class TZentakChallengeValExt final : public TValChallenge {
 public:
-    const TBenchmarkFunctionArray& GetBenchmarks() override;
-    std::string GetName() const override;
-    const TValidatorFunctionArray& GetValidators() override;
-    std::string GetVersion() const override;
-    std::string ClassName() const override;
+    TZentakChallengeValExt();
 };
 
 // The single instance; created and registered on the first call. Candidate modules register

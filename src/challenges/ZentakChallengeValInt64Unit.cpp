@@ -4,8 +4,6 @@
 
 #include "challenges/ValBenchmarkKit.h"
 #include "challenges/ValInt64Validators.h"
-#include "challenges/ValValidationKit.h"
-#include "platform/Exceptions.h"
 
 namespace {
 
@@ -13,81 +11,35 @@ TZentakChallengeValInt64* Instance = nullptr;
 // Holds the zero-length probe's text between runs.
 std::string ProbeText;
 
-bool ZeroLengthValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return ZeroLengthProbe<TValInt64Traits>(address, callback, ProbeText);
-}
+constexpr TBenchmarkFunction kBenchmarks[] = {
+    &ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[0]>,
+    &ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[1]>,
+};
 
-bool BeforeStartValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return BeforeStartProbe<TValInt64Traits>(address, callback);
-}
+// In list order: name, routine, how many chunks it may be cut into.
+constexpr TValidatorEntry kValidators[] = {
+    {"TextTableAndEveryThreeByteText", &ValInt64Validator1, 1},
+    {"RangesAroundZeroAndThe32BitLimits", &ValInt64Validator2, 1},
+    {"DecimalStepsAcrossTheRange", &ValInt64Validator3, 1},
+    // Takes seconds; the others well under one.
+    {"HexStepsAcrossTheRange", &ValInt64Validator4, 16},
+    {"CopiedConstants", &ValInt64Validator5, 1},
+    {"DenseRunsAtTheLimits", &ValInt64Validator6, 1},
+    {"ZeroLengthText", &ZeroLengthValidator<TValInt64Traits, ProbeText>, 1},
+    {"NoReadBeforeStart", &BeforeStartProbe<TValInt64Traits>, 1},
+    {"NoReadAfterEnd", &AfterEndProbe<TValInt64Traits>, 1},
+};
 
-bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return AfterEndProbe<TValInt64Traits>(address, callback);
-}
+constexpr TValChallengeDescription kDescription = {"ValInt64", "0.7.2", "TZentakChallengeValInt64", kBenchmarks,
+                                                   kValidators};
 
 }  // namespace
 
-const TBenchmarkFunctionArray& TZentakChallengeValInt64::GetBenchmarks()
-{
-    if (Benchmarks.empty()) {
-        AddBenchmark(&ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[0]>);
-        AddBenchmark(&ValBenchmark<TValInt64Function, &ValInt64BenchmarkTexts[1]>);
-    }
-    return Benchmarks;
-}
-
-std::string TZentakChallengeValInt64::GetName() const
-{
-    return "ValInt64";
-}
-
-// Validators 7 to 9 are the memory-safety probes; the others are the table validators of
-// ValInt64Validators.cpp.
-const TValidatorFunctionArray& TZentakChallengeValInt64::GetValidators()
-{
-    if (Validators.empty()) {
-        AddValidator(&ValInt64Validator1);
-        AddValidator(&ValInt64Validator2);
-        AddValidator(&ValInt64Validator3);
-        AddValidator(&ValInt64Validator4);
-        AddValidator(&ValInt64Validator5);
-        AddValidator(&ValInt64Validator6);
-        AddValidator(&ZeroLengthValidator);
-        AddValidator(&BeforeStartValidator);
-        AddValidator(&AfterEndValidator);
-    }
-    return Validators;
-}
-
-std::string TZentakChallengeValInt64::GetVersion() const
-{
-    return "0.7.2";
-}
-
-std::string TZentakChallengeValInt64::ClassName() const
-{
-    return "TZentakChallengeValInt64";
-}
-
-int32_t TZentakChallengeValInt64::ValidatorChunkCount(int32_t index) const
-{
-    // Validator 4, the stepped hexadecimal range, takes seconds; the others well under one.
-    return index == 3 ? 16 : 1;
-}
+TZentakChallengeValInt64::TZentakChallengeValInt64() : TValChallenge(kDescription) {}
 
 TZentakChallengeValInt64* ValInt64Challenge()
 {
-    if (!Instance) {
-        auto* challenge =
-            dynamic_cast<TZentakChallengeValInt64*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValInt64>));
-        if (!challenge)
-            AssertionFailed("ValInt64Challenge: the registered challenge is not a TZentakChallengeValInt64");
-        Instance = challenge;
-    }
-    return Instance;
+    return SingleInstance(Instance, "ValInt64Challenge", kDescription);
 }
 
 void InitializeZentakChallengeValInt64Unit()

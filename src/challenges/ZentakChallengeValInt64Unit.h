@@ -1,16 +1,11 @@
 // The ValInt64 challenge: its class, its single instance and the module's start-up and shutdown.
 #pragma once
 
-#include "framework/ZentakChallengeUnit.h"
+#include "challenges/ValChallengeKit.h"
 
-class TZentakChallengeValInt64 : public TZentakChallenge {
+class TZentakChallengeValInt64 final : public TValChallenge {
 public:
-    const TBenchmarkFunctionArray& GetBenchmarks() override;
-    std::string GetName() const override;
-    const TValidatorFunctionArray& GetValidators() override;
-    std::string GetVersion() const override;
-    std::string ClassName() const override;
-    int32_t ValidatorChunkCount(int32_t index) const override;
+    TZentakChallengeValInt64();
 };
 
 // The single instance; created and registered on the first call. Candidate modules register

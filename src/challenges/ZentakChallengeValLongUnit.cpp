@@ -4,8 +4,6 @@
 
 #include "challenges/ValBenchmarkKit.h"
 #include "challenges/ValLongValidators.h"
-#include "challenges/ValValidationKit.h"
-#include "platform/Exceptions.h"
 
 namespace {
 
@@ -13,82 +11,36 @@ TZentakChallengeValLong* Instance = nullptr;
 // Holds the zero-length probe's text between runs.
 std::string ProbeText;
 
-bool ZeroLengthValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return ZeroLengthProbe<TValLongTraits>(address, callback, ProbeText);
-}
+constexpr TBenchmarkFunction kBenchmarks[] = {
+    &ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[0]>,
+    &ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[1]>,
+};
 
-bool BeforeStartValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return BeforeStartProbe<TValLongTraits>(address, callback);
-}
+// In list order: name, routine, how many chunks it may be cut into.
+constexpr TValidatorEntry kValidators[] = {
+    {"TextTable", &ValLongValidator1, 1},
+    {"RangesAroundZeroAndTheLimits", &ValLongValidator2, 1},
+    {"DecimalStepsAcrossTheRange", &ValLongValidator3, 1},
+    {"HexStepsAcrossTheRange", &ValLongValidator4, 1},
+    {"CopiedConstants", &ValLongValidator5, 1},
+    {"ZeroLengthText", &ZeroLengthValidator<TValLongTraits, ProbeText>, 1},
+    {"NoReadBeforeStart", &BeforeStartProbe<TValLongTraits>, 1},
+    {"NoReadAfterEnd", &AfterEndProbe<TValLongTraits>, 1},
+    // The two sweeps of the whole 32-bit range: half a minute each on a fast routine.
+    {"EveryValueAsDecimal", &ValLongValidator9, 64},
+    {"EveryPatternAsDollarHex", &ValLongValidator10, 64},
+};
 
-bool AfterEndValidator(TCodePointer address, TZentakChallengeCallback& callback)
-{
-    return AfterEndProbe<TValLongTraits>(address, callback);
-}
+constexpr TValChallengeDescription kDescription = {"ValLong", "0.7.2", "TZentakChallengeValLong", kBenchmarks,
+                                                   kValidators};
 
 }  // namespace
 
-const TBenchmarkFunctionArray& TZentakChallengeValLong::GetBenchmarks()
-{
-    if (Benchmarks.empty()) {
-        AddBenchmark(&ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[0]>);
-        AddBenchmark(&ValBenchmark<TValLongFunction, &ValLongBenchmarkTexts[1]>);
-    }
-    return Benchmarks;
-}
-
-std::string TZentakChallengeValLong::GetName() const
-{
-    return "ValLong";
-}
-
-// Validators 6 to 8 are the memory-safety probes; the others are the table validators of
-// ValLongValidators.cpp.
-const TValidatorFunctionArray& TZentakChallengeValLong::GetValidators()
-{
-    if (Validators.empty()) {
-        AddValidator(&ValLongValidator1);
-        AddValidator(&ValLongValidator2);
-        AddValidator(&ValLongValidator3);
-        AddValidator(&ValLongValidator4);
-        AddValidator(&ValLongValidator5);
-        AddValidator(&ZeroLengthValidator);
-        AddValidator(&BeforeStartValidator);
-        AddValidator(&AfterEndValidator);
-        AddValidator(&ValLongValidator9);
-        AddValidator(&ValLongValidator10);
-    }
-    return Validators;
-}
-
-std::string TZentakChallengeValLong::GetVersion() const
-{
-    return "0.7.2";
-}
-
-std::string TZentakChallengeValLong::ClassName() const
-{
-    return "TZentakChallengeValLong";
-}
-
-int32_t TZentakChallengeValLong::ValidatorChunkCount(int32_t index) const
-{
-    // Validators 9 and 10 sweep the 32-bit range: half a minute each on a fast routine.
-    return index == 8 || index == 9 ? 64 : 1;
-}
+TZentakChallengeValLong::TZentakChallengeValLong() : TValChallenge(kDescription) {}
 
 TZentakChallengeValLong* ValLongChallenge()
 {
-    if (!Instance) {
-        auto* challenge =
-            dynamic_cast<TZentakChallengeValLong*>(RegisterChallenge(&CreateChallenge<TZentakChallengeValLong>));
-        if (!challenge)
-            AssertionFailed("ValLongChallenge: the registered challenge is not a TZentakChallengeValLong");
-        Instance = challenge;
-    }
-    return Instance;
+    return SingleInstance(Instance, "ValLongChallenge", kDescription);
 }
 
 void InitializeZentakChallengeValLongUnit()

@@ -1,16 +1,11 @@
 // The ValLong challenge: its class, its single instance and the module's start-up and shutdown.
 #pragma once
 
-#include "framework/ZentakChallengeUnit.h"
+#include "challenges/ValChallengeKit.h"
 
-class TZentakChallengeValLong : public TZentakChallenge {
+class TZentakChallengeValLong final : public TValChallenge {
 public:
-    const TBenchmarkFunctionArray& GetBenchmarks() override;
-    std::string GetName() const override;
-    const TValidatorFunctionArray& GetValidators() override;
-    std::string GetVersion() const override;
-    std::string ClassName() const override;
-    int32_t ValidatorChunkCount(int32_t index) const override;
+    TZentakChallengeValLong();
 };
 
 // The single instance; created and registered on the first call. Candidate modules register

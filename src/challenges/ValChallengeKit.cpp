@@ -1,0 +1,39 @@
+#include "challenges/ValChallengeKit.h"
+
+const TBenchmarkFunctionArray& TValChallenge::GetBenchmarks()
+{
+    if (Benchmarks.empty())
+        for (TBenchmarkFunction benchmark : FDescription.Benchmarks)
+            AddBenchmark(benchmark);
+    return Benchmarks;
+}
+
+std::string TValChallenge::GetName() const
+{
+    return FDescription.Name;
+}
+
+const TValidatorFunctionArray& TValChallenge::GetValidators()
+{
+    if (Validators.empty())
+        for (const TValidatorEntry& entry : FDescription.Validators)
+            AddValidator(entry.Routine);
+    return Validators;
+}
+
+std::string TValChallenge::GetVersion() const
+{
+    return FDescription.Version;
+}
+
+std::string TValChallenge::ClassName() const
+{
+    return FDescription.ClassName;
+}
+
+int32_t TValChallenge::ValidatorChunkCount(int32_t index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= FDescription.Validators.size())
+        return 1;
+    return FDescription.Validators[static_cast<std::size_t>(index)].ChunkCount;
+}
