@@ -351,8 +351,6 @@ TEST_F(WorkerEngineTest, ChunkedSweepGivesTheSerialMessages)
 {
     TZentakChallenge* sweep = GetChallenges()[1];
     const std::vector<std::string> serial = Validate(sweep, nullptr);
-    for (TZentakChallengeFunction* f : AllFunctions(sweep))
-        f->ValidationStatus = vsNotValidated;
     for (int32_t jobs : {1, 3, 8}) {
         SCOPED_TRACE(jobs);
         EXPECT_EQ(Validate(sweep, Workers(jobs)), serial);

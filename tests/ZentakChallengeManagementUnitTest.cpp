@@ -490,6 +490,58 @@ TEST_F(ZentakChallengeManagementUnitTest, SpreadIgnoresRunsCutOffByAnAbort)
     EXPECT_EQ(manager.GetSpread(&challenge, f), 0.0);
 }
 
+// The model holds each function's last verdict with the failing validator (from 1) and its
+// messages, and each finished run as finished or failed in the order the runs took place; a run
+// or a validation cut off by an abort leaves it as it was.
+TEST_F(ZentakChallengeManagementUnitTest, ModelHoldsVerdictsAndFinishedRunsOnly)
+{
+    TTestChallenge challenge("Model", {&ScriptedBenchmark, &ScriptedBenchmark}, {&PassingValidator, &FailingValidator});
+    TTestChallenge aborting("Abort", {&MessagesThenRaiseBenchmark}, {&MessagesThenFaultValidator});
+    auto* f = challenge.Add("F", 0x100C);
+    auto* g = challenge.Add("G");
+    TZentakChallengeManager manager;
+    EXPECT_EQ(manager.FunctionResults(&challenge, f), nullptr);
+
+    manager.ValidateFunctions(&challenge, {f});
+    Scores = {4.0, 5.0, 6.0, -1.0, 7.0, 8.0};
+    manager.BenchmarkFunctions(&challenge, {f, g});
+    manager.BenchmarkFunctions(&challenge, {f});
+    // f's run in the other challenge is cut off: it is no run of the model, and no verdict.
+    EXPECT_THROW(manager.BenchmarkFunctions(&aborting, {f}), AbortException);
+    EXPECT_THROW(manager.ValidateFunctions(&aborting, {f}), AbortException);
+
+    const TResultsFunction* results = manager.FunctionResults(&challenge, f);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->Name, "F");
+    EXPECT_EQ(results->Author, AuthorName(2));
+    EXPECT_EQ(results->Alignment, 12u);
+    EXPECT_EQ(results->Validation, TResultsValidation::Failed);
+    EXPECT_EQ(results->FailedValidator, 2);
+    EXPECT_EQ(results->Messages, (std::vector<std::string>{"check 1 failed", "check 2 failed"}));
+    ASSERT_EQ(results->Runs.size(), 2u);
+    EXPECT_EQ(results->Runs[0].State, TRunState::Finished);
+    EXPECT_EQ(results->Runs[0].SubResults, (std::vector<double>{4.0, 5.0}));
+    EXPECT_EQ(results->Runs[0].Total, 9.0);
+    EXPECT_EQ(results->Runs[0].Order, 0u);
+    EXPECT_EQ(results->Runs[1].Order, 2u);
+    EXPECT_EQ(results->Runs[1].Total, 15.0);
+
+    const TResultsFunction* failed = manager.FunctionResults(&challenge, g);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->Validation, TResultsValidation::NotValidated);
+    ASSERT_EQ(failed->Runs.size(), 1u);
+    EXPECT_EQ(failed->Runs[0].State, TRunState::Failed);
+    EXPECT_TRUE(std::isnan(failed->Runs[0].Total));
+    ASSERT_EQ(failed->Runs[0].SubResults.size(), 2u);
+    EXPECT_EQ(failed->Runs[0].SubResults[0], 6.0);
+    EXPECT_TRUE(std::isnan(failed->Runs[0].SubResults[1]));
+
+    const TResultsFunction* cutOff = manager.FunctionResults(&aborting, f);
+    ASSERT_NE(cutOff, nullptr);
+    EXPECT_TRUE(cutOff->Runs.empty());
+    EXPECT_EQ(cutOff->Validation, TResultsValidation::NotValidated);
+}
+
 TEST_F(ZentakChallengeManagementUnitTest, CompareTotalsOrdersByAscendingTotal)
 {
     TFunctionResultRec a;

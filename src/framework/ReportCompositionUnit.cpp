@@ -34,10 +34,19 @@ std::string FormatSpread(double x, const TFormatSettings& Settings)
     return FormatWithDecimalSeparator(Settings, "%.1f%%", std::round(x * 1000.0) / 10.0);
 }
 
-std::string FormatAlignment(TCodePointer Address)
+namespace {
+
+std::string AlignmentDigit(uint32_t Alignment)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    return std::string(1, kDigits[reinterpret_cast<uintptr_t>(Address) & 0xF]);
+    return std::string(1, kDigits[Alignment & 0xF]);
+}
+
+}  // namespace
+
+std::string FormatAlignment(TCodePointer Address)
+{
+    return AlignmentDigit(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Address) & 0xF));
 }
 
 std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings)
@@ -95,7 +104,10 @@ void WriteWorstSpread(const TZentakChallengeManager& Manager, TZentakChallenge* 
     bool found = false;
     double worst = 0.0;
     for (int32_t i = 0; i < Challenge->FunctionCount(); ++i) {
-        const double spread = Manager.GetSpread(Challenge, Challenge->GetFunctions(i));
+        const TResultsFunction* results = Manager.FunctionResults(Challenge, Challenge->GetFunctions(i));
+        if (results == nullptr)
+            continue;
+        const double spread = SpreadCountingFailedRuns(results->Runs);
         if (std::isnan(spread))
             continue;
         if (!found || spread > worst)
@@ -154,49 +166,58 @@ void TZentakChallengeManager::WriteResultRows(TZentakChallenge* Challenge, TRepo
     Bracketed(
         [&] {
             if (Kind == rkBenchmark) {
-                std::vector<const TFunctionResultRec*> rows;
-                for (const auto& r : Results)
-                    if (r->Challenge == Challenge && !std::isnan(r->Total))
-                        rows.push_back(r.get());
-                std::stable_sort(
-                    rows.begin(), rows.end(),
-                    [](const TFunctionResultRec* a, const TFunctionResultRec* b) { return CompareTotals(a, b) < 0; });
-                for (const TFunctionResultRec* r : rows)
-                    WriteBenchmarkRow(r, Writer);
+                // Every finished run of the challenge in the order the runs took place, then by
+                // total; failed runs go last by their total.
+                struct TRow {
+                    const TResultsFunction* Function;
+                    const TResultsRun* Run;
+                };
+                std::vector<TRow> rows;
+                const auto at = ModelChallenges.find(Challenge);
+                if (at != ModelChallenges.end())
+                    for (const TResultsFunction& f : Model.Challenges[at->second].Functions)
+                        for (const TResultsRun& run : f.Runs)
+                            rows.push_back({&f, &run});
+                std::sort(rows.begin(), rows.end(),
+                          [](const TRow& a, const TRow& b) { return a.Run->Order < b.Run->Order; });
+                std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
+                    return ReportedTotal(*a.Run) < ReportedTotal(*b.Run);
+                });
+                for (const TRow& row : rows)
+                    WriteBenchmarkRow(*row.Function, *row.Run, Writer);
             } else {
                 for (int32_t i = 0; i < Challenge->FunctionCount(); ++i)
-                    WriteValidationRow(Challenge->GetFunctions(i), Writer);
+                    WriteValidationRow(Challenge, Challenge->GetFunctions(i), Writer);
             }
         },
         [&] { Unlock(); });
 }
 
-void TZentakChallengeManager::WriteBenchmarkRow(const TFunctionResultRec* R, TReportWriter& Writer)
+void TZentakChallengeManager::WriteBenchmarkRow(const TResultsFunction& F, const TResultsRun& Run,
+                                                TReportWriter& Writer)
 {
     WithinRow(Writer, false, [&] {
-        Writer.AddCell(R->Function->Name);
-        Writer.AddCell(FormatAlignment(R->Function->Address));
-        Writer.AddCell(FormatSpread(GetSpread(R->Challenge, R->Function)));
-        const int32_t m = R->Challenge->BenchmarkCount();
-        for (int32_t j = 0; j < m; ++j) {
-            const auto index = static_cast<size_t>(j);
-            Writer.AddCell(FormatTime(index < R->SubResults.size() ? R->SubResults[index]
-                                                                   : std::numeric_limits<double>::quiet_NaN()));
-        }
-        Writer.AddCell(FormatTime(R->Total));
+        Writer.AddCell(F.Name);
+        Writer.AddCell(AlignmentDigit(F.Alignment));
+        Writer.AddCell(FormatSpread(SpreadCountingFailedRuns(F.Runs)));
+        for (double score : Run.SubResults)
+            Writer.AddCell(FormatTime(score));
+        Writer.AddCell(FormatTime(ReportedTotal(Run)));
     });
 }
 
-void TZentakChallengeManager::WriteValidationRow(const TZentakChallengeFunction* F, TReportWriter& Writer)
+void TZentakChallengeManager::WriteValidationRow(TZentakChallenge* Challenge, const TZentakChallengeFunction* F,
+                                                 TReportWriter& Writer)
 {
+    const TResultsFunction* results = FunctionResults(Challenge, F);
     WithinRow(Writer, false, [&] {
         Writer.AddCell(F->Name);
         Writer.AddCell(FormatAlignment(F->Address));
-        switch (F->ValidationStatus) {
-        case vsFailed:
+        switch (results ? results->Validation : TResultsValidation::NotValidated) {
+        case TResultsValidation::Failed:
             Writer.AddCell("FAILED");
             break;
-        case vsPassed:
+        case TResultsValidation::Passed:
             Writer.AddCell("passed");
             break;
         default:

@@ -1,5 +1,5 @@
-// The JSON results model of what a manager has run: the machine, every challenge with its
-// functions, their validation outcome and benchmark runs, and the spreads.
+// The results file of what a manager has run: its model laid over the registered challenges,
+// with the machine and the moment.
 #pragma once
 
 #include <ctime>
@@ -15,7 +15,7 @@ std::string FormatUtcMoment(std::time_t Moment);
 // processor clock).
 TResultsMachine DescribeThisMachine();
 
-// Every function of the challenges, in registration order, with the manager's finished runs of
-// it in the order they ran and its last validation outcome.
+// Every function of the challenges, in registration order, with what the manager's model holds
+// of it (its finished runs in the order they ran, its last verdict), or no results at all.
 TResultsReport BuildResultsReport(TZentakChallengeManager& Manager, const TZentakChallengeArray& Challenges,
                                   std::time_t Moment);

@@ -21,6 +21,26 @@ std::string RunningStepText(const char* step, int32_t number, int32_t count, con
 
 }  // namespace
 
+TResultsFunction DescribeFunction(const TZentakChallengeFunction& Function)
+{
+    TResultsFunction f;
+    f.Name = Function.Name;
+    f.Author = AuthorName(Function.Author);
+    f.Category = CategoryName(Function.Category);
+    f.Alignment = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Function.Address) & 0xF);
+    return f;
+}
+
+TResultsChallenge DescribeChallenge(TZentakChallenge& Challenge)
+{
+    TResultsChallenge c;
+    c.Name = Challenge.GetName();
+    c.ClassName = Challenge.ClassName();
+    c.Version = Challenge.GetVersion();
+    c.BenchmarkCount = Challenge.BenchmarkCount();
+    return c;
+}
+
 TZentakChallengeManager::TZentakChallengeManager()
     : Callback(std::make_unique<TZentakChallengeCallback>()), RunSource(std::make_unique<TRunSource>())
 {
@@ -95,11 +115,22 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
     std::vector<TFunctionResultRec*> records;
     records.reserve(Functions.size());
     const auto m = static_cast<size_t>(Challenge->BenchmarkCount());
+    PreparedRuns.clear();
+    PreparedRuns.reserve(Functions.size());
     for (TZentakChallengeFunction* function : Functions) {
         TFunctionResultRec* record = AddResult(Challenge, function);
         record->Total = std::numeric_limits<double>::quiet_NaN();
         record->SubResults.assign(m, std::numeric_limits<double>::quiet_NaN());
         records.push_back(record);
+        TResultsRun run;
+        run.SubResults.assign(m, std::numeric_limits<double>::quiet_NaN());
+        run.Order = static_cast<uint32_t>(ResultCount() - 1);
+        PreparedRuns.emplace_back(record, std::move(run));
+        ModelEntry(Challenge, function);
+    }
+    for (TZentakChallengeFunction* function : Functions) {
+        TResultsFunction& entry = ModelEntry(Challenge, function);
+        entry.Runs.reserve(entry.Runs.size() + Functions.size());
     }
     WaitForCounter();
     RaisePriority();
@@ -149,8 +180,51 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
     }
     Lock();
     R->Total = passed ? sum : kFailedTotal;
-    Unlock();
+    Bracketed([&] { RecordFinishedRun(Challenge, Function, R, passed); }, [&] { Unlock(); });
     DoResultsChanged(Challenge);
+}
+
+TResultsFunction& TZentakChallengeManager::ModelEntry(TZentakChallenge* Challenge, TZentakChallengeFunction* Function)
+{
+    auto [challengeAt, newChallenge] = ModelChallenges.try_emplace(Challenge, Model.Challenges.size());
+    if (newChallenge)
+        Model.Challenges.push_back(DescribeChallenge(*Challenge));
+    TResultsChallenge& c = Model.Challenges[challengeAt->second];
+    auto [functionAt, newFunction] = ModelFunctions.try_emplace({Challenge, Function}, c.Functions.size());
+    if (newFunction)
+        c.Functions.push_back(DescribeFunction(*Function));
+    return c.Functions[functionAt->second];
+}
+
+void TZentakChallengeManager::RecordFinishedRun(TZentakChallenge* Challenge, TZentakChallengeFunction* Function,
+                                                const TFunctionResultRec* R, bool Passed)
+{
+    const auto prepared =
+        std::find_if(PreparedRuns.begin(), PreparedRuns.end(), [R](const auto& p) { return p.first == R; });
+    TResultsRun run;
+    if (prepared != PreparedRuns.end()) {
+        run = std::move(prepared->second);
+    } else {
+        const auto at = std::find_if(Results.begin(), Results.end(),
+                                     [R](const std::unique_ptr<TFunctionResultRec>& r) { return r.get() == R; });
+        run.Order = static_cast<uint32_t>(at - Results.begin());
+    }
+    run.State = Passed ? TRunState::Finished : TRunState::Failed;
+    run.SubResults = R->SubResults;
+    // Every run of the model has one score per benchmark.
+    run.SubResults.resize(static_cast<size_t>(Challenge->BenchmarkCount()), std::numeric_limits<double>::quiet_NaN());
+    run.Total = Passed ? R->Total : std::numeric_limits<double>::quiet_NaN();
+    ModelEntry(Challenge, Function).Runs.push_back(std::move(run));
+}
+
+const TResultsFunction* TZentakChallengeManager::FunctionResults(const TZentakChallenge* Challenge,
+                                                                 const TZentakChallengeFunction* Function) const
+{
+    const auto challengeAt = ModelChallenges.find(Challenge);
+    const auto functionAt = ModelFunctions.find({Challenge, Function});
+    if (challengeAt == ModelChallenges.end() || functionAt == ModelFunctions.end())
+        return nullptr;
+    return &Model.Challenges[challengeAt->second].Functions[functionAt->second];
 }
 
 void TZentakChallengeManager::ValidateFunctions(TZentakChallenge* Challenge,
@@ -173,28 +247,37 @@ void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZen
     DoMessage(std::string());
     DoMessage("Validating function " + Function->Name);
     bool passed = true;
-    TValidationRecord record;
+    int32_t failedValidator = 0;
+    std::vector<std::string> messages;
     const int32_t m = Challenge->ValidatorCount();
     for (int32_t j = 0; j < m; ++j) {
         DoStatus(RunningStepText("validator", j + 1, m, Function->Name), true);
         Lock();
         FailureCount = 0;
         Unlock();
-        record.Messages.clear();
-        ValidatorMessages = &record.Messages;
+        messages.clear();
+        ValidatorMessages = &messages;
         const ScopeExit stopCollecting([this] { ValidatorMessages = nullptr; });
         if (!RunSource->RunValidator(Challenge, Function, j, *Callback)) {
-            record.FailedValidator = j + 1;
+            failedValidator = j + 1;
             DoMessage("Validation " + std::to_string(j + 1) + " failed :(");
             passed = false;
             break;
         }
     }
     if (passed)
-        record.Messages.clear();
+        messages.clear();
     DoStatus(std::string(), false);
     Function->ValidationStatus = ValidationStatusOf[passed ? 1 : 0];
-    ValidationRecords[Function] = std::move(record);
+    Lock();
+    Bracketed(
+        [&] {
+            TResultsFunction& entry = ModelEntry(Challenge, Function);
+            entry.Validation = passed ? TResultsValidation::Passed : TResultsValidation::Failed;
+            entry.FailedValidator = failedValidator;
+            entry.Messages = std::move(messages);
+        },
+        [&] { Unlock(); });
     if (passed)
         DoMessage("Validation passed");
     DoResultsChanged(Challenge);
@@ -256,44 +339,19 @@ bool TZentakChallengeManager::HasResults(TZentakChallenge* Challenge) const
 
 double TZentakChallengeManager::GetSpread(TZentakChallenge* Challenge, TZentakChallengeFunction* Function) const
 {
-    int32_t count = 0;
-    double sum = 0.0;
-    double lo = 0.0;
-    double hi = 0.0;
-    for (const auto& r : Results) {
-        if (r->Challenge != Challenge || r->Function != Function || !std::isfinite(r->Total))
-            continue;
-        if (count == 0) {
-            lo = r->Total;
-            hi = r->Total;
-        } else {
-            lo = std::min(lo, r->Total);
-            hi = std::max(hi, r->Total);
-        }
-        sum += r->Total;
-        ++count;
-    }
-    if (count <= 1)
-        return std::numeric_limits<double>::quiet_NaN();
-    const double mean = sum / count;
-    // No relative spread exists around a mean of zero.
-    if (mean == 0.0)
-        return std::numeric_limits<double>::quiet_NaN();
-    const double deviation = std::max(hi - mean, mean - lo);
-    return deviation / mean;
+    std::vector<double> totals;
+    for (const auto& r : Results)
+        if (r->Challenge == Challenge && r->Function == Function)
+            totals.push_back(r->Total);
+    return SpreadCountingFailedRuns(totals);
 }
 
 void TZentakChallengeManager::ClearResults()
 {
     Lock();
     Results.clear();
+    PreparedRuns.clear();
     Unlock();
-}
-
-const TValidationRecord* TZentakChallengeManager::GetValidationRecord(const TZentakChallengeFunction* Function) const
-{
-    const auto at = ValidationRecords.find(Function);
-    return at != ValidationRecords.end() ? &at->second : nullptr;
 }
 
 int32_t TZentakChallengeManager::CompareTotals(const TFunctionResultRec* a, const TFunctionResultRec* b)

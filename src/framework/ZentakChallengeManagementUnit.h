@@ -1,6 +1,7 @@
 // The challenge manager: runs validation and benchmark requests over chosen functions of one
-// challenge, keeps one result record per benchmark run, computes spreads of repeated runs and
-// composes the benchmark and validation reports from its results. The composition and the cell
+// challenge, keeps one result record per benchmark run and the results model of everything it
+// ran, computes spreads of repeated runs and composes the benchmark and validation reports from
+// its model. The composition and the cell
 // formatters it uses are in ReportCompositionUnit.{h,cpp}; this header brings the formatters
 // along for the views that show results.
 #pragma once
@@ -12,11 +13,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ReportCompositionUnit.h"
 #include "framework/RunSource.h"
 #include "framework/ZentakChallengeUnit.h"
+#include "reports/ResultsModel.h"
+#include "reports/ResultsStatistics.h"
 
 class TReportWriter;
 class TZentakChallengeManager;
@@ -24,10 +28,6 @@ class TZentakChallengeManager;
 using TZentakChallengeFunctionArray = std::vector<TZentakChallengeFunction*>;
 // One score per benchmark of the challenge, in benchmark order; NaN when not run or failed.
 using TSubBenchmarkResultArray = std::vector<double>;
-
-// The total of a run that had a failing benchmark: the largest 32-bit unsigned value, so failed
-// runs sort after every real total.
-inline constexpr double kFailedTotal = 4294967295.0;
 
 // One benchmark run of one function.
 struct TFunctionResultRec {
@@ -38,12 +38,10 @@ struct TFunctionResultRec {
     double Total = std::numeric_limits<double>::quiet_NaN();
 };
 
-// The outcome of a function's last validation by this manager: the failing validator, counted
-// from 1 (0 when every validator passed), and the messages that validator sent.
-struct TValidationRecord {
-    int32_t FailedValidator = 0;
-    std::vector<std::string> Messages;
-};
+// The identity of a registered function and of a challenge as the results model holds them,
+// without any results.
+TResultsFunction DescribeFunction(const TZentakChallengeFunction& Function);
+TResultsChallenge DescribeChallenge(TZentakChallenge& Challenge);
 
 enum TReportKind : uint8_t { rkBenchmark = 0, rkValidation = 1 };
 
@@ -80,12 +78,17 @@ public:
     TFunctionResultRec* GetResult(int32_t Index) const;
     // True as soon as a benchmark request for the challenge has begun.
     bool HasResults(TZentakChallenge* Challenge) const;
-    // (largest deviation from the mean) / mean over the function's finished runs, failed runs
-    // included; NaN with fewer than two such runs or a mean of 0.
+    // SpreadCountingFailedRuns over the function's records.
     double GetSpread(TZentakChallenge* Challenge, TZentakChallengeFunction* Function) const;
     void ClearResults();
-    // The record of the function's last finished validation here; nullptr when none finished.
-    const TValidationRecord* GetValidationRecord(const TZentakChallengeFunction* Function) const;
+
+    // What this manager has seen of each function it validated or benchmarked: the verdict of
+    // its last finished validation (with the failing validator and its messages) and its
+    // finished runs. Challenges and functions stand in the order they were first run here.
+    const TResultsReport& ResultsModel() const { return Model; }
+    // The function's part of the model; nullptr when the manager has not run it.
+    const TResultsFunction* FunctionResults(const TZentakChallenge* Challenge,
+                                            const TZentakChallengeFunction* Function) const;
 
     // Writes the whole report through the writer. Every opened section, table and row is closed
     // again when a step inside fails; the failure then passes on.
@@ -134,15 +137,28 @@ protected:
     // Messages since the current validator or benchmark run began.
     int32_t FailureCount = 0;
     std::vector<std::unique_ptr<TFunctionResultRec>> Results;
-    std::map<const TZentakChallengeFunction*, TValidationRecord> ValidationRecords;
     // Where the messages of the running validator are collected; null outside validators.
     std::vector<std::string>* ValidatorMessages = nullptr;
 
 private:
+    // The function's entry in the model, made (with its identity and no results) on first use.
+    TResultsFunction& ModelEntry(TZentakChallenge* Challenge, TZentakChallengeFunction* Function);
+    // A finished run enters the model when its record's Total is set, as the run prepared for
+    // its record (so nothing is allocated between the timed runs).
+    void RecordFinishedRun(TZentakChallenge* Challenge, TZentakChallengeFunction* Function, const TFunctionResultRec* R,
+                           bool Passed);
+
+    TResultsReport Model;
+    // Where each challenge and each function stands in Model.
+    std::map<const TZentakChallenge*, size_t> ModelChallenges;
+    std::map<std::pair<const TZentakChallenge*, const TZentakChallengeFunction*>, size_t> ModelFunctions;
+    // The model runs of the running benchmark request, made before its first benchmark.
+    std::vector<std::pair<const TFunctionResultRec*, TResultsRun>> PreparedRuns;
+
     void WriteMachineDescription(TReportWriter& Writer);
     void WriteChallengeSection(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);
     // The function rows of one challenge's table, read under the results lock.
     void WriteResultRows(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);
-    void WriteBenchmarkRow(const TFunctionResultRec* R, TReportWriter& Writer);
-    void WriteValidationRow(const TZentakChallengeFunction* F, TReportWriter& Writer);
+    void WriteBenchmarkRow(const TResultsFunction& F, const TResultsRun& Run, TReportWriter& Writer);
+    void WriteValidationRow(TZentakChallenge* Challenge, const TZentakChallengeFunction* F, TReportWriter& Writer);
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "reports/ReportWriterUnit.h"
+#include "reports/ResultsStatistics.h"
 
 namespace {
 
@@ -52,31 +53,13 @@ std::vector<size_t> TieGroups(const std::vector<double>& a, const std::vector<do
     return groups;
 }
 
-double Mean(const std::vector<double>& x)
-{
-    if (x.empty())
-        return kNaN;
-    double sum = 0.0;
-    for (double v : x)
-        sum += v;
-    return sum / static_cast<double>(x.size());
-}
-
-// As the manager's spread: (largest deviation from the mean) / mean; NaN below two runs or
-// around a mean of zero.
-double Spread(const std::vector<double>& x)
-{
-    if (x.size() < 2)
-        return kNaN;
-    const double mean = Mean(x);
-    if (mean == 0.0)
-        return kNaN;
-    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-    return std::max(*hi - mean, mean - *lo) / mean;
-}
-
+// A side's mean and spread are over its successful runs only: a failed run has no time to
+// compare, and counting it as the reports do (SpreadCountingFailedRuns) would drown the
+// difference in the failure. Failed runs are counted apart.
 struct TSide {
     std::vector<double> Totals;  // of the successful runs
+    double Mean = kNaN;
+    double Spread = kNaN;
     size_t Runs = 0;
     size_t Failed = 0;
 };
@@ -85,21 +68,19 @@ TSide SideOf(const TResultsFunction& function)
 {
     TSide side;
     side.Runs = function.Runs.size();
-    for (const TResultsRun& run : function.Runs) {
-        if (run.Failed)
-            ++side.Failed;
-        else
-            side.Totals.push_back(run.Total);
-    }
+    side.Totals = SuccessfulTotals(function.Runs);
+    side.Mean = MeanOfSuccessfulRuns(function.Runs);
+    side.Spread = SpreadOfSuccessfulRuns(function.Runs);
+    side.Failed = side.Runs - side.Totals.size();
     return side;
 }
 
 void Decide(TComparisonRow& row, const TSide& old, const TSide& now)
 {
-    row.OldMean = Mean(old.Totals);
-    row.NewMean = Mean(now.Totals);
-    row.OldSpread = Spread(old.Totals);
-    row.NewSpread = Spread(now.Totals);
+    row.OldMean = old.Mean;
+    row.NewMean = now.Mean;
+    row.OldSpread = old.Spread;
+    row.NewSpread = now.Spread;
     row.Ratio = row.OldMean != 0.0 ? row.NewMean / row.OldMean : kNaN;
     row.P = kNaN;
     if (old.Totals.empty() || now.Totals.empty()) {
@@ -319,8 +300,8 @@ TComparison CompareResults(const TResultsReport& Old, const TResultsReport& New)
                 const TSide side = SideOf(function);
                 if (other == nullptr) {
                     row.Verdict = isOld ? TVerdict::Removed : TVerdict::Added;
-                    (isOld ? row.OldMean : row.NewMean) = Mean(side.Totals);
-                    (isOld ? row.OldSpread : row.NewSpread) = Spread(side.Totals);
+                    (isOld ? row.OldMean : row.NewMean) = side.Mean;
+                    (isOld ? row.OldSpread : row.NewSpread) = side.Spread;
                     (isOld ? row.OldRuns : row.NewRuns) = side.Runs;
                     (isOld ? row.OldFailed : row.NewFailed) = side.Failed;
                 } else {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/AtomicFileSave.h"
+#include "reports/ResultsStatistics.h"
 
 using TJson = nlohmann::ordered_json;
 
@@ -85,8 +86,8 @@ TJson RunValue(const TResultsRun& run)
         scores.push_back(NumberValue(x));
     TJson value;
     value["subResults"] = std::move(scores);
-    value["total"] = run.Failed ? TJson(nullptr) : NumberValue(run.Total);
-    value["failed"] = run.Failed;
+    value["total"] = run.Failed() ? TJson(nullptr) : NumberValue(run.Total);
+    value["failed"] = run.Failed();
     return value;
 }
 
@@ -109,7 +110,7 @@ TJson FunctionValue(const TResultsFunction& function)
     validation["messages"] = std::move(messages);
     value["validation"] = std::move(validation);
     value["runs"] = std::move(runs);
-    value["spread"] = NumberValue(function.Spread);
+    value["spread"] = NumberValue(SpreadCountingFailedRuns(function.Runs));
     return value;
 }
 
@@ -275,10 +276,12 @@ TResultsValidation ReadStatus(const TReader& r, const TJson& value, const std::s
     r.Fail(path, "is " + value.dump() + ", not \"passed\", \"failed\" or \"not validated\"");
 }
 
-TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount)
+TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount,
+                    uint32_t order)
 {
     r.Object(value, path);
     TResultsRun run;
+    run.Order = order;
     const std::string scoresPath = TReader::Join(path, "subResults");
     const TJson& scores = r.Array(r.Field(value, path, "subResults"), scoresPath);
     if (scores.size() != static_cast<size_t>(benchmarkCount))
@@ -287,10 +290,11 @@ TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& pat
                    std::to_string(benchmarkCount));
     for (size_t i = 0; i < scores.size(); ++i)
         run.SubResults.push_back(r.NumberOrNull(scores[i], TReader::Item(scoresPath, i)));
-    run.Failed = r.Boolean(r.Field(value, path, "failed"), TReader::Join(path, "failed"));
+    const bool failed = r.Boolean(r.Field(value, path, "failed"), TReader::Join(path, "failed"));
+    run.State = failed ? TRunState::Failed : TRunState::Finished;
     const std::string totalPath = TReader::Join(path, "total");
     const TJson& total = r.Field(value, path, "total");
-    if (run.Failed) {
+    if (failed) {
         if (!total.is_null())
             r.Fail(totalPath, "is " + total.dump() + ", not null as a failed run's total");
         run.Total = std::numeric_limits<double>::quiet_NaN();
@@ -300,7 +304,8 @@ TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& pat
     return run;
 }
 
-TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount)
+TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount,
+                              uint32_t& runOrder)
 {
     r.Object(value, path);
     TResultsFunction function;
@@ -325,12 +330,12 @@ TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::s
     const std::string runsPath = TReader::Join(path, "runs");
     const TJson& runs = r.Array(r.Field(value, path, "runs"), runsPath);
     for (size_t i = 0; i < runs.size(); ++i)
-        function.Runs.push_back(ReadRun(r, runs[i], TReader::Item(runsPath, i), benchmarkCount));
-    function.Spread = r.NumberOrNull(r.Field(value, path, "spread"), TReader::Join(path, "spread"));
+        function.Runs.push_back(ReadRun(r, runs[i], TReader::Item(runsPath, i), benchmarkCount, runOrder++));
+    r.NumberOrNull(r.Field(value, path, "spread"), TReader::Join(path, "spread"));
     return function;
 }
 
-TResultsChallenge ReadChallenge(const TReader& r, const TJson& value, const std::string& path)
+TResultsChallenge ReadChallenge(const TReader& r, const TJson& value, const std::string& path, uint32_t& runOrder)
 {
     r.Object(value, path);
     TResultsChallenge challenge;
@@ -343,7 +348,7 @@ TResultsChallenge ReadChallenge(const TReader& r, const TJson& value, const std:
     const TJson& functions = r.Array(r.Field(value, path, "functions"), functionsPath);
     for (size_t i = 0; i < functions.size(); ++i)
         challenge.Functions.push_back(
-            ReadFunction(r, functions[i], TReader::Item(functionsPath, i), challenge.BenchmarkCount));
+            ReadFunction(r, functions[i], TReader::Item(functionsPath, i), challenge.BenchmarkCount, runOrder));
     return challenge;
 }
 
@@ -449,8 +454,9 @@ TResultsReport ResultsFromJson(const std::string& Text, const std::string& FileN
         r.Fail("generated", "is not an ISO 8601 UTC moment such as \"2024-05-01T12:34:56Z\"");
     report.Machine = ReadMachine(r, r.Field(root, "", "machine"), "machine");
     const TJson& challenges = r.Array(r.Field(root, "", "challenges"), "challenges");
+    uint32_t runOrder = 0;
     for (size_t i = 0; i < challenges.size(); ++i)
-        report.Challenges.push_back(ReadChallenge(r, challenges[i], TReader::Item("challenges", i)));
+        report.Challenges.push_back(ReadChallenge(r, challenges[i], TReader::Item("challenges", i), runOrder));
     return report;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
-#include <map>
 
 #include <QBarCategoryAxis>
 #include <QBarLegendMarker>
@@ -24,12 +22,9 @@
 #include <QValueAxis>
 
 #include "platform/AtomicFileSave.h"
-#include "sysinfo/SystemInfoUnit.h"
 #include "ui/QtText.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Sub-benchmark colours, told apart also in grey print; red is kept for failures.
 const QColor kSegmentColours[] = {
@@ -68,11 +63,6 @@ void SetNiceRange(QValueAxis* axis, double target)
     }
 }
 
-bool IsFailedTotal(double total)
-{
-    return total == kFailedTotal || std::isinf(total);
-}
-
 std::string BarLabel(const TChartBar& bar)
 {
     if (!bar.HasBar())
@@ -98,108 +88,6 @@ void HideLegendMarkers(QLegend* legend, QAbstractSeries* series)
 }
 
 }  // namespace
-
-std::string ChartFooter()
-{
-    return "CPU: " + GetCPUDescription() + "   Generated on: " + FormatReportDateTime(std::time(nullptr)) +
-        "   DizEZ " + GetProgramVersion();
-}
-
-TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChallenge* challenge,
-                                  const TChartOrder& order, const std::string& footer)
-{
-    TChartContent content;
-    content.Title = challenge->GetName() + " (v " + challenge->GetVersion() + ")";
-    content.Footer = footer;
-    const int32_t m = challenge->BenchmarkCount();
-    for (int32_t k = 1; k <= m; ++k)
-        content.SegmentNames.push_back("SubBench " + std::to_string(k));
-
-    struct TSums {
-        double Total = 0.0;
-        std::vector<double> Sub;
-    };
-    std::vector<TChartBar> bars;
-    std::vector<TSums> sums;
-    std::map<const TZentakChallengeFunction*, size_t> index;
-    manager.Lock();
-    try {
-        for (int32_t i = 0; i < manager.ResultCount(); ++i) {
-            const TFunctionResultRec* r = manager.GetResult(i);
-            // A pending run has no total yet.
-            if (r->Challenge != challenge || std::isnan(r->Total))
-                continue;
-            auto [place, added] = index.try_emplace(r->Function, bars.size());
-            if (added) {
-                TChartBar bar;
-                bar.Function = r->Function;
-                bar.Name = r->Function->Name;
-                bar.FailedValidation = r->Function->ValidationStatus == vsFailed;
-                bars.push_back(bar);
-                sums.push_back(TSums{0.0, std::vector<double>(static_cast<size_t>(m), 0.0)});
-            }
-            TChartBar& bar = bars[place->second];
-            TSums& sum = sums[place->second];
-            if (IsFailedTotal(r->Total)) {
-                ++bar.FailedRuns;
-                continue;
-            }
-            bar.Lowest = bar.Runs == 0 ? r->Total : std::min(bar.Lowest, r->Total);
-            bar.Highest = bar.Runs == 0 ? r->Total : std::max(bar.Highest, r->Total);
-            ++bar.Runs;
-            sum.Total += r->Total;
-            for (size_t k = 0; k < sum.Sub.size() && k < r->SubResults.size(); ++k)
-                if (std::isfinite(r->SubResults[k]))
-                    sum.Sub[k] += r->SubResults[k];
-        }
-    } catch (...) {
-        manager.Unlock();
-        throw;
-    }
-    manager.Unlock();
-
-    for (size_t i = 0; i < bars.size(); ++i) {
-        TChartBar& bar = bars[i];
-        if (!bar.HasBar())
-            continue;
-        bar.Mean = sums[i].Total / bar.Runs;
-        double subTotal = 0.0;
-        for (double x : sums[i].Sub)
-            subTotal += x;
-        // The parts keep the proportions of the mean sub-results and add up to the mean total.
-        for (double x : sums[i].Sub)
-            bar.Segments.push_back(subTotal > 0.0 ? bar.Mean * x / subTotal : 0.0);
-    }
-
-    const auto byMean = [&order](const TChartBar& a, const TChartBar& b) {
-        if (a.HasBar() != b.HasBar())
-            return a.HasBar() != order.Descending;
-        if (a.HasBar() && a.Mean != b.Mean)
-            return (a.Mean < b.Mean) != order.Descending;
-        return order.Descending ? b.Name < a.Name : a.Name < b.Name;
-    };
-    std::stable_sort(bars.begin(), bars.end(), byMean);
-    std::vector<TChartBar> ordered;
-    for (const TZentakChallengeFunction* f : order.Functions) {
-        auto found = std::find_if(bars.begin(), bars.end(), [f](const TChartBar& b) { return b.Function == f; });
-        if (found != bars.end()) {
-            ordered.push_back(*found);
-            bars.erase(found);
-        }
-    }
-    ordered.insert(ordered.end(), bars.begin(), bars.end());
-    content.Bars = std::move(ordered);
-    return content;
-}
-
-std::vector<TChartContent> CollectAllChartContents(TZentakChallengeManager& manager, const std::string& footer)
-{
-    std::vector<TChartContent> contents;
-    for (TZentakChallenge* challenge : GetChallenges())
-        if (manager.HasResults(challenge))
-            contents.push_back(CollectChartContent(manager, challenge, TChartOrder(), footer));
-    return contents;
-}
 
 // ---- The chart ----
 

@@ -1,12 +1,9 @@
-// Charts of benchmark results, one per challenge: a horizontal bar per benchmarked function,
-// split into its sub-benchmarks, with the range of repeated runs and the mean at the end of the
-// bar. The content is gathered from the manager's results first (TChartContent), so a chart can
-// be built, shown and tested from fixed results; the same content draws the window's chart and
-// the image files of the console.
+// Charts of benchmark results drawn from their content (framework/BenchmarkChartContent.h): a
+// horizontal bar per benchmarked function, split into its sub-benchmarks, with the range of
+// repeated runs and the mean at the end of the bar. The same content draws the window's chart
+// and the image files of the console.
 #pragma once
 
-#include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,59 +13,12 @@
 #include <QSize>
 
 #include "console/ChartFiles.h"
-#include "framework/ZentakChallengeManagementUnit.h"
+#include "framework/BenchmarkChartContent.h"
 
 class QGraphicsSimpleTextItem;
 class QHorizontalStackedBarSeries;
 class QLineSeries;
 class QValueAxis;
-
-// One function's row of the chart.
-struct TChartBar {
-    const TZentakChallengeFunction* Function = nullptr;
-    std::string Name;
-    bool FailedValidation = false;
-    // Finished runs with a total, and finished runs that failed their benchmark.
-    int32_t Runs = 0;
-    int32_t FailedRuns = 0;
-    // Over the runs with a total; NaN without any.
-    double Mean = std::numeric_limits<double>::quiet_NaN();
-    double Lowest = std::numeric_limits<double>::quiet_NaN();
-    double Highest = std::numeric_limits<double>::quiet_NaN();
-    // The mean split in proportion of the mean sub-results, one part per sub-benchmark.
-    std::vector<double> Segments;
-
-    bool HasBar() const { return Runs > 0; }
-    bool HasRange() const { return Runs >= 2; }
-};
-
-struct TChartContent {
-    std::string Title;
-    // The machine and the moment, so that a saved picture tells where it was measured.
-    std::string Footer;
-    std::vector<std::string> SegmentNames;
-    // Top to bottom.
-    std::vector<TChartBar> Bars;
-};
-
-// The order of the bars, top to bottom: the listed functions first, in their order; the others
-// by mean, fastest first (a function without a bar after every bar), ties by name. Descending
-// turns the mean order round, as the results list does with its result column.
-struct TChartOrder {
-    std::vector<const TZentakChallengeFunction*> Functions;
-    bool Descending = false;
-};
-
-// "CPU: <processor line>   Generated on: <moment>   DizEZ <version>".
-std::string ChartFooter();
-
-// The chart content of one challenge: every function with a finished run, pending runs left
-// out. Reads the results under the manager's lock.
-TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChallenge* challenge,
-                                  const TChartOrder& order, const std::string& footer);
-
-// The contents of every challenge that has benchmark results, in registry order.
-std::vector<TChartContent> CollectAllChartContents(TZentakChallengeManager& manager, const std::string& footer);
 
 class TBenchmarkChart : public QChart {
     Q_OBJECT

@@ -1,6 +1,6 @@
-// The benchmark chart built from fixed results: a test challenge with known totals, two runs of
-// most functions, one function that failed validation, one whose runs failed and one still
-// waiting for its run. The chart is checked through its series and by the pixels it draws.
+// The benchmark chart drawn from fixed content: two runs of most functions, one function that
+// failed validation and one whose runs failed. The chart is checked through its series and by
+// the pixels it draws; what the content holds is tested in BenchmarkChartContentTest.
 #include "ui/BenchmarkChartUnit.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@
 #include <QXmlStreamReader>
 
 #include "support/QtApplication.h"
-#include "support/TestChallenge.h"
 #include "ui/QtText.h"
 
 // Failure messages show Qt texts as text.
@@ -40,145 +39,52 @@ namespace {
 [[maybe_unused]] testing::Environment* const QtEnvironment =
     testing::AddGlobalTestEnvironment(new TQtApplicationEnvironment);
 
-double NoBenchmark(TCodePointer, TZentakChallengeCallback&)
-{
-    return 0.0;
-}
-
-// A manager whose results are written in, not measured.
-class TFixedResults : public TZentakChallengeManager {
-public:
-    // A finished run; its total is the sum of the sub-results.
-    void Run(TZentakChallenge* c, TZentakChallengeFunction* f, const std::vector<double>& subs)
-    {
-        TFunctionResultRec* r = AddResult(c, f);
-        r->SubResults = subs;
-        r->Total = 0.0;
-        for (double x : subs)
-            r->Total += x;
-    }
-    void FailedRun(TZentakChallenge* c, TZentakChallengeFunction* f)
-    {
-        TFunctionResultRec* r = AddResult(c, f);
-        r->SubResults = {7.0, std::nan("")};
-        r->Total = kFailedTotal;
-    }
-    void PendingRun(TZentakChallenge* c, TZentakChallengeFunction* f)
-    {
-        AddResult(c, f)->SubResults.assign(2, std::nan(""));
-    }
-};
-
 const char* const kFooter = "CPU: Test processor, 1000.0 MHz   Generated on: 1.2.2003 04:05:06   DizEZ 0.7.2";
 
-// Means: Quick 63 (60, 66), Middle 110 (100, 120; failed validation), Slow 240 (one run),
-// Broken: two failed runs, Waiting: pending. Recorded out of order on purpose.
+TChartBar Bar(const std::string& name, int32_t runs, int32_t failedRuns, double mean, double lowest, double highest,
+              std::vector<double> segments, bool failedValidation = false)
+{
+    TChartBar bar;
+    bar.Name = name;
+    bar.Runs = runs;
+    bar.FailedRuns = failedRuns;
+    bar.Mean = mean;
+    bar.Lowest = lowest;
+    bar.Highest = highest;
+    bar.Segments = std::move(segments);
+    bar.FailedValidation = failedValidation;
+    return bar;
+}
+
+TChartContent MakeContent(const std::string& title, std::vector<std::string> segments, std::vector<TChartBar> bars)
+{
+    TChartContent content;
+    content.Title = title;
+    content.Footer = kFooter;
+    content.SegmentNames = std::move(segments);
+    content.Bars = std::move(bars);
+    return content;
+}
+
+// Bars as the chart content gathers them, top to bottom: Quick 63 (60, 66), Middle 110 (100,
+// 120; failed validation), Slow 240 (one run), Broken: two failed runs.
 class BenchmarkChartTest : public testing::Test {
 protected:
-    BenchmarkChartTest()
+    static TChartContent Content()
     {
-        Quick = Challenge.Add("Quick");
-        Middle = Challenge.Add("Middle");
-        Slow = Challenge.Add("Slow");
-        Broken = Challenge.Add("Broken");
-        Waiting = Challenge.Add("Waiting");
-        Middle->ValidationStatus = vsFailed;
-        Quick->ValidationStatus = vsPassed;
-        Results.Run(&Challenge, Slow, {150.0, 90.0});
-        Results.FailedRun(&Challenge, Broken);
-        Results.Run(&Challenge, Middle, {60.0, 40.0});
-        Results.Run(&Challenge, Quick, {40.0, 20.0});
-        Results.PendingRun(&Challenge, Waiting);
-        Results.Run(&Challenge, Middle, {70.0, 50.0});
-        Results.FailedRun(&Challenge, Broken);
-        Results.Run(&Challenge, Quick, {44.0, 22.0});
-        // Another challenge's run is not drawn here.
-        Results.Run(&Other, Other.Add("Elsewhere"), {1.0, 1.0});
+        const double nan = std::nan("");
+        return MakeContent("Fixed (v 1.2)", {"SubBench 1", "SubBench 2"},
+                           {Bar("Quick", 2, 0, 63.0, 60.0, 66.0, {42.0, 21.0}),
+                            Bar("Middle", 2, 0, 110.0, 100.0, 120.0, {65.0, 45.0}, true),
+                            Bar("Slow", 1, 0, 240.0, 240.0, 240.0, {150.0, 90.0}),
+                            Bar("Broken", 0, 2, nan, nan, nan, {})});
     }
-
-    TChartContent Content(const TChartOrder& order = TChartOrder())
+    static TChartContent OtherContent()
     {
-        return CollectChartContent(Results, &Challenge, order, kFooter);
+        return MakeContent("Other (v 1.2)", {"SubBench 1", "SubBench 2"},
+                           {Bar("Elsewhere", 1, 0, 2.0, 2.0, 2.0, {1.0, 1.0})});
     }
-
-    static std::vector<std::string> Names(const TChartContent& content)
-    {
-        std::vector<std::string> names;
-        for (const TChartBar& bar : content.Bars)
-            names.push_back(bar.Name);
-        return names;
-    }
-
-    TTestChallenge Challenge{"Fixed", {&NoBenchmark, &NoBenchmark}, {}};
-    TTestChallenge Other{"Other", {&NoBenchmark, &NoBenchmark}, {}};
-    TFixedResults Results;
-    TZentakChallengeFunction* Quick = nullptr;
-    TZentakChallengeFunction* Middle = nullptr;
-    TZentakChallengeFunction* Slow = nullptr;
-    TZentakChallengeFunction* Broken = nullptr;
-    TZentakChallengeFunction* Waiting = nullptr;
 };
-
-TEST_F(BenchmarkChartTest, ContentHoldsTheMeansRangesAndSplitsOfFinishedRuns)
-{
-    const TChartContent content = Content();
-    EXPECT_EQ(content.Title, "Fixed (v 1.2)");
-    EXPECT_EQ(content.Footer, kFooter);
-    EXPECT_EQ(content.SegmentNames, (std::vector<std::string>{"SubBench 1", "SubBench 2"}));
-    ASSERT_EQ(Names(content), (std::vector<std::string>{"Quick", "Middle", "Slow", "Broken"}));
-    const struct {
-        int32_t Runs;
-        int32_t FailedRuns;
-        double Mean;
-        double Lowest;
-        double Highest;
-        std::vector<double> Segments;
-        bool FailedValidation;
-    } expected[] = {
-        {2, 0, 63.0, 60.0, 66.0, {42.0, 21.0}, false},
-        {2, 0, 110.0, 100.0, 120.0, {65.0, 45.0}, true},
-        {1, 0, 240.0, 240.0, 240.0, {150.0, 90.0}, false},
-        {0, 2, std::nan(""), std::nan(""), std::nan(""), {}, false},
-    };
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const TChartBar& bar = content.Bars[i];
-        SCOPED_TRACE(bar.Name);
-        EXPECT_EQ(bar.Runs, expected[i].Runs);
-        EXPECT_EQ(bar.FailedRuns, expected[i].FailedRuns);
-        EXPECT_EQ(bar.HasBar(), expected[i].Runs > 0);
-        EXPECT_EQ(bar.HasRange(), expected[i].Runs >= 2);
-        EXPECT_EQ(bar.FailedValidation, expected[i].FailedValidation);
-        if (bar.HasBar()) {
-            EXPECT_DOUBLE_EQ(bar.Mean, expected[i].Mean);
-            EXPECT_DOUBLE_EQ(bar.Lowest, expected[i].Lowest);
-            EXPECT_DOUBLE_EQ(bar.Highest, expected[i].Highest);
-        }
-        ASSERT_EQ(bar.Segments.size(), expected[i].Segments.size());
-        for (size_t k = 0; k < bar.Segments.size(); ++k)
-            EXPECT_DOUBLE_EQ(bar.Segments[k], expected[i].Segments[k]);
-    }
-}
-
-TEST_F(BenchmarkChartTest, BarsFollowTheRequestedOrder)
-{
-    const struct {
-        const char* What;
-        std::vector<const TZentakChallengeFunction*> Functions;
-        bool Descending;
-        std::vector<std::string> Names;
-    } cases[] = {
-        {"fastest first", {}, false, {"Quick", "Middle", "Slow", "Broken"}},
-        {"slowest first, failed runs as the slowest", {}, true, {"Broken", "Slow", "Middle", "Quick"}},
-        {"as the results list sorts", {Slow, Broken, Quick, Middle}, false, {"Slow", "Broken", "Quick", "Middle"}},
-        {"listed ones first, the rest by mean", {Slow, Waiting}, false, {"Slow", "Quick", "Middle", "Broken"}},
-    };
-    for (const auto& c : cases) {
-        TChartOrder order;
-        order.Functions = c.Functions;
-        order.Descending = c.Descending;
-        EXPECT_EQ(Names(Content(order)), c.Names) << c.What;
-    }
-}
 
 // The chart's series and axes say what its bars show, top to bottom.
 TEST_F(BenchmarkChartTest, SeriesCarryTheBarsTopToBottom)
@@ -251,12 +157,10 @@ TEST_F(BenchmarkChartTest, SeriesCarryTheBarsTopToBottom)
 
 TEST_F(BenchmarkChartTest, AChartWithoutFailuresOrRepeatsHasNoLegendEntriesForThem)
 {
-    TFixedResults results;
-    TTestChallenge challenge{"Plain", {&NoBenchmark}, {}};
-    results.Run(&challenge, challenge.Add("One"), {5.0});
-    results.Run(&challenge, challenge.Add("Two"), {9.0});
     QGraphicsScene scene;
-    auto* chart = new TBenchmarkChart(CollectChartContent(results, &challenge, TChartOrder(), kFooter));
+    auto* chart = new TBenchmarkChart(
+        MakeContent("Plain (v 1.2)", {"SubBench 1"},
+                    {Bar("One", 1, 0, 5.0, 5.0, 5.0, {5.0}), Bar("Two", 1, 0, 9.0, 9.0, 9.0, {9.0})}));
     scene.addItem(chart);
     chart->setGeometry(QRectF(0, 0, 600, 300));
     chart->LayOutNow();
@@ -416,7 +320,7 @@ TEST_F(BenchmarkChartTest, LabelsStayClearOfBarsAndEachOther)
 TEST_F(BenchmarkChartTest, ImageFilesStackTheCharts)
 {
     const TChartContent first = Content();
-    const TChartContent second = CollectChartContent(Results, &Other, TChartOrder(), kFooter);
+    const TChartContent second = OtherContent();
     QSize size;
     const QByteArray png = RenderChartImage({first, second}, cfPNG, &size);
     EXPECT_EQ(size, QSize(kChartImageWidth, ChartImageHeight(first) + ChartImageHeight(second)));
@@ -434,7 +338,6 @@ TEST_F(BenchmarkChartTest, ImageFilesStackTheCharts)
     ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     for (const char* name : {"Quick", "Middle", "Slow", "Broken", "Elsewhere", "Fixed (v 1.2)", "Other (v 1.2)"})
         EXPECT_TRUE(text.contains(name)) << name;
-    EXPECT_FALSE(text.contains("Waiting"));
 }
 
 }  // namespace

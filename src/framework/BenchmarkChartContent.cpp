@@ -1,0 +1,102 @@
+#include "framework/BenchmarkChartContent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/Cleanup.h"
+#include "reports/ResultsStatistics.h"
+#include "sysinfo/SystemInfoUnit.h"
+
+namespace {
+
+// A bar of the function's runs. A run without a finite total has nothing to draw: it counts as
+// failed, like a run that failed its benchmark.
+TChartBar BarOf(const TZentakChallengeFunction* function, const TResultsFunction& results, int32_t benchmarkCount)
+{
+    TChartBar bar;
+    bar.Function = function;
+    bar.Name = function->Name;
+    bar.FailedValidation = results.Validation == TResultsValidation::Failed;
+    std::vector<TResultsRun> drawn;
+    for (const TResultsRun& run : results.Runs)
+        if (!run.Failed() && std::isfinite(run.Total))
+            drawn.push_back(run);
+    bar.Runs = static_cast<int32_t>(drawn.size());
+    bar.FailedRuns = static_cast<int32_t>(results.Runs.size() - drawn.size());
+    if (!bar.HasBar())
+        return bar;
+    const std::vector<double> totals = SuccessfulTotals(drawn);
+    bar.Mean = Mean(totals);
+    const TTotalsRange range = Range(totals);
+    bar.Lowest = range.Lowest;
+    bar.Highest = range.Highest;
+    // The parts keep the proportions of the mean sub-results and add up to the mean total.
+    bar.Segments = SplitInProportion(bar.Mean, ScoreSums(drawn, benchmarkCount));
+    return bar;
+}
+
+}  // namespace
+
+std::string ChartFooter()
+{
+    return "CPU: " + GetCPUDescription() + "   Generated on: " + FormatReportDateTime(std::time(nullptr)) +
+        "   DizEZ " + GetProgramVersion();
+}
+
+TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChallenge* challenge,
+                                  const TChartOrder& order, const std::string& footer)
+{
+    TChartContent content;
+    content.Title = challenge->GetName() + " (v " + challenge->GetVersion() + ")";
+    content.Footer = footer;
+    const int32_t m = challenge->BenchmarkCount();
+    for (int32_t k = 1; k <= m; ++k)
+        content.SegmentNames.push_back("SubBench " + std::to_string(k));
+
+    // Each bar with the place of its function's first run, the order before any sorting.
+    std::vector<std::pair<uint32_t, TChartBar>> found;
+    manager.Lock();
+    {
+        const ScopeExit unlock([&] { manager.Unlock(); });
+        for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
+            const TZentakChallengeFunction* function = challenge->GetFunctions(i);
+            const TResultsFunction* results = manager.FunctionResults(challenge, function);
+            if (results != nullptr && !results->Runs.empty())
+                found.emplace_back(results->Runs.front().Order, BarOf(function, *results, m));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TChartBar> bars;
+    for (auto& entry : found)
+        bars.push_back(std::move(entry.second));
+
+    const auto byMean = [&order](const TChartBar& a, const TChartBar& b) {
+        if (a.HasBar() != b.HasBar())
+            return a.HasBar() != order.Descending;
+        if (a.HasBar() && a.Mean != b.Mean)
+            return (a.Mean < b.Mean) != order.Descending;
+        return order.Descending ? b.Name < a.Name : a.Name < b.Name;
+    };
+    std::stable_sort(bars.begin(), bars.end(), byMean);
+    std::vector<TChartBar> ordered;
+    for (const TZentakChallengeFunction* f : order.Functions) {
+        auto listed = std::find_if(bars.begin(), bars.end(), [f](const TChartBar& b) { return b.Function == f; });
+        if (listed != bars.end()) {
+            ordered.push_back(*listed);
+            bars.erase(listed);
+        }
+    }
+    ordered.insert(ordered.end(), bars.begin(), bars.end());
+    content.Bars = std::move(ordered);
+    return content;
+}
+
+std::vector<TChartContent> CollectAllChartContents(TZentakChallengeManager& manager, const std::string& footer)
+{
+    std::vector<TChartContent> contents;
+    for (TZentakChallenge* challenge : GetChallenges())
+        if (manager.HasResults(challenge))
+            contents.push_back(CollectChartContent(manager, challenge, TChartOrder(), footer));
+    return contents;
+}

@@ -1,0 +1,60 @@
+// What a benchmark chart shows, one per challenge: a bar per benchmarked function with the mean
+// of its runs, split into its sub-benchmarks, the range of repeated runs and the failures. It is
+// gathered from the manager's results model, without any drawing, so that a chart can be built,
+// shown and tested from fixed results; the window's chart and the image files draw it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/ZentakChallengeManagementUnit.h"
+
+// One function's row of the chart.
+struct TChartBar {
+    const TZentakChallengeFunction* Function = nullptr;
+    std::string Name;
+    bool FailedValidation = false;
+    // Finished runs with a total, and finished runs that failed their benchmark (or came to no
+    // finite total).
+    int32_t Runs = 0;
+    int32_t FailedRuns = 0;
+    // Over the runs with a total; NaN without any.
+    double Mean = std::numeric_limits<double>::quiet_NaN();
+    double Lowest = std::numeric_limits<double>::quiet_NaN();
+    double Highest = std::numeric_limits<double>::quiet_NaN();
+    // The mean split in proportion of the mean sub-results, one part per sub-benchmark.
+    std::vector<double> Segments;
+
+    bool HasBar() const { return Runs > 0; }
+    bool HasRange() const { return Runs >= 2; }
+};
+
+struct TChartContent {
+    std::string Title;
+    // The machine and the moment, so that a saved picture tells where it was measured.
+    std::string Footer;
+    std::vector<std::string> SegmentNames;
+    // Top to bottom.
+    std::vector<TChartBar> Bars;
+};
+
+// The order of the bars, top to bottom: the listed functions first, in their order; the others
+// by mean, fastest first (a function without a bar after every bar), ties by name. Descending
+// turns the mean order round, as the results list does with its result column.
+struct TChartOrder {
+    std::vector<const TZentakChallengeFunction*> Functions;
+    bool Descending = false;
+};
+
+// "CPU: <processor line>   Generated on: <moment>   DizEZ <version>".
+std::string ChartFooter();
+
+// The chart content of one challenge: every registered function with a finished run. Reads the
+// model under the manager's lock.
+TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChallenge* challenge,
+                                  const TChartOrder& order, const std::string& footer);
+
+// The contents of every challenge that has benchmark results, in registry order.
+std::vector<TChartContent> CollectAllChartContents(TZentakChallengeManager& manager, const std::string& footer);

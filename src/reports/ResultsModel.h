@@ -1,0 +1,66 @@
+// What a session validated and benchmarked, per challenge and per function: the function's
+// identity, its verdict with the failing validator and that validator's messages, and every
+// benchmark run as an explicit state. The challenge manager keeps one of these as the runs
+// finish, a results file reads into one, and every report, chart and comparison reads one.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+struct TResultsMachine {
+    std::string CPU;  // the whole processor line, clock included
+    uint32_t Processors = 0;  // in the affinity mask
+    double ClockMHz = 0.0;
+    std::string OS;
+    std::string Compiler;
+    std::string CompileFlags;
+    std::string ProgramVersion;
+};
+
+enum class TResultsValidation : uint8_t { Passed, Failed, NotValidated };
+
+// A run enters the model when it has finished, one way or the other. A run cut off by an
+// exception that ended its request never finished: it is not in the model, so it never shows
+// in a report, a chart or a file.
+enum class TRunState : uint8_t { Finished, Failed };
+
+struct TResultsRun {
+    TRunState State = TRunState::Finished;
+    // One score per benchmark, in benchmark order; NaN for the failing one and those after it.
+    std::vector<double> SubResults;
+    // Finished: the sum of the scores; failed: NaN.
+    double Total = std::numeric_limits<double>::quiet_NaN();
+    // The run's place among all runs of the model in the order they ran, so that rows of
+    // several functions keep that order among equal totals.
+    uint32_t Order = 0;
+
+    bool Failed() const { return State == TRunState::Failed; }
+};
+
+struct TResultsFunction {
+    std::string Name;
+    std::string Author;
+    std::string Category;
+    uint32_t Alignment = 0;  // the entry point's address modulo 16
+    TResultsValidation Validation = TResultsValidation::NotValidated;
+    // When validation failed: the failing validator, counted from 1, and the messages it sent.
+    int32_t FailedValidator = 0;
+    std::vector<std::string> Messages;
+    std::vector<TResultsRun> Runs;
+};
+
+struct TResultsChallenge {
+    std::string Name;
+    std::string ClassName;
+    std::string Version;
+    int32_t BenchmarkCount = 0;  // the number of scores of every run
+    std::vector<TResultsFunction> Functions;
+};
+
+struct TResultsReport {
+    std::string Generated;  // ISO 8601 UTC, "2024-05-01T12:34:56Z"
+    TResultsMachine Machine;
+    std::vector<TResultsChallenge> Challenges;
+};
