@@ -74,8 +74,9 @@ std::string TZentakChallengeValInt64::ClassName() const
 
 int32_t TZentakChallengeValInt64::ValidatorChunkCount(int32_t index) const
 {
-    // Validator 4, the stepped hexadecimal range, takes seconds; the others well under one.
-    return index == 3 ? 16 : 1;
+    // Validators 3 and 4, the stepped decimal and hexadecimal ranges, take a second or more;
+    // the others well under one, apart from validator 6, which cannot be cut.
+    return index == 2 ? 8 : index == 3 ? 16 : 1;
 }
 
 TZentakChallengeValInt64* ValInt64Challenge()

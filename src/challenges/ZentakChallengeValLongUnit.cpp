@@ -75,8 +75,9 @@ std::string TZentakChallengeValLong::ClassName() const
 
 int32_t TZentakChallengeValLong::ValidatorChunkCount(int32_t index) const
 {
-    // Validators 9 and 10 sweep the 32-bit range: half a minute each on a fast routine.
-    return index == 8 || index == 9 ? 64 : 1;
+    // Validators 9 and 10 sweep the 32-bit range: half a minute each on a fast routine, in
+    // chunks of about a quarter second.
+    return index == 8 || index == 9 ? 128 : 1;
 }
 
 TZentakChallengeValLong* ValLongChallenge()

@@ -101,8 +101,13 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
         record->SubResults.assign(m, std::numeric_limits<double>::quiet_NaN());
         records.push_back(record);
     }
-    WaitForCounter();
-    RaisePriority();
+    // Where the benchmarks run in another process, that process settles and raises its own
+    // priority; this one would only compete with it.
+    const bool prepareHere = !RunSource->ForwardsBenchmarkPreparation(n);
+    if (prepareHere) {
+        WaitForCounter();
+        RaisePriority();
+    }
     Bracketed(
         [&] {
             RunSource->BeginBenchmarks(Challenge);
@@ -116,7 +121,10 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
                 },
                 [&] { RunSource->EndBenchmarks(); });
         },
-        [&] { LowerPriority(); });
+        [&] {
+            if (prepareHere)
+                LowerPriority();
+        });
 }
 
 void TZentakChallengeManager::SetRunSource(std::unique_ptr<TRunSource> Source)
