@@ -20,8 +20,9 @@ constexpr TBenchmarkFunction kBenchmarks[] = {
 constexpr TValidatorEntry kValidators[] = {
     {"TextTableAndEveryThreeByteText", &ValInt64Validator1, 1},
     {"RangesAroundZeroAndThe32BitLimits", &ValInt64Validator2, 1},
-    {"DecimalStepsAcrossTheRange", &ValInt64Validator3, 1},
-    // Takes seconds; the others well under one.
+    // The two stepped ranges take a second or more; the others well under one, apart from the
+    // dense runs, which cannot be cut.
+    {"DecimalStepsAcrossTheRange", &ValInt64Validator3, 8},
     {"HexStepsAcrossTheRange", &ValInt64Validator4, 16},
     {"CopiedConstants", &ValInt64Validator5, 1},
     {"DenseRunsAtTheLimits", &ValInt64Validator6, 1},

@@ -26,9 +26,10 @@ constexpr TValidatorEntry kValidators[] = {
     {"ZeroLengthText", &ZeroLengthValidator<TValLongTraits, ProbeText>, 1},
     {"NoReadBeforeStart", &BeforeStartProbe<TValLongTraits>, 1},
     {"NoReadAfterEnd", &AfterEndProbe<TValLongTraits>, 1},
-    // The two sweeps of the whole 32-bit range: half a minute each on a fast routine.
-    {"EveryValueAsDecimal", &ValLongValidator9, 64},
-    {"EveryPatternAsDollarHex", &ValLongValidator10, 64},
+    // The two sweeps of the whole 32-bit range: half a minute each on a fast routine, cut into
+    // chunks of about a quarter second.
+    {"EveryValueAsDecimal", &ValLongValidator9, 128},
+    {"EveryPatternAsDollarHex", &ValLongValidator10, 128},
 };
 
 constexpr TValChallengeDescription kDescription = {"ValLong", "0.7.2", "TZentakChallengeValLong", kBenchmarks,

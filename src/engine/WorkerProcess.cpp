@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +40,15 @@ std::string DescribeStatus(int status)
 }
 
 }  // namespace
+
+std::string OwnExecutable()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        RaiseLastOSError("readlink /proc/self/exe");
+    return std::string(path, static_cast<size_t>(length));
+}
 
 TWorkerProcess::TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments)
 {

@@ -9,6 +9,9 @@
 
 #include "engine/WorkerProtocol.h"
 
+// This process's own executable: the default worker program.
+std::string OwnExecutable();
+
 class TWorkerProcess {
 public:
     // Starts the executable with the worker switch and the arguments, and waits for its Ready
@@ -23,6 +26,8 @@ public:
     TWorkerProcess(const TWorkerProcess&) = delete;
     TWorkerProcess& operator=(const TWorkerProcess&) = delete;
 
+    // True once End has run: the worker is gone and a new one must take its place.
+    bool Ended() const { return FResults < 0; }
     // False when the worker's request pipe is gone.
     bool Send(TFrameWriter& frame);
     // The descriptor to poll for results.

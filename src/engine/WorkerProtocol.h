@@ -1,5 +1,20 @@
-// The frames that the program and its worker processes exchange over pipes: a 32-bit length,
-// one kind byte, then the payload of fixed-size numbers and length-prefixed texts.
+// The frames that the program and its worker processes exchange over pipes: a 32-bit length
+// (counting the kind byte and the payload), one kind byte, then the payload of fixed-size
+// numbers (int32 and double in this machine's byte order, bool as one byte) and texts (a 32-bit
+// length, then the bytes).
+//
+// A worker sends Ready once its registry is complete; then, for every request, the Message
+// frames of the unit in the order its run sent them, and one Done frame. A worker that sees its
+// end coming sends Fatal first. Nothing else comes on the result pipe: any other frame ends the
+// unit as failed.
+//
+// Merging a validator cut into chunks: the chunks' runs are taken in chunk order, their
+// messages one after the other, and the merged run stops after the first chunk that was not
+// completed (its validator stopped at a failure, or the worker ended under it) or with which the
+// messages reach the run's cap of 256; the merged messages are cut at the cap. The verdict is
+// true only when every chunk's verdict was and the run did not stop; an escaped abort in any
+// chunk taken is one of the merged run. That is the serial run: it would have stopped at the
+// same point with the same messages.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +23,26 @@
 
 enum class TFrameKind : uint8_t {
     // To the worker.
-    Validate = 'V',  // class name, function name, validator index, chunk index, chunk count
-    Benchmark = 'B',  // class name, function name, benchmark index
+    // Validate: class name, function name (how the worker finds them in its registry), the
+    // validator's index (from 0), the chunk's index (from 0) and the number of chunks the
+    // validator is cut into (1: the whole validator).
+    Validate = 'V',
+    // Benchmark: class name, function name, the benchmark's index (from 0).
+    Benchmark = 'B',
     // From the worker.
-    Ready = 'R',  // start-up done, the registry is complete
-    Message = 'M',  // one message of the running unit
-    Done = 'D',  // verdict, completed, escaped abort, score
-    Fatal = 'F',  // the cause of an end the worker saw coming (stack overflow, no unwind info)
+    // Ready: no payload; start-up is done and the registry is complete.
+    Ready = 'R',
+    // Message: one text that the running unit passed to its callback, as the manager would have
+    // received it.
+    Message = 'M',
+    // Done: the unit's end. Verdict: the validator's verdict (for a benchmark: its score is not
+    // negative). Completed: the validator went through every step of its chunk (always true for
+    // a benchmark). Escaped abort: the message cap's abort left the guarded runner, which ends
+    // the whole request. Score: the benchmark's score (0 for a validator).
+    Done = 'D',
+    // Fatal: the cause of an end the worker saw coming (stack overflow, no unwind information, a
+    // refused candidate library), sent just before it ends.
+    Fatal = 'F',
 };
 
 // The program's own switch that makes it a worker; the usage text does not list it.

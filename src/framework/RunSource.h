@@ -3,6 +3,10 @@
 // runner's own: messages through the callback, then the verdict or score. The default source
 // is the challenge's guarded runner in this process; the engine's source runs the work in
 // worker processes, ahead of time and side by side, and replays it here in order.
+//
+// The progress the callback receives means what the source's runs are made of: in this
+// process, the running validator's or benchmark's own steps (position of its total); from
+// workers, the units of the whole validation request settled so far (position of all units).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,15 @@ public:
     }
     virtual void EndValidation() {}
 
+    // The settle wait and the raised priority before a benchmark request over functionCount
+    // functions belong to the process that runs its benchmarks. False (the default): the
+    // manager does them here. True: the source has passed them on to that process, which
+    // settles and raises its own priority before its first benchmark.
+    virtual bool ForwardsBenchmarkPreparation(int32_t functionCount)
+    {
+        (void)functionCount;
+        return false;
+    }
     // Around one benchmark request; EndBenchmarks runs also when it ends by an exception.
     virtual void BeginBenchmarks(TZentakChallenge* challenge) { (void)challenge; }
     virtual double RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,

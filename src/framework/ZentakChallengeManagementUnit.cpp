@@ -132,8 +132,13 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
         TResultsFunction& entry = ModelEntry(Challenge, function);
         entry.Runs.reserve(entry.Runs.size() + Functions.size());
     }
-    WaitForCounter();
-    RaisePriority();
+    // Where the benchmarks run in another process, that process settles and raises its own
+    // priority; this one would only compete with it.
+    const bool prepareHere = !RunSource->ForwardsBenchmarkPreparation(n);
+    if (prepareHere) {
+        WaitForCounter();
+        RaisePriority();
+    }
     Bracketed(
         [&] {
             RunSource->BeginBenchmarks(Challenge);
@@ -147,7 +152,10 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
                 },
                 [&] { RunSource->EndBenchmarks(); });
         },
-        [&] { LowerPriority(); });
+        [&] {
+            if (prepareHere)
+                LowerPriority();
+        });
 }
 
 void TZentakChallengeManager::SetRunSource(std::unique_ptr<TRunSource> Source)

@@ -1,0 +1,25 @@
+// How the engine runs its workers: how many side by side, how long one unit may take, which
+// program they are, and what the program does while it waits for them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TEngineSettings {
+    // Workers that run side by side; at least 1.
+    int32_t Jobs = 1;
+    // A unit that runs longer is ended and fails.
+    int32_t TimeLimitSeconds = 300;
+    // The program to start as a worker (this process's own executable when empty), and what
+    // follows its worker switch.
+    std::string WorkerExecutable;
+    std::vector<std::string> WorkerArguments;
+    // Called at least every 40 ms while the program waits for its workers (a window keeps
+    // painting there); may call RequestCancel on the source.
+    std::function<void()> Idle;
+};
+
+// The number of processors in this process's affinity mask.
+int32_t DefaultJobCount();

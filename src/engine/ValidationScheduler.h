@@ -1,0 +1,110 @@
+// The validation request in worker processes. The request is cut into units (function,
+// validator, chunk) that run side by side on up to Jobs workers; the manager then takes each
+// validator's run, merged from its chunks, in the request's order.
+//
+// Order: a validator that is not cut into chunks is quick, or cannot be cut; the long sweeps
+// are cut. A function's cut validators wait until its quick validators before them have passed,
+// so that a failing routine never runs its long sweeps. Among the units that are ready, the
+// longest goes first: a unit is taken as its validator's share (one of its chunks), so whole
+// validators start before chunks, and the finest chunks of the longest sweeps make the tail.
+// Ties go validator by validator over all functions, which finds failing routines early.
+//
+// What a unit gives depends only on its function, validator and chunk, and a merge reads only
+// the chunks up to where the serial run would have stopped: the order of dispatch changes when
+// results arrive, never what the manager receives.
+#pragma once
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/EngineSettings.h"
+#include "engine/WorkerUnit.h"
+
+// One validator's run put together from its chunks, in order, up to the first chunk that did
+// not run to its end, or to the message cap: the serial run would not have gone past that point.
+struct TMergedRun {
+    std::vector<std::string> Messages;
+    bool Verdict = true;
+    bool EscapedAbort = false;
+    // The chunk after which the run stopped; later chunks no longer matter.
+    int32_t StoppedAfter = INT32_MAX;
+};
+
+class TValidationScheduler {
+public:
+    explicit TValidationScheduler(const TEngineSettings& settings);
+    ~TValidationScheduler();
+    TValidationScheduler(const TValidationScheduler&) = delete;
+    TValidationScheduler& operator=(const TValidationScheduler&) = delete;
+
+    // Cuts the request into units and puts them in order; no worker starts yet.
+    void Plan(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions);
+    // The function's place in the planned request; -1 when it is not part of it.
+    int32_t FunctionIndex(const TZentakChallenge* challenge, const TZentakChallengeFunction* function) const;
+    // The validator's run, once every chunk of it that matters has settled.
+    std::optional<TMergedRun> MergedRun(int32_t function, int32_t validator) const;
+    // One round: ready units to idle workers, one wait for frames, the units that ended settled,
+    // and the settled units reported as the request's progress.
+    void Step(TZentakChallengeCallback& callback, std::chrono::milliseconds wait);
+    // Ends every worker and forgets the request.
+    void End();
+
+    // The units in the order they are dispatched when every one is ready: function index,
+    // validator, chunk. For tests of the order.
+    struct TPlannedUnit {
+        int32_t Function;
+        int32_t Validator;
+        int32_t Chunk;
+    };
+    std::vector<TPlannedUnit> DispatchOrder() const;
+
+private:
+    enum class TUnitState : uint8_t { Waiting, Ready, Running, Finished, Cancelled };
+    struct TUnit {
+        int32_t Function = 0;
+        int32_t Validator = 0;
+        int32_t Chunk = 0;
+        int32_t Chunks = 1;
+        TUnitState State = TUnitState::Waiting;
+        TUnitResult Result;
+    };
+    struct TSlot {
+        std::unique_ptr<TWorkerProcess> Worker;
+        int32_t Unit = -1;
+        TRunningUnit Running;
+    };
+
+    void Dispatch();
+    // The first ready unit in dispatch order; -1 when none is.
+    int32_t NextReadyUnit() const;
+    void Collect(std::chrono::milliseconds wait);
+    void Settle(TSlot& slot, TUnitResult result);
+    // Once a validator's run is merged: a pass may make the function's cut validators ready;
+    // what comes after a stop or after a failure is cancelled.
+    void TakeMergedRun(int32_t function, int32_t validator);
+    void ReleaseCutValidators(int32_t function);
+    void Cancel(int32_t unit);
+    void ReportSettledUnits(TZentakChallengeCallback& callback);
+    int32_t FirstUnit(int32_t function, int32_t validator) const
+    {
+        return FFirstUnit[static_cast<size_t>(function)][static_cast<size_t>(validator)];
+    }
+
+    TEngineSettings FSettings;
+    TZentakChallenge* FChallenge = nullptr;
+    std::vector<TZentakChallengeFunction*> FFunctions;
+    std::vector<TUnit> FUnits;
+    // FFirstUnit[function][validator]: the unit of its first chunk; the others follow it.
+    std::vector<std::vector<int32_t>> FFirstUnit;
+    // FPassed[function][validator]: its merged run passed.
+    std::vector<std::vector<bool>> FPassed;
+    std::vector<int32_t> FOrder;
+    std::vector<TSlot> FSlots;
+    int32_t FSettledUnits = 0;
+    int32_t FReportedProgress = -1;
+};

@@ -1,0 +1,117 @@
+#include "engine/WorkerUnit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+// Takes one frame of a running unit into its result; true once the unit is done. A frame that
+// does not belong to a running unit raises EStreamError.
+bool TakeFrame(TFrameKind kind, std::string payload, TRunningUnit& unit)
+{
+    TFrameReader frame(kind, std::move(payload));
+    switch (kind) {
+    case TFrameKind::Message:
+        unit.Result.Messages.push_back(frame.Text());
+        return false;
+    case TFrameKind::Fatal:
+        unit.Fatal = frame.Text();
+        return false;
+    case TFrameKind::Done:
+        unit.Result.Verdict = frame.Bool();
+        unit.Result.Completed = frame.Bool();
+        unit.Result.EscapedAbort = frame.Bool();
+        unit.Result.Score = frame.Double();
+        return true;
+    default:
+        throw EStreamError("Unexpected worker frame");
+    }
+}
+
+void Fail(TRunningUnit& unit, const std::string& cause)
+{
+    unit.Outcome = TUnitOutcome::Failed;
+    unit.Failure = cause;
+    unit.Worker->End();
+}
+
+// Reads what the unit's worker sent and takes its frames, up to the unit's Done frame.
+void TakeArrivedFrames(TRunningUnit& unit)
+{
+    bool open;
+    try {
+        open = unit.Worker->ReadAvailable();
+        TFrameKind kind;
+        std::string payload;
+        while (unit.Outcome == TUnitOutcome::Running && unit.Worker->NextFrame(kind, payload))
+            if (TakeFrame(kind, std::move(payload), unit))
+                unit.Outcome = TUnitOutcome::Done;
+    } catch (const EStreamError&) {
+        Fail(unit, "its result pipe carried no valid frames");
+        return;
+    }
+    if (open)
+        return;
+    const std::string how = unit.Worker->End(true);
+    if (unit.Outcome == TUnitOutcome::Running)
+        Fail(unit, !unit.Fatal.empty() ? unit.Fatal : how.empty() ? "its result pipe closed" : how);
+}
+
+}  // namespace
+
+TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t timeLimitSeconds)
+{
+    TRunningUnit unit;
+    unit.Worker = &worker;
+    unit.TimeLimitSeconds = timeLimitSeconds;
+    unit.Deadline = TUnitClock::now() + std::chrono::seconds(timeLimitSeconds);
+    worker.Send(request);
+    return unit;
+}
+
+void AwaitUnitFrames(const std::vector<TRunningUnit*>& units, std::chrono::milliseconds wait)
+{
+    TUnitClock::time_point until = TUnitClock::now() + wait;
+    std::vector<pollfd> waits;
+    waits.reserve(units.size());
+    for (const TRunningUnit* unit : units) {
+        waits.push_back(pollfd{unit->Worker->ResultHandle(), POLLIN, 0});
+        until = std::min(until, unit->Deadline);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TUnitClock::now()).count();
+    if (poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(0, left))) < 0 && errno != EINTR)
+        RaiseLastOSError("poll");
+    const TUnitClock::time_point now = TUnitClock::now();
+    for (size_t k = 0; k < units.size(); ++k) {
+        TRunningUnit& unit = *units[k];
+        if (waits[k].revents != 0)
+            TakeArrivedFrames(unit);
+        if (unit.Outcome == TUnitOutcome::Running && now >= unit.Deadline)
+            Fail(unit, "time limit of " + std::to_string(unit.TimeLimitSeconds) + " s exceeded");
+    }
+}
+
+void TakeFailure(TRunningUnit& unit, const char* what, int32_t number)
+{
+    unit.Result.Messages.push_back(std::string("Worker process ended in ") + what + " " + std::to_string(number) +
+                                   ": " + unit.Failure);
+    unit.Result.Verdict = false;
+    unit.Result.Completed = false;
+    unit.Result.Score = -1.0;
+}
+
+bool ReplayMessages(const std::vector<std::string>& messages, TZentakChallengeCallback& callback)
+{
+    bool aborted = false;
+    for (const std::string& message : messages) {
+        try {
+            callback.ReportMessage(message);
+        } catch (const AbortException&) {
+            aborted = true;
+        }
+    }
+    return aborted;
+}
