@@ -296,8 +296,8 @@ void TZentakConsoleModeApplication::Run(const std::vector<std::string>& argument
         ClearProgress();
         FArguments = nullptr;
     });
-    // A chart file that cannot be written is refused before the first command runs, not after
-    // the benchmarks that were to fill it.
+    // An option that can be refused up front is refused before the first command runs: a chart
+    // file that cannot be written, not after the benchmarks that were to fill it.
     for (size_t i = 0; i < arguments.size(); ++i) {
         const TConsoleSwitch* entry = SwitchOf(arguments[i]);
         if (entry != nullptr && entry->CheckBeforeWalk != nullptr)
