@@ -4,11 +4,12 @@
 
 #include <ctime>
 
-#include "console/ChartFiles.h"
+#include "console/ConsoleSwitches.h"
 #include "framework/CandidateLibraryUnit.h"
 #include "framework/ResultsReportBuilder.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/AtomicFileSave.h"
+#include "platform/Cleanup.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -16,84 +17,12 @@
 #include "reports/ResultsComparison.h"
 #include "reports/ResultsFile.h"
 
-namespace {
-
-using TCommand = void (TZentakConsoleModeApplication::*)(const std::string&);
-using TPlainCommand = void (TZentakConsoleModeApplication::*)();
-
-const struct {
-    const char* Name;
-    TCommand Command;  // a command that takes an option
-    TPlainCommand PlainCommand;  // a command that takes none
-} Commands[] = {
-    {"b", &TZentakConsoleModeApplication::BenchmarkCommand, nullptr},
-    {"i", nullptr, &TZentakConsoleModeApplication::InfoCommand},
-    {"r", &TZentakConsoleModeApplication::ReportCommand, nullptr},
-    {"rv", &TZentakConsoleModeApplication::ValidationReportCommand, nullptr},
-    {"p", &TZentakConsoleModeApplication::ChartCommand, nullptr},
-    {"rj", &TZentakConsoleModeApplication::JsonReportCommand, nullptr},
-    {"c", &TZentakConsoleModeApplication::CompareCommand, nullptr},
-    {"v", &TZentakConsoleModeApplication::ValidateCommand, nullptr},
-    {"h", nullptr, &TZentakConsoleModeApplication::HelpCommand},
-    {"help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
-    {"-help", nullptr, &TZentakConsoleModeApplication::HelpCommand},
-    {"j", &TZentakConsoleModeApplication::JobsCommand, nullptr},
-    {"l", &TZentakConsoleModeApplication::LoadCommand, nullptr},
-    {"t", &TZentakConsoleModeApplication::TimeLimitCommand, nullptr},
-};
-
-bool IsCommandName(const std::string& name)
-{
-    for (const auto& entry : Commands)
-        if (name == entry.Name)
-            return true;
-    return false;
-}
-
-// A switch begins with '-', or with '/' when a command of that name exists: on this system an
-// absolute file name also begins with '/', and "-r /tmp/x.csv" must name the file.
-bool IsSwitch(const std::string& argument)
-{
-    if (argument.size() <= 1)
-        return false;
-    return argument[0] == '-' || (argument[0] == '/' && IsCommandName(argument.substr(1)));
-}
-
-const char* const UsageLines[] = {
-    "Usage: DizEZ [switch [option]] ...",
-    "  -i                 list the challenges (with their class names) and their functions",
-    "  -v [class name]    validate every function of every challenge, or of the named challenge",
-    "  -b [class name]    benchmark likewise; repeat -b to measure the spread of runs",
-    "  -r [file name]     benchmark report: plain text to standard output, or separated values",
-    "                     (list separator, quoted cells) into the file",
-    "  -rv [file name]    validation report: plain text to standard output or into the file",
-    "  -p file            charts of the benchmark results as a .png or .svg image (by the",
-    "                     extension), every challenge with results stacked; needs no display",
-    "  -rj [file name]    results as JSON (docs/results-schema.json): machine, validation",
-    "                     outcomes and messages, every run; to standard output or into the file",
-    "  -c old new         compare two -rj files: mean totals, ratio, spreads and a verdict per",
-    "                     function (Mann-Whitney U test from 4 runs a side, else the spreads)",
-    "  -l file            load the candidates of a shared library (include/zentak/candidate.h);",
-    "                     loading runs the library's code: load only libraries you trust",
-    "  -j N               run the later -v and -b in N worker processes side by side (default:",
-    "                     one per processor); a candidate that crashes, aborts, exits or hangs",
-    "                     costs its verdict there, never the run",
-    "  -t SECONDS         time limit of one unit of work in a worker (default 300)",
-    "  -h, -help, --help  this text",
-    "Switches may also begin with '/'. Commands run in the order given; a report shows what the",
-    "commands before it ran. Without switches DizEZ opens its window.",
-    "Exit code: 0 when every command ran, 1 when one failed (its error is on standard error),",
-    "2 when an argument was not a valid command (the others still run).",
-};
-
-}  // namespace
-
 TZentakConsoleModeApplication::TZentakConsoleModeApplication()
     : TZentakConsoleModeApplication(GetStdOutputHandle(), isatty(STDERR_FILENO) ? STDERR_FILENO : -1)
 {}
 
 TZentakConsoleModeApplication::TZentakConsoleModeApplication(int outputHandle, int progressHandle)
-    : OutputHandle(outputHandle), Manager(std::make_unique<TZentakChallengeManager>()), ProgressHandle(progressHandle)
+    : OutputHandle(outputHandle), Manager(std::make_unique<TZentakChallengeManager>()), FProgressHandle(progressHandle)
 {
     Manager->OnBeginBenchmark = [this](TZentakChallengeManager* sender, TZentakChallenge* challenge,
                                        TZentakChallengeFunction* function, int32_t index, int32_t count) {
@@ -150,7 +79,7 @@ void TZentakConsoleModeApplication::InvalidCommand(const std::string& argument)
 
 void TZentakConsoleModeApplication::HelpCommand()
 {
-    for (const char* line : UsageLines)
+    for (const std::string& line : UsageLines())
         ConsoleWriteLine(line);
 }
 
@@ -313,10 +242,10 @@ void TZentakConsoleModeApplication::HandleStatus(TZentakChallengeManager*, const
 
 void TZentakConsoleModeApplication::HandleProgress(TZentakChallengeManager*, int32_t position, int32_t maximum)
 {
-    if (ProgressHandle < 0)
+    if (FProgressHandle < 0)
         return;
     // One line that overwrites itself; ESC [K clears what a longer earlier text left.
-    WriteAll(ProgressHandle,
+    WriteAll(FProgressHandle,
              "\r" + FRunningStep + ": step " + std::to_string(position) + " of " + std::to_string(maximum) + "\x1b[K");
     FProgressShown = true;
 }
@@ -325,7 +254,7 @@ void TZentakConsoleModeApplication::ClearProgress()
 {
     if (!FProgressShown)
         return;
-    WriteAll(ProgressHandle, "\r\x1b[K");
+    WriteAll(FProgressHandle, "\r\x1b[K");
     FProgressShown = false;
 }
 
@@ -336,9 +265,25 @@ void TZentakConsoleModeApplication::HandleBeginValidation(TZentakChallengeManage
     ConsoleWriteLine("Validating " + challenge->GetName() + "." + function->Name);
 }
 
+namespace {
+
+// Whether the argument after the one at the index is a switch's option: it is there and is no
+// switch itself.
+bool OptionFollows(const std::vector<std::string>& arguments, size_t index)
+{
+    return index + 1 < arguments.size() && !IsSwitch(arguments[index + 1]);
+}
+
+const TConsoleSwitch* SwitchOf(const std::string& argument)
+{
+    return IsSwitch(argument) ? FindConsoleSwitch(argument.substr(1)) : nullptr;
+}
+
+}  // namespace
+
 std::string TZentakConsoleModeApplication::NextArgument()
 {
-    if (FIndex + 1 < FArguments->size() && !IsSwitch((*FArguments)[FIndex + 1]))
+    if (OptionFollows(*FArguments, FIndex))
         return (*FArguments)[++FIndex];
     return std::string();
 }
@@ -347,39 +292,25 @@ void TZentakConsoleModeApplication::Run(const std::vector<std::string>& argument
 {
     FArguments = &arguments;
     // The progress line is cleared also when a command fails, before the error is written.
-    struct TEndOfWalk {
-        TZentakConsoleModeApplication* Application;
-        ~TEndOfWalk()
-        {
-            Application->ClearProgress();
-            Application->FArguments = nullptr;
-        }
-    } endOfWalk{this};
-    // A chart file that cannot be written is refused before the first command runs, not after
-    // the benchmarks that were to fill it.
-    for (size_t i = 0; i < arguments.size(); ++i)
-        if (IsSwitch(arguments[i]) && arguments[i].substr(1) == "p")
-            CheckChartFile(i + 1 < arguments.size() && !IsSwitch(arguments[i + 1]) ? arguments[i + 1] : std::string());
+    ScopeExit endOfWalk([this] {
+        ClearProgress();
+        FArguments = nullptr;
+    });
+    // An option that can be refused up front is refused before the first command runs: a chart
+    // file that cannot be written, not after the benchmarks that were to fill it.
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const TConsoleSwitch* entry = SwitchOf(arguments[i]);
+        if (entry != nullptr && entry->CheckBeforeWalk != nullptr)
+            entry->CheckBeforeWalk(OptionFollows(arguments, i) ? arguments[i + 1] : std::string());
+    }
     for (FIndex = 0; FIndex < arguments.size(); ++FIndex) {
-        const std::string& argument = arguments[FIndex];
-        if (!IsSwitch(argument)) {
-            InvalidCommand(argument);
-            continue;
-        }
-        const std::string name = argument.substr(1);
-        bool found = false;
-        for (const auto& entry : Commands) {
-            if (name != entry.Name)
-                continue;
-            found = true;
-            if (entry.Command)
-                (this->*entry.Command)(NextArgument());
-            else
-                (this->*entry.PlainCommand)();
-            break;
-        }
-        if (!found)
-            InvalidCommand(argument);
+        const TConsoleSwitch* entry = SwitchOf(arguments[FIndex]);
+        if (entry == nullptr)
+            InvalidCommand(arguments[FIndex]);
+        else if (entry->OptionCommand != nullptr)
+            (this->*entry->OptionCommand)(NextArgument());
+        else
+            (this->*entry->PlainCommand)();
     }
 }
 

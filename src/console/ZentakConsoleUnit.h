@@ -68,7 +68,7 @@ private:
     const std::unique_ptr<TZentakChallengeManager> Manager;
     // Where the running step's progress goes: standard error when it is a terminal, else -1
     // (nothing is shown). Standard output never carries progress.
-    const int ProgressHandle;
+    const int FProgressHandle;
 
     void HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakChallenge* challenge,
                               TZentakChallengeFunction* function, int32_t index, int32_t count);
@@ -86,7 +86,7 @@ private:
     size_t FIndex = 0;
     std::string NextArgument();
     std::string FRunningStep;  // the last busy status text
-    bool FProgressShown = false;  // a progress line stands on ProgressHandle
+    bool FProgressShown = false;  // a progress line stands on FProgressHandle
     bool FInvalidCommandSeen = false;
     bool FUseWorkers = false;
     TEngineSettings FEngine;
