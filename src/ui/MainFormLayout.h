@@ -35,6 +35,9 @@ inline constexpr QSize kSelectButtonSize{57, 25};
 // place of the list and the log together.
 inline constexpr QRect kResultsList{324, 44, 455, 157};
 inline constexpr QRect kResultsLog{324, 250, 455, 112};
+inline constexpr int kSpreadLabelTop = 208;
+inline constexpr QRect kSpreadEdit{368, 204, 105, 21};
+inline constexpr int kLogLabelTop = 234;
 inline constexpr QRect kResultsArea{kResultsList.left(), kResultsList.top(), kResultsList.width(),
                                     kResultsLog.bottom() - kResultsList.top() + 1};
 
@@ -45,6 +48,10 @@ inline constexpr int kBenchmarkColumnLeft = 504;
 inline constexpr int kReportColumnLeft = 660;
 inline constexpr int kActionRowTops[3] = {368, 399, 431};
 inline constexpr QSize kActionButtonSize{110, 25};
+inline constexpr int kCheckBoxHeight = 22;
+// The two report buttons are wider, and the second one taller.
+inline constexpr QRect kReportShowButton{kReportColumnLeft, kActionRowTops[0], 113, 24};
+inline constexpr QRect kReportCopyButton{kReportColumnLeft, 396, 113, 28};
 
 // Under the tab control.
 inline constexpr int kProgressBarHeight = 16;

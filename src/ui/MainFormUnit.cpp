@@ -218,14 +218,15 @@ void TMainForm::CreateResultsArea()
     ListViewResults->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     TabControl->Place(ListViewResults, kResultsList, akLeft | akTop | akRight | akBottom);
 
-    LabelSpread = AddLabel(TabControl, "LabelSpread", "Spread:", QPoint(kResultsList.left(), 208), kLeftBottom);
+    LabelSpread =
+        AddLabel(TabControl, "LabelSpread", "Spread:", QPoint(kResultsList.left(), kSpreadLabelTop), kLeftBottom);
     EditSpread = new QLineEdit(TabControl);
     EditSpread->setObjectName("EditSpread");
     EditSpread->setReadOnly(true);
     EditSpread->setFocusPolicy(Qt::NoFocus);
-    TabControl->Place(EditSpread, QRect(368, 204, 105, 21), kLeftBottom);
+    TabControl->Place(EditSpread, kSpreadEdit, kLeftBottom);
 
-    LabelLog = AddLabel(TabControl, "LabelLog", "Result log", QPoint(kResultsLog.left(), 234), kLeftBottom);
+    LabelLog = AddLabel(TabControl, "LabelLog", "Result log", QPoint(kResultsLog.left(), kLogLabelTop), kLeftBottom);
     MemoLog = new QPlainTextEdit(TabControl);
     MemoLog->setObjectName("MemoLog");
     MemoLog->setReadOnly(true);
@@ -249,16 +250,16 @@ void TMainForm::CreateActionButtons()
     BreakOnFailCheckBox = new QCheckBox("Break on Failure", TabControl);
     BreakOnFailCheckBox->setObjectName("BreakOnFailCheckBox");
     BreakOnFailCheckBox->setChecked(false);
-    TabControl->Place(BreakOnFailCheckBox, QRect(QPoint(kValidateColumnLeft, kActionRowTops[2]), QSize(110, 22)),
-                      kLeftBottom);
+    TabControl->Place(
+        BreakOnFailCheckBox,
+        QRect(QPoint(kValidateColumnLeft, kActionRowTops[2]), QSize(kActionButtonSize.width(), kCheckBoxHeight)),
+        kLeftBottom);
     ButtonBenchmarkSel = action("ButtonBenchmarkSel", "Benchmark selected", kBenchmarkColumnLeft, 0);
     ButtonBenchmarkAll = action("ButtonBenchmarkAll", "Benchmark all", kBenchmarkColumnLeft, 1);
     ButtonBenchmarkSpread =
         action("ButtonBenchmarkSpread", QString::fromUtf8("Benchmark all 10\u00d7"), kBenchmarkColumnLeft, 2);
-    ButtonReportShow =
-        AddButton(TabControl, "ButtonReportShow", "Show report", QRect(kReportColumnLeft, kActionRowTops[0], 113, 24));
-    ButtonReportCopy =
-        AddButton(TabControl, "ButtonReportCopy", "Report to clipboard", QRect(kReportColumnLeft, 396, 113, 28));
+    ButtonReportShow = AddButton(TabControl, "ButtonReportShow", "Show report", kReportShowButton);
+    ButtonReportCopy = AddButton(TabControl, "ButtonReportCopy", "Report to clipboard", kReportCopyButton);
 }
 
 void TMainForm::CreateStatusBar(QBoxLayout* layout)
@@ -532,7 +533,7 @@ void TMainForm::CheckByAuthor(bool checked)
     if (ComboBoxAuthor->currentIndex() < 0)
         return;
     const int author = ComboBoxAuthor->currentData().toInt();
-    CheckWhere([author](const TZentakChallengeFunction& F) { return F.Author == author; }, checked);
+    CheckWhere([author](const TZentakChallengeFunction& f) { return f.Author == author; }, checked);
 }
 
 void TMainForm::CheckByCategory(bool checked)
@@ -540,7 +541,7 @@ void TMainForm::CheckByCategory(bool checked)
     if (ComboBoxCategory->currentIndex() < 0)
         return;
     const int category = ComboBoxCategory->currentData().toInt();
-    CheckWhere([category](const TZentakChallengeFunction& F) { return F.Category == category; }, checked);
+    CheckWhere([category](const TZentakChallengeFunction& f) { return f.Category == category; }, checked);
 }
 
 TZentakChallengeFunctionArray TMainForm::ListedFunctions(bool checkedOnly) const

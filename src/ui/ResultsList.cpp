@@ -255,14 +255,14 @@ void TResultsListController::RefreshResults()
         Sources.RowsRebuilt();
 }
 
-void TResultsListController::AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R)
+void TResultsListController::AddResultRow(TZentakChallengeFunction* function, TFunctionResultRec* result)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     double score = nan;
     double spread = nan;
-    if (R) {
-        score = R->Total;
-        spread = Manager->GetSpread(R->Challenge, R->Function);
+    if (result) {
+        score = result->Total;
+        spread = Manager->GetSpread(result->Challenge, result->Function);
         if (!std::isnan(spread) && (std::isnan(WorstSpread) || WorstSpread < spread))
             WorstSpread = spread;
     }
@@ -274,16 +274,16 @@ void TResultsListController::AddResultRow(TZentakChallengeFunction* F, TFunction
         case rcName:  // the row's caption, not a cell
             break;
         case rcAlignment:
-            cells.push_back(FormatAlignment(F->Address));
+            cells.push_back(FormatAlignment(function->Address));
             break;
         case rcCategory:
-            cells.push_back(CategoryName(F->Category));
+            cells.push_back(CategoryName(function->Category));
             break;
         case rcAuthor:
-            cells.push_back(AuthorName(F->Author));
+            cells.push_back(AuthorName(function->Author));
             break;
         case rcValidation:
-            cells.push_back(ValidationStatusTexts[F->ValidationStatus]);
+            cells.push_back(ValidationStatusTexts[function->ValidationStatus]);
             break;
         case rcResult:
             cells.push_back(FormatTime(score));
@@ -292,8 +292,8 @@ void TResultsListController::AddResultRow(TZentakChallengeFunction* F, TFunction
             cells.push_back(FormatSpread(spread));
             break;
         case rcSubBenchmarks:
-            if (R) {
-                for (double x : R->SubResults)
+            if (result) {
+                for (double x : result->SubResults)
                     cells.push_back(FormatTime(x));
             } else {
                 TZentakChallenge* C = Sources.CurrentChallenge();
@@ -302,7 +302,7 @@ void TResultsListController::AddResultRow(TZentakChallengeFunction* F, TFunction
             break;
         }
     }
-    ListViewResults->addTopLevelItem(MakeResultRow(F->Name, cells));
+    ListViewResults->addTopLevelItem(MakeResultRow(function->Name, cells));
 }
 
 // ---- The controller: sorting ----

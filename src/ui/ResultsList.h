@@ -105,7 +105,8 @@ public:
     void RebuildResultColumns();
     void UpdateSortImages();
     void RefreshResults();
-    void AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R);
+    // One row of the function; with a result record, one of its runs.
+    void AddResultRow(TZentakChallengeFunction* function, TFunctionResultRec* result);
 
     int32_t ListViewResultsCompare(const QTreeWidgetItem* left, const QTreeWidgetItem* right) const;
     // A header click: the same column again turns the order round, another sorts ascending by it.
