@@ -66,12 +66,17 @@ protected:
 
 private:
     // ---- Building the parts (MainFormUnit.cpp) ----
+    // Panel1 with the speed buttons.
     void CreateToolBar(QBoxLayout* layout);
+    // The tab control with everything on it: the function list and its selection rows, the
+    // results list with the spread and the log, the action buttons.
     void CreateTabControl(QBoxLayout* layout);
     void CreateFunctionSelection();
     void CreateResultsArea();
     void CreateActionButtons();
+    // The progress bar under the tab control, and the status line.
     void CreateStatusBar(QBoxLayout* layout);
+    // The results list's controller over ListViewResults and EditSpread, and the run controller.
     void CreateControllers();
     void CreateMenus();
     void ConnectEvents();
