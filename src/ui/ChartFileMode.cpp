@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "platform/Cleanup.h"
 #include "ui/BenchmarkChartUnit.h"
 
 namespace {
@@ -30,15 +31,10 @@ void WriteChartFileOffscreen(const std::string& fileName, TZentakChallengeManage
     // this command keep the one they had.
     const char* locale = std::setlocale(LC_ALL, nullptr);
     const std::string savedLocale = locale ? locale : "C";
-    struct TRestore {
-        QtMessageHandler Handler;
-        const std::string& Locale;
-        ~TRestore()
-        {
-            std::setlocale(LC_ALL, Locale.c_str());
-            qInstallMessageHandler(Handler);
-        }
-    } restore{previous, savedLocale};
+    const ScopeExit restore([&] {
+        std::setlocale(LC_ALL, savedLocale.c_str());
+        qInstallMessageHandler(previous);
+    });
 
     // The platform is the program's choice, whatever the environment names: the argument wins
     // over QT_QPA_PLATFORM. The application takes the switch out of the list, so the list is

@@ -19,9 +19,12 @@
 
 #include "ui/BenchmarkChartUnit.h"
 #include "ui/ErrorReporting.h"
+#include "ui/MainFormLayout.h"
 #include "ui/QtText.h"
 #include "ui/SaveDialog.h"
 #include "ui/TabLayout.h"
+
+using namespace MainFormLayout;
 
 namespace {
 
@@ -32,16 +35,17 @@ const char* const kChartSaveFilter = "PNG image (*.png)|*.png|SVG image (*.svg)|
 void TMainForm::CreateChart()
 {
     // The switch between list and chart stands on the heading line, at the list's right edge.
-    ResultsViewTabs = new QTabBar(TabControl);
-    ResultsViewTabs->setObjectName("TabBarResultsView");
-    ResultsViewTabs->setDrawBase(false);
-    ResultsViewTabs->setExpanding(false);
-    ResultsViewTabs->setFocusPolicy(Qt::NoFocus);
-    ResultsViewTabs->addTab("List");
-    ResultsViewTabs->addTab("Chart");
-    const QSize tabs = ResultsViewTabs->sizeHint();
-    const int listRight = 324 + 455;
-    TabControl->Place(ResultsViewTabs, QRect(listRight - tabs.width(), 44 - tabs.height(), tabs.width(), tabs.height()),
+    auto* viewTabs = new QTabBar(TabControl);
+    viewTabs->setObjectName("TabBarResultsView");
+    viewTabs->setDrawBase(false);
+    viewTabs->setExpanding(false);
+    viewTabs->setFocusPolicy(Qt::NoFocus);
+    viewTabs->addTab("List");
+    viewTabs->addTab("Chart");
+    const QSize tabs = viewTabs->sizeHint();
+    const int listRight = kResultsList.left() + kResultsList.width();
+    const int listTop = kResultsList.top();
+    TabControl->Place(viewTabs, QRect(listRight - tabs.width(), listTop - tabs.height(), tabs.width(), tabs.height()),
                       akTop | akRight);
 
     ButtonChartSave = new QToolButton(TabControl);
@@ -52,7 +56,7 @@ void TMainForm::CreateChart()
     const QSize save = ButtonChartSave->sizeHint();
     TabControl->Place(ButtonChartSave,
                       QRect(listRight - tabs.width() - save.width() - 6,
-                            44 - tabs.height() + (tabs.height() - save.height()) / 2, save.width(), save.height()),
+                            listTop - tabs.height() + (tabs.height() - save.height()) / 2, save.width(), save.height()),
                       akTop | akRight);
 
     // The chart takes the list's place and the log's below it, so that it has room at 800 x 550.
@@ -61,19 +65,19 @@ void TMainForm::CreateChart()
     ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->setFrameShape(QFrame::StyledPanel);
     ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
-    TabControl->Place(ChartView, QRect(324, 44, 455, 318), akLeft | akTop | akRight | akBottom);
+    TabControl->Place(ChartView, kResultsArea, akLeft | akTop | akRight | akBottom);
 
     PopupMenuChart = new QMenu(this);
     PopupMenuChart->setObjectName("PopupMenuChart");
-    MenuItemChartSavePNG = PopupMenuChart->addAction("Save chart as &PNG...");
-    MenuItemChartSavePNG->setObjectName("MenuItemChartSavePNG");
-    MenuItemChartSaveSVG = PopupMenuChart->addAction("Save chart as &SVG...");
-    MenuItemChartSaveSVG->setObjectName("MenuItemChartSaveSVG");
+    QAction* savePng = PopupMenuChart->addAction("Save chart as &PNG...");
+    savePng->setObjectName("MenuItemChartSavePNG");
+    QAction* saveSvg = PopupMenuChart->addAction("Save chart as &SVG...");
+    saveSvg->setObjectName("MenuItemChartSaveSVG");
 
-    connect(ResultsViewTabs, &QTabBar::currentChanged, this, [this](int index) { ShowResultsView(index); });
+    connect(viewTabs, &QTabBar::currentChanged, this, [this](int index) { ShowResultsView(index); });
     connect(ButtonChartSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveChartToFile(".png"); }); });
-    connect(MenuItemChartSavePNG, &QAction::triggered, this, [this] { Guarded([this] { SaveChartToFile(".png"); }); });
-    connect(MenuItemChartSaveSVG, &QAction::triggered, this, [this] { Guarded([this] { SaveChartToFile(".svg"); }); });
+    connect(savePng, &QAction::triggered, this, [this] { Guarded([this] { SaveChartToFile(".png"); }); });
+    connect(saveSvg, &QAction::triggered, this, [this] { Guarded([this] { SaveChartToFile(".svg"); }); });
     connect(ChartView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenuChart->popup(ChartView->mapToGlobal(pos)); });
     // After the list's own handler, which sets the new sort.
@@ -97,18 +101,9 @@ void TMainForm::ShowResultsView(int index)
 TChartOrder TMainForm::ChartOrder() const
 {
     TChartOrder order;
-    order.Descending = SortDescending;
-    int resultColumn = -1;
-    int shown = 0;
-    for (int column = rcName; column < rcSubBenchmarks; ++column) {
-        if (!Shows(VisibleColumns, column))
-            continue;
-        if (column == rcResult)
-            resultColumn = shown;
-        ++shown;
-    }
+    order.Descending = Results->SortDescending();
     // Sorted by result, the bars go by the mean of their runs, as their lengths do.
-    if (SortColumn == resultColumn)
+    if (Results->SortsByResult())
         return order;
     // Else in the order the list's rows take by its sort column.
     TZentakChallenge* C = CurrentChallenge();
@@ -117,14 +112,8 @@ TChartOrder TMainForm::ChartOrder() const
     std::map<std::string, const TZentakChallengeFunction*> byName;
     for (int32_t i = 0; i < C->FunctionCount(); ++i)
         byName.emplace(C->GetFunctions(i)->Name, C->GetFunctions(i));
-    std::vector<const QTreeWidgetItem*> rows;
-    for (int i = 0; i < ListViewResults->topLevelItemCount(); ++i)
-        rows.push_back(ListViewResults->topLevelItem(i));
-    std::stable_sort(rows.begin(), rows.end(), [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return CompareResultRows(*a, *b, SortColumn, SortDescending) < 0;
-    });
-    for (const QTreeWidgetItem* row : rows) {
-        const auto found = byName.find(ToText(row->text(0)));
+    for (const std::string& name : Results->SortedRowNames()) {
+        const auto found = byName.find(name);
         if (found != byName.end() &&
             std::find(order.Functions.begin(), order.Functions.end(), found->second) == order.Functions.end())
             order.Functions.push_back(found->second);

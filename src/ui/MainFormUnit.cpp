@@ -1,4 +1,5 @@
-// The main window's construction, its tabs and function list, and the manager's events.
+// The main window's building and wiring, its tabs and function list, the manager's events, and
+// the handlers that call into the results list and the run controller.
 #include "ui/MainFormUnit.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
@@ -33,8 +36,12 @@
 #include "framework/DebugQuestion.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "ui/ErrorReporting.h"
+#include "ui/MainFormLayout.h"
 #include "ui/QtText.h"
+#include "ui/SaveDialog.h"
 #include "ui/TabLayout.h"
+
+using namespace MainFormLayout;
 
 namespace {
 
@@ -45,6 +52,25 @@ constexpr qint64 kProgressPaintInterval = 40;
 TZentakChallengeFunction* FunctionOf(const QListWidgetItem* item)
 {
     return reinterpret_cast<TZentakChallengeFunction*>(item->data(kFunctionRole).value<quintptr>());
+}
+
+// The labels, the check box and the buttons follow the left and bottom edges.
+constexpr unsigned kLeftBottom = akLeft | akBottom;
+
+QLabel* AddLabel(TTabControl* tabs, const char* name, const char* caption, QPoint place, unsigned anchors)
+{
+    auto* label = new QLabel(caption, tabs);
+    label->setObjectName(name);
+    tabs->Place(label, QRect(place, label->sizeHint()), anchors);
+    return label;
+}
+
+QPushButton* AddButton(TTabControl* tabs, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, tabs);
+    button->setObjectName(name);
+    tabs->Place(button, place, kLeftBottom);
+    return button;
 }
 
 }  // namespace
@@ -65,11 +91,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName("MainForm");
     setWindowTitle("Zentak Benchmark & Validation Utility");
     setFont(FormFont());
-    CreateComponents();
-    CreateResultColumnsPopup();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+    CreateToolBar(layout);
+    CreateTabControl(layout);
+    CreateStatusBar(layout);
+    CreateControllers();
     ConnectEvents();
     CreateChart();
-    CreateMenu();
+    CreateMenus();
     Guarded([this] { FormCreate(); });
 }
 
@@ -78,86 +111,98 @@ TMainForm::~TMainForm()
     FormDestroy();
 }
 
-void TMainForm::CreateComponents()
+void TMainForm::CreateToolBar(QBoxLayout* layout)
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    setCentralWidget(central);
-
-    Panel1 = new QWidget(central);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFixedHeight(29);
+    auto* panel = new QWidget(centralWidget());
+    panel->setObjectName("Panel1");
+    panel->setFixedHeight(kToolBarHeight);
     const struct {
         QToolButton** Button;
         const char* Name;
         QStyle::StandardPixmap Picture;
         const char* Hint;
-        int Left;
     } speedButtons[] = {
-        {&SpeedButton2, "SpeedButton2", QStyle::SP_DialogSaveButton, "Save (tab-separated)", 4},
-        {&SpeedButton1, "SpeedButton1", QStyle::SP_FileDialogDetailedView, "Export (CSV)", 36},
-        {&SpeedButton3, "SpeedButton3", QStyle::SP_DialogCloseButton, "Exit", 68},
+        {&SpeedButton2, "SpeedButton2", QStyle::SP_DialogSaveButton, "Save (tab-separated)"},
+        {&SpeedButton1, "SpeedButton1", QStyle::SP_FileDialogDetailedView, "Export (CSV)"},
+        {&SpeedButton3, "SpeedButton3", QStyle::SP_DialogCloseButton, "Exit"},
     };
+    int left = kSpeedButtonLeft;
     for (const auto& b : speedButtons) {
-        auto* button = new QToolButton(Panel1);
+        auto* button = new QToolButton(panel);
         button->setObjectName(b.Name);
         button->setIcon(style()->standardIcon(b.Picture));
-        button->setIconSize(QSize(16, 16));
+        button->setIconSize(kSpeedButtonIconSize);
         button->setToolTip(b.Hint);
         button->setAutoRaise(true);
-        button->setGeometry(b.Left, 4, 23, 22);
+        button->setGeometry(QRect(QPoint(left, kSpeedButtonTop), kSpeedButtonSize));
         *b.Button = button;
+        left += kSpeedButtonStep;
     }
-    layout->addWidget(Panel1);
+    layout->addWidget(panel);
+}
 
-    TabControl = new TTabControl(central);
+void TMainForm::CreateTabControl(QBoxLayout* layout)
+{
+    TabControl = new TTabControl(centralWidget());
     TabControl->setObjectName("TabControl");
     TabControlTabs = TabControl->Tabs;
     TabControlTabs->addTab("Challenge1");
-    // Below this the buttons on the right would be cut off and the lists would vanish.
-    TabControl->setMinimumSize(785, 400);
+    TabControl->setMinimumSize(kTabControlMinimum);
     layout->addWidget(TabControl, 1);
+    CreateFunctionSelection();
+    CreateResultsArea();
+    CreateActionButtons();
+}
 
-    const unsigned leftBottom = akLeft | akBottom;
-    auto label = [&](QLabel*& field, const char* name, const char* caption, int x, int y, unsigned anchors) {
-        field = new QLabel(caption, TabControl);
-        field->setObjectName(name);
-        TabControl->Place(field, QRect(x, y, field->sizeHint().width(), field->sizeHint().height()), anchors);
-    };
-    auto button = [&](QPushButton*& field, const char* name, const QString& caption, QRect place) {
-        field = new QPushButton(caption, TabControl);
-        field->setObjectName(name);
-        TabControl->Place(field, place, leftBottom);
-    };
-
-    // The headings stay with the tops of their lists; everything under the lists follows the
-    // bottom edge.
-    label(LabelFunctionSelection, "LabelFunctionSelection", "Function selection", 12, 28, akLeft | akTop);
+void TMainForm::CreateFunctionSelection()
+{
+    // The heading stays with the top of its list; everything under the list follows the bottom
+    // edge.
+    AddLabel(TabControl, "LabelFunctionSelection", "Function selection", QPoint(kFunctionList.left(), kHeadingTop),
+             akLeft | akTop);
     CheckListBoxFunction = new QListWidget(TabControl);
     CheckListBoxFunction->setObjectName("CheckListBoxFunction");
-    TabControl->Place(CheckListBoxFunction, QRect(12, 44, 301, 318), akLeft | akTop | akBottom);
+    TabControl->Place(CheckListBoxFunction, kFunctionList, akLeft | akTop | akBottom);
 
-    label(LabelSelectAll, "LabelSelectAll", "(De)select all", 12, 377, leftBottom);
-    button(ButtonAllSelect, "ButtonAllSelect", "Select", QRect(200, 369, 57, 25));
-    button(ButtonAllDeselect, "ButtonAllDeselect", "Deselect", QRect(259, 369, 57, 25));
+    const struct {
+        const char* LabelName;
+        const char* Caption;
+        int LabelTop;
+        QComboBox** Combo;
+        const char* ComboName;
+        int ComboTop;
+        QPushButton** Select;
+        QPushButton** Deselect;
+        const char* SelectName;
+        const char* DeselectName;
+        int ButtonTop;
+    } rows[] = {
+        {"LabelSelectAll", "(De)select all", 377, nullptr, nullptr, 0, &ButtonAllSelect, &ButtonAllDeselect,
+         "ButtonAllSelect", "ButtonAllDeselect", 369},
+        {"LabelCategory", "By category", 405, &ComboBoxCategory, "ComboBoxCategory", 401, &ButtonCategorySelect,
+         &ButtonCategoryDeselect, "ButtonCategorySelect", "ButtonCategoryDeselect", 400},
+        {"LabelAuthor", "By author", 433, &ComboBoxAuthor, "ComboBoxAuthor", 429, &ButtonAuthorSelect,
+         &ButtonAuthorDeselect, "ButtonAuthorSelect", "ButtonAuthorDeselect", 431},
+    };
+    for (const auto& row : rows) {
+        AddLabel(TabControl, row.LabelName, row.Caption, QPoint(kSelectionLabelLeft, row.LabelTop), kLeftBottom);
+        if (row.Combo) {
+            auto* combo = new QComboBox(TabControl);
+            combo->setObjectName(row.ComboName);
+            TabControl->Place(combo, QRect(QPoint(kSelectionComboLeft, row.ComboTop), kSelectionComboSize),
+                              kLeftBottom);
+            *row.Combo = combo;
+        }
+        *row.Select = AddButton(TabControl, row.SelectName, "Select",
+                                QRect(QPoint(kSelectButtonLeft, row.ButtonTop), kSelectButtonSize));
+        *row.Deselect = AddButton(TabControl, row.DeselectName, "Deselect",
+                                  QRect(QPoint(kDeselectButtonLeft, row.ButtonTop), kSelectButtonSize));
+    }
+}
 
-    label(LabelCategory, "LabelCategory", "By category", 12, 405, leftBottom);
-    ComboBoxCategory = new QComboBox(TabControl);
-    ComboBoxCategory->setObjectName("ComboBoxCategory");
-    TabControl->Place(ComboBoxCategory, QRect(72, 401, 125, 22), leftBottom);
-    button(ButtonCategorySelect, "ButtonCategorySelect", "Select", QRect(200, 400, 57, 25));
-    button(ButtonCategoryDeselect, "ButtonCategoryDeselect", "Deselect", QRect(259, 400, 57, 25));
-
-    label(LabelAuthor, "LabelAuthor", "By author", 12, 433, leftBottom);
-    ComboBoxAuthor = new QComboBox(TabControl);
-    ComboBoxAuthor->setObjectName("ComboBoxAuthor");
-    TabControl->Place(ComboBoxAuthor, QRect(72, 429, 125, 22), leftBottom);
-    button(ButtonAuthorSelect, "ButtonAuthorSelect", "Select", QRect(200, 431, 57, 25));
-    button(ButtonAuthorDeselect, "ButtonAuthorDeselect", "Deselect", QRect(259, 431, 57, 25));
-
-    label(LabelResults, "LabelResults", "Test results", 324, 28, akLeft | akTop);
+void TMainForm::CreateResultsArea()
+{
+    AddLabel(TabControl, "LabelResults", "Test results", QPoint(kResultsList.left(), kHeadingTop), akLeft | akTop);
     ListViewResults = new QTreeWidget(TabControl);
     ListViewResults->setObjectName("ListViewResults");
     ListViewResults->setRootIsDecorated(false);
@@ -171,59 +216,93 @@ void TMainForm::CreateComponents()
     ListViewResults->header()->setStretchLastSection(false);
     ListViewResults->header()->setSectionsMovable(false);
     ListViewResults->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    TabControl->Place(ListViewResults, QRect(324, 44, 455, 157), akLeft | akTop | akRight | akBottom);
+    TabControl->Place(ListViewResults, kResultsList, akLeft | akTop | akRight | akBottom);
 
-    label(LabelSpread, "LabelSpread", "Spread:", 324, 208, leftBottom);
+    LabelSpread =
+        AddLabel(TabControl, "LabelSpread", "Spread:", QPoint(kResultsList.left(), kSpreadLabelTop), kLeftBottom);
     EditSpread = new QLineEdit(TabControl);
     EditSpread->setObjectName("EditSpread");
     EditSpread->setReadOnly(true);
     EditSpread->setFocusPolicy(Qt::NoFocus);
-    TabControl->Place(EditSpread, QRect(368, 204, 105, 21), leftBottom);
+    TabControl->Place(EditSpread, kSpreadEdit, kLeftBottom);
 
-    label(LabelLog, "LabelLog", "Result log", 324, 234, leftBottom);
+    LabelLog = AddLabel(TabControl, "LabelLog", "Result log", QPoint(kResultsLog.left(), kLogLabelTop), kLeftBottom);
     MemoLog = new QPlainTextEdit(TabControl);
     MemoLog->setObjectName("MemoLog");
     MemoLog->setReadOnly(true);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Flag lists have no blanks to break at; break them anywhere rather than scroll sideways.
     MemoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    {
-        QPalette palette = MemoLog->palette();
-        palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
-        palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
-        MemoLog->setPalette(palette);
-    }
-    TabControl->Place(MemoLog, QRect(324, 250, 455, 112), akLeft | akRight | akBottom);
+    QPalette palette = MemoLog->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
+    MemoLog->setPalette(palette);
+    TabControl->Place(MemoLog, kResultsLog, akLeft | akRight | akBottom);
+}
 
-    button(ButtonValidateSel, "ButtonValidateSel", "Validate selected", QRect(348, 368, 110, 25));
-    button(ButtonValidateAll, "ButtonValidateAll", "Validate all", QRect(348, 399, 110, 25));
+void TMainForm::CreateActionButtons()
+{
+    auto action = [this](const char* name, const QString& caption, int left, int row) {
+        return AddButton(TabControl, name, caption, QRect(QPoint(left, kActionRowTops[row]), kActionButtonSize));
+    };
+    ButtonValidateSel = action("ButtonValidateSel", "Validate selected", kValidateColumnLeft, 0);
+    ButtonValidateAll = action("ButtonValidateAll", "Validate all", kValidateColumnLeft, 1);
     BreakOnFailCheckBox = new QCheckBox("Break on Failure", TabControl);
     BreakOnFailCheckBox->setObjectName("BreakOnFailCheckBox");
     BreakOnFailCheckBox->setChecked(false);
-    TabControl->Place(BreakOnFailCheckBox, QRect(348, 431, 110, 22), leftBottom);
-    button(ButtonBenchmarkSel, "ButtonBenchmarkSel", "Benchmark selected", QRect(504, 368, 110, 25));
-    button(ButtonBenchmarkAll, "ButtonBenchmarkAll", "Benchmark all", QRect(504, 399, 110, 25));
-    button(ButtonBenchmarkSpread, "ButtonBenchmarkSpread", QString::fromUtf8("Benchmark all 10\u00d7"),
-           QRect(504, 431, 110, 25));
-    button(ButtonReportShow, "ButtonReportShow", "Show report", QRect(660, 368, 113, 24));
-    button(ButtonReportCopy, "ButtonReportCopy", "Report to clipboard", QRect(660, 396, 113, 28));
+    TabControl->Place(
+        BreakOnFailCheckBox,
+        QRect(QPoint(kValidateColumnLeft, kActionRowTops[2]), QSize(kActionButtonSize.width(), kCheckBoxHeight)),
+        kLeftBottom);
+    ButtonBenchmarkSel = action("ButtonBenchmarkSel", "Benchmark selected", kBenchmarkColumnLeft, 0);
+    ButtonBenchmarkAll = action("ButtonBenchmarkAll", "Benchmark all", kBenchmarkColumnLeft, 1);
+    ButtonBenchmarkSpread =
+        action("ButtonBenchmarkSpread", QString::fromUtf8("Benchmark all 10\u00d7"), kBenchmarkColumnLeft, 2);
+    ButtonReportShow = AddButton(TabControl, "ButtonReportShow", "Show report", kReportShowButton);
+    ButtonReportCopy = AddButton(TabControl, "ButtonReportCopy", "Report to clipboard", kReportCopyButton);
+}
 
-    ProgressBar = new QProgressBar(central);
+void TMainForm::CreateStatusBar(QBoxLayout* layout)
+{
+    ProgressBar = new QProgressBar(centralWidget());
     ProgressBar->setObjectName("ProgressBar");
-    ProgressBar->setFixedHeight(16);
+    ProgressBar->setFixedHeight(kProgressBarHeight);
     ProgressBar->setTextVisible(false);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     layout->addWidget(ProgressBar);
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName("StatusBar");
-    StatusBar->setFixedHeight(19);
-    StatusBar->setSizeGripEnabled(false);
-    StatusBarText = new QLabel(StatusBar);
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName("StatusBar");
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setSizeGripEnabled(false);
+    StatusBarText = new QLabel(bar);
     StatusBarText->setObjectName("StatusBarText");
-    StatusBar->addWidget(StatusBarText, 1);
-    setStatusBar(StatusBar);
+    bar->addWidget(StatusBarText, 1);
+    setStatusBar(bar);
+}
+
+void TMainForm::CreateControllers()
+{
+    Results =
+        new TResultsListController(ListViewResults, EditSpread, this,
+                                   {[this] { return CurrentChallenge(); },
+                                    [this] { return Runs && Runs->BenchmarkRunning(); }, [this] { RefreshChart(); }});
+    TRunWindow parts;
+    parts.Form = this;
+    parts.Tabs = TabControlTabs;
+    parts.FunctionList = CheckListBoxFunction;
+    parts.BreakOnFailBox = BreakOnFailCheckBox;
+    parts.Progress = ProgressBar;
+    parts.StatusText = StatusBarText;
+    parts.Results = Results;
+    parts.CurrentChallenge = [this] { return CurrentChallenge(); };
+    parts.ListedFunctions = [this](bool checkedOnly) { return ListedFunctions(checkedOnly); };
+    parts.ShowTab = [this](int tab) {
+        SelectTab(tab);
+        RefreshChallenge();
+    };
+    Runs = std::make_unique<TRunController>(std::move(parts));
 }
 
 void TMainForm::ConnectEvents()
@@ -263,41 +342,43 @@ void TMainForm::ConnectEvents()
         if (column >= 0)
             ListViewResultsColumnRightClick(column, header->mapTo(ListViewResults, pos));
     });
+    for (int32_t i = 0; i < kResultColumnCount; ++i) {
+        QAction* item = Results->GetPopupMenuResultColumnsItem(i);
+        connect(item, &QAction::triggered, this, [this, item] { PopupMenuResultColumnsItemClick(item); });
+    }
 }
 
-void TMainForm::CreateMenu()
+void TMainForm::CreateMenus()
 {
-    auto item = [this](QMenu* menu, QAction*& field, const char* name, const char* caption, QKeySequence shortcut,
+    auto item = [this](QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
                        void (TMainForm::*handler)()) {
-        field = menu->addAction(caption);
-        field->setObjectName(name);
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
         if (!shortcut.isEmpty())
-            field->setShortcut(shortcut);
-        connect(field, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+            action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu");
     QMenu* file = bar->addMenu("&File");
-    item(file, MenuItemLoadCandidates, "MenuItemLoadCandidates", "&Load candidates...", {},
-         &TMainForm::MenuItemLoadCandidatesClick);
-    item(file, MenuItemExit, "MenuItemExit", "&Exit", {}, &TMainForm::MenuItemExitClick);
+    item(file, "MenuItemLoadCandidates", "&Load candidates...", {}, &TMainForm::MenuItemLoadCandidatesClick);
+    item(file, "MenuItemExit", "&Exit", {}, &TMainForm::MenuItemExitClick);
     QMenu* sub = bar->addMenu("&Subchallenge");
-    item(sub, MenuItemSubValidate, "MenuItemSubValidate", "&Validate all", {}, &TMainForm::ButtonValidateAllClick);
-    item(sub, MenuItemSubBenchmark, "MenuItemSubBenchmark", "&Benchmark all", {}, &TMainForm::ButtonBenchmarkAllClick);
+    item(sub, "MenuItemSubValidate", "&Validate all", {}, &TMainForm::ButtonValidateAllClick);
+    item(sub, "MenuItemSubBenchmark", "&Benchmark all", {}, &TMainForm::ButtonBenchmarkAllClick);
     QMenu* global = bar->addMenu("&Global");
-    item(global, MenuItemValidate, "MenuItemValidate", "&Validate all", QKeySequence(Qt::CTRL | Qt::Key_V),
+    item(global, "MenuItemValidate", "&Validate all", QKeySequence(Qt::CTRL | Qt::Key_V),
          &TMainForm::MenuItemValidateClick);
-    item(global, MenuItemBenchmark, "MenuItemBenchmark", "&Benchmark all", QKeySequence(Qt::CTRL | Qt::Key_B),
+    item(global, "MenuItemBenchmark", "&Benchmark all", QKeySequence(Qt::CTRL | Qt::Key_B),
          &TMainForm::MenuItemBenchmarkClick);
-    item(global, MenuItemReport, "MenuItemReport", "&Report", QKeySequence(Qt::CTRL | Qt::Key_R),
-         &TMainForm::MenuItemReportClick);
-    item(global, MenuItemReportClipboard, "MenuItemReportClipboard", "Report to &Clipboard",
-         QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::MenuItemReportClipboardClick);
+    item(global, "MenuItemReport", "&Report", QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::MenuItemReportClick);
+    item(global, "MenuItemReportClipboard", "Report to &Clipboard", QKeySequence(Qt::CTRL | Qt::Key_L),
+         &TMainForm::MenuItemReportClipboardClick);
     QMenu* reportFile = global->addMenu("Report to &File");
     reportFile->menuAction()->setObjectName("MenuItemReportFile");
-    item(reportFile, MenuItemReportFileCSV, "MenuItemReportFileCSV", "&CSV", QKeySequence(Qt::CTRL | Qt::Key_S),
+    item(reportFile, "MenuItemReportFileCSV", "&CSV", QKeySequence(Qt::CTRL | Qt::Key_S),
          &TMainForm::MenuItemReportFileCSVClick);
-    item(reportFile, MenuItemReportFileTabSeparated, "MenuItemReportFileTabSeparated", "&Tab separated", {},
+    item(reportFile, "MenuItemReportFileTabSeparated", "&Tab separated", {},
          &TMainForm::MenuItemReportFileTabSeparatedClick);
 }
 
@@ -310,6 +391,8 @@ void TMainForm::FormCreate()
     Manager->OnResultsChanged = [this](auto... a) { HandleResultsChanged(a...); };
     Manager->OnStatus = [this](auto... a) { HandleStatus(a...); };
     Manager->OnBeginValidation = [this](auto... a) { HandleBeginValidation(a...); };
+    Results->SetManager(Manager.get());
+    Runs->SetManager(Manager.get());
 
     // The debug offer of a failed check: a modal error box over this window.
     SetDebugQuestion([this](const std::string& text) {
@@ -332,7 +415,7 @@ void TMainForm::FormCreate()
         move(place.topLeft());
     }
 
-    VisibleColumns = InitialResultColumns();
+    Results->SetVisibleColumns(InitialResultColumns());
 
     SelectTab(-1);
     SelectingTabFromCode = true;
@@ -361,6 +444,8 @@ void TMainForm::FormDestroy()
 {
     SetDebugQuestion(nullptr);
     // The manager's events call back into widgets that are about to go.
+    Results->SetManager(nullptr);
+    Runs->SetManager(nullptr);
     Manager.reset();
 }
 
@@ -423,7 +508,7 @@ void TMainForm::RefreshChallenge()
     ComboBoxAuthor->setCurrentIndex(ComboBoxAuthor->count() > 0 ? 0 : -1);
     ComboBoxCategory->setCurrentIndex(ComboBoxCategory->count() > 0 ? 0 : -1);
 
-    RebuildResultColumns();
+    Results->RebuildResultColumns();
 
     if (C)
         setWindowTitle(FromText(C->GetName() + " B&V for Zentak version " + C->GetVersion()));
@@ -448,7 +533,7 @@ void TMainForm::CheckByAuthor(bool checked)
     if (ComboBoxAuthor->currentIndex() < 0)
         return;
     const int author = ComboBoxAuthor->currentData().toInt();
-    CheckWhere([author](const TZentakChallengeFunction& F) { return F.Author == author; }, checked);
+    CheckWhere([author](const TZentakChallengeFunction& f) { return f.Author == author; }, checked);
 }
 
 void TMainForm::CheckByCategory(bool checked)
@@ -456,7 +541,7 @@ void TMainForm::CheckByCategory(bool checked)
     if (ComboBoxCategory->currentIndex() < 0)
         return;
     const int category = ComboBoxCategory->currentData().toInt();
-    CheckWhere([category](const TZentakChallengeFunction& F) { return F.Category == category; }, checked);
+    CheckWhere([category](const TZentakChallengeFunction& f) { return f.Category == category; }, checked);
 }
 
 TZentakChallengeFunctionArray TMainForm::ListedFunctions(bool checkedOnly) const
@@ -512,60 +597,147 @@ void TMainForm::BreakOnFailCheckBoxClick()
 
 // ---- Manager events ----
 
-void TMainForm::HandleBeginBenchmark(TZentakChallengeManager* Sender, TZentakChallenge* Challenge,
-                                     TZentakChallengeFunction* Function, int32_t Index, int32_t Count)
+void TMainForm::HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                                     TZentakChallengeFunction* function, int32_t index, int32_t count)
 {
     // A worker sends no progress of its benchmark: the bar counts the functions of the request.
-    if (BenchmarkRunning && RequestWideProgress)
-        HandleProgress(Sender, Index, Count);
-    if (Challenge != CurrentChallenge())
+    if (Runs->BenchmarkRunning() && Runs->RequestWideProgress())
+        HandleProgress(sender, index, count);
+    if (challenge != CurrentChallenge())
         return;
     for (int i = 0; i < CheckListBoxFunction->count(); ++i) {
-        if (FunctionOf(CheckListBoxFunction->item(i)) == Function) {
+        if (FunctionOf(CheckListBoxFunction->item(i)) == function) {
             CheckListBoxFunction->setCurrentRow(i);
             return;
         }
     }
 }
 
-void TMainForm::HandleMessage(TZentakChallengeManager*, const std::string& Text)
+void TMainForm::HandleMessage(TZentakChallengeManager*, const std::string& text)
 {
-    MemoLog->appendPlainText(FromText(Text));
+    MemoLog->appendPlainText(FromText(text));
 }
 
-void TMainForm::HandleProgress(TZentakChallengeManager*, int32_t Position, int32_t Max)
+void TMainForm::HandleProgress(TZentakChallengeManager*, int32_t position, int32_t max)
 {
-    ProgressBar->setMaximum(std::max(Max, 1));
-    ProgressBar->setValue(std::clamp(Position, 0, std::max(Max, 1)));
+    ProgressBar->setMaximum(std::max(max, 1));
+    ProgressBar->setValue(std::clamp(position, 0, std::max(max, 1)));
     // The run holds the message loop, so the window paints only when told to.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (LastProgressPaint < 0 || now - LastProgressPaint >= kProgressPaintInterval || Position >= Max) {
+    if (LastProgressPaint < 0 || now - LastProgressPaint >= kProgressPaintInterval || position >= max) {
         LastProgressPaint = now;
         repaint();
     }
 }
 
-void TMainForm::HandleResultsChanged(TZentakChallengeManager*, TZentakChallenge* Challenge)
+void TMainForm::HandleResultsChanged(TZentakChallengeManager*, TZentakChallenge* challenge)
 {
-    if (Challenge == CurrentChallenge()) {
-        RefreshResults();
+    if (challenge == CurrentChallenge()) {
+        Results->RefreshResults();
         // The list waits for the end of a benchmark action; the chart follows every run.
-        if (BenchmarkRunning)
+        if (Runs->BenchmarkRunning())
             RefreshChart();
     }
 }
 
-void TMainForm::HandleStatus(TZentakChallengeManager*, const std::string& Text, bool Busy)
+void TMainForm::HandleStatus(TZentakChallengeManager*, const std::string& text, bool busy)
 {
-    StatusBarText->setText(FromText(Text));
-    if (!Busy && !RequestWideProgress)
+    StatusBarText->setText(FromText(text));
+    if (!busy && !Runs->RequestWideProgress())
         ProgressBar->setValue(0);
     StatusBarText->repaint();
     ProgressBar->repaint();
 }
 
-void TMainForm::HandleBeginValidation(TZentakChallengeManager* Sender, TZentakChallenge* Challenge,
-                                      TZentakChallengeFunction* Function, int32_t Index, int32_t Count)
+void TMainForm::HandleBeginValidation(TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                                      TZentakChallengeFunction* function, int32_t index, int32_t count)
 {
-    HandleBeginBenchmark(Sender, Challenge, Function, Index, Count);
+    HandleBeginBenchmark(sender, challenge, function, index, count);
+}
+
+// ---- Validation and benchmark actions ----
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (Runs->DeferClose())
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
+}
+
+void TMainForm::ButtonValidateSelClick()
+{
+    Runs->Validate(true);
+}
+
+void TMainForm::ButtonValidateAllClick()
+{
+    Runs->Validate(false);
+}
+
+void TMainForm::ButtonBenchmarkSelClick()
+{
+    Runs->Benchmark(true);
+}
+
+void TMainForm::ButtonBenchmarkAllClick()
+{
+    Runs->Benchmark(false);
+}
+
+void TMainForm::ButtonBenchmarkSpreadClick()
+{
+    Runs->BenchmarkTenTimes();
+}
+
+void TMainForm::MenuItemValidateClick()
+{
+    Runs->ValidateEveryChallenge();
+}
+
+void TMainForm::MenuItemBenchmarkClick()
+{
+    Runs->BenchmarkEveryChallenge();
+}
+
+void TMainForm::MenuItemExitClick()
+{
+    QApplication::quit();
+}
+
+void TMainForm::MenuItemLoadCandidatesClick()
+{
+    Guarded([this] {
+        // Registering while a request walks the function list would pull it from under it.
+        if (Runs->Running())
+            return;
+        const std::string file =
+            ExecuteOpenDialog(this, "Load candidates", "Candidate libraries (*.so)|*.so|All files (*)|*");
+        if (file.empty())
+            return;
+        LoadCandidateLibraryAfterTrial(WindowEngineSettings(), file);
+        RefreshChallenge();
+    });
+}
+
+// ---- Results list ----
+
+QAction* TMainForm::GetPopupMenuResultColumnsItem(int32_t index) const
+{
+    return Results->GetPopupMenuResultColumnsItem(index);
+}
+
+void TMainForm::ListViewResultsColumnClick(int column)
+{
+    Guarded([this, column] { Results->SortBy(column); });
+}
+
+void TMainForm::ListViewResultsColumnRightClick(int, QPoint point)
+{
+    Guarded([this, point] { Results->OpenColumnsPopup(point); });
+}
+
+void TMainForm::PopupMenuResultColumnsItemClick(QAction* item)
+{
+    Guarded([this, item] { Results->ToggleColumn(item); });
 }

@@ -1,10 +1,13 @@
 // The main window of window mode: one tab per registered challenge, the function list with
 // its selection helpers, validation and benchmark actions through the window's own challenge
-// manager (in worker processes, or in this process), the results list with its columns and
-// sorting, the log, and the benchmark report in a report window, on the clipboard or in a file.
+// manager, the results list with its columns and sorting, the log, and the benchmark report in
+// a report window, on the clipboard or in a file.
 //
-// Everything the user does goes through its child widgets and actions, which carry the object
-// names of the form description ("ButtonValidateAll", "ListViewResults", ...).
+// The form builds its parts and wires them: the results list (TResultsListController) and the
+// runs (TRunController) keep their own state; the form keeps the tabs, the function list, the
+// log and the reports, and its handlers call into the controllers. Everything the user does
+// goes through its child widgets and actions, which carry the object names of the form
+// description ("ButtonValidateAll", "ListViewResults", ...).
 #pragma once
 
 #include <cstdint>
@@ -13,16 +16,16 @@
 #include <string>
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
-#include "engine/WorkerRunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "ui/ResultsList.h"
+#include "ui/RunController.h"
 
 class QAction;
+class QBoxLayout;
 class QChartView;
 class QCheckBox;
 class QCloseEvent;
@@ -38,21 +41,12 @@ class QStatusBar;
 class QTabBar;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TTabControl;
 struct TChartOrder;
 
 // Window place and size for a screen: width = screen width - 200, kept within 700..1000, height
 // in the screen's proportions, centred.
 QRect MainFormGeometry(QSize screen);
-
-// Where the window's validation and benchmark requests run: in worker processes (the default),
-// so that a candidate that crashes, exits or hangs costs one verdict and not the window; or in
-// the window's own process, for test programs whose challenges keep their state there.
-void SetWindowRunsInWorkers(bool inWorkers);
-// The workers' settings for later requests (the idle hook is the window's own). By default one
-// worker per processor of the affinity mask, the default time limit and this executable.
-void SetWindowEngineSettings(const TEngineSettings& settings);
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -71,10 +65,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // ---- Construction (MainFormUnit.cpp) ----
-    void CreateComponents();
-    void CreateMenu();
+    // ---- Building the parts (MainFormUnit.cpp) ----
+    // Panel1 with the speed buttons.
+    void CreateToolBar(QBoxLayout* layout);
+    // The tab control with everything on it: the function list and its selection rows, the
+    // results list with the spread and the log, the action buttons.
+    void CreateTabControl(QBoxLayout* layout);
+    void CreateFunctionSelection();
+    void CreateResultsArea();
+    void CreateActionButtons();
+    // The progress bar under the tab control, and the status line.
+    void CreateStatusBar(QBoxLayout* layout);
+    // The results list's controller over ListViewResults and EditSpread, and the run controller.
+    void CreateControllers();
+    void CreateMenus();
     void ConnectEvents();
+    // The List/Chart switch, the chart view in the place of the list and the log, and the save
+    // actions (MainFormChart.cpp).
+    void CreateChart();
     void FormCreate();
     void FormDestroy();
 
@@ -100,31 +108,16 @@ private:
     void BreakOnFailCheckBoxClick();
 
     // ---- Manager events (MainFormUnit.cpp) ----
-    void HandleBeginBenchmark(TZentakChallengeManager* Sender, TZentakChallenge* Challenge,
-                              TZentakChallengeFunction* Function, int32_t Index, int32_t Count);
-    void HandleMessage(TZentakChallengeManager* Sender, const std::string& Text);
-    void HandleProgress(TZentakChallengeManager* Sender, int32_t Position, int32_t Max);
-    void HandleResultsChanged(TZentakChallengeManager* Sender, TZentakChallenge* Challenge);
-    void HandleStatus(TZentakChallengeManager* Sender, const std::string& Text, bool Busy);
-    void HandleBeginValidation(TZentakChallengeManager* Sender, TZentakChallenge* Challenge,
-                               TZentakChallengeFunction* Function, int32_t Index, int32_t Count);
+    void HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                              TZentakChallengeFunction* function, int32_t index, int32_t count);
+    void HandleMessage(TZentakChallengeManager* sender, const std::string& text);
+    void HandleProgress(TZentakChallengeManager* sender, int32_t position, int32_t max);
+    void HandleResultsChanged(TZentakChallengeManager* sender, TZentakChallenge* challenge);
+    void HandleStatus(TZentakChallengeManager* sender, const std::string& text, bool busy);
+    void HandleBeginValidation(TZentakChallengeManager* sender, TZentakChallenge* challenge,
+                               TZentakChallengeFunction* function, int32_t index, int32_t count);
 
-    // ---- Validation and benchmark actions (MainFormRuns.cpp) ----
-    // One user action that makes requests. A failure is shown; a run cancelled because the
-    // window closes is not, and the window then closes.
-    void RunAction(const std::function<void()>& action);
-    // The source of the next request: this process when asked or when the window does not use
-    // workers, else a new worker source whose idle hook keeps the window painting.
-    void ChooseRunSource(bool inThisProcess);
-    // The end of a request, however it ended.
-    void EndRequest();
-    void WhileWaitingForWorkers();
-    void ValidateListed(bool checkedOnly);
-    void BenchmarkListed(bool checkedOnly);
-    void RunBenchmarkRequest(const TZentakChallengeFunctionArray& request);
-    // Runs the action on every tab in turn, then returns to the tab that was selected.
-    void ForEveryChallenge(void (TMainForm::*action)(bool), bool checkedOnly);
-
+    // ---- Validation and benchmark actions, into the run controller (MainFormUnit.cpp) ----
     void ButtonValidateSelClick();
     void ButtonValidateAllClick();
     void ButtonBenchmarkSelClick();
@@ -136,6 +129,12 @@ private:
     // File, "Load candidates...": a candidate library, tried in a process of its own, then
     // registered; its functions, authors and categories appear in the lists.
     void MenuItemLoadCandidatesClick();
+
+    // ---- Results list, into its controller (MainFormUnit.cpp) ----
+    void ListViewResultsColumnClick(int column);
+    // point: in ListViewResults coordinates.
+    void ListViewResultsColumnRightClick(int column, QPoint point);
+    void PopupMenuResultColumnsItemClick(QAction* item);
 
     // ---- Reports (MainFormReports.cpp) ----
     void ShowReport(const TZentakChallengeArray& challenges);
@@ -149,25 +148,7 @@ private:
     void MenuItemReportFileCSVClick();
     void MenuItemReportFileTabSeparatedClick();
 
-    // ---- Results list (ResultsList.cpp) ----
-    void CreateResultColumnsPopup();
-    void RebuildResultColumns();
-    void UpdateSortImages();
-    void RefreshResults();
-    void AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R);
-    int32_t ListViewResultsCompare(QTreeWidgetItem* left, QTreeWidgetItem* right) const;
-    void SortRows();
-    int32_t GetPopupMenuResultColumnsItemIndex(QAction* item) const;
-
-    void ListViewResultsColumnClick(int column);
-    // point: in ListViewResults coordinates.
-    void ListViewResultsColumnRightClick(int column, QPoint point);
-    void PopupMenuResultColumnsItemClick(QAction* item);
-
     // ---- Chart of the results (MainFormChart.cpp) ----
-    // The List/Chart switch, the chart view in the place of the list and the log, and the save
-    // actions.
-    void CreateChart();
     // 0: the list, the spread and the log; 1: the chart.
     void ShowResultsView(int index);
     // The bar order that matches the list's sort.
@@ -178,47 +159,28 @@ private:
 
     // ---- State ----
     std::unique_ptr<TZentakChallengeManager> Manager;
-    // True only inside a benchmark action; the results list is then left alone.
-    bool BenchmarkRunning = false;
-    TResultColumnSet VisibleColumns;
-    // The list column the rows sort by; 0 is the name.
-    int32_t SortColumn = 0;
-    bool SortDescending = false;
-    // The largest spread among the rows being built; NaN while none has one.
-    double WorstSpread = 0.0;
+    // A child of the form.
+    TResultsListController* Results = nullptr;
+    std::unique_ptr<TRunController> Runs;
     bool SelectingTabFromCode = false;
     qint64 LastProgressPaint = -1;
-    // Set from the start to the end of a run action. Events come in while workers run, so a
-    // second action then is ignored and a close waits for the end of the run.
-    bool RunInProgress = false;
-    bool CloseAfterRun = false;
-    // The source of the running request when it runs in workers; the manager owns it.
-    TWorkerRunSource* Workers = nullptr;
-    // The progress bar shows the whole request (settled units, or benchmarked functions), so
-    // the end of each step does not reset it.
-    bool RequestWideProgress = false;
 
-    // ---- Components ----
-    QWidget* Panel1 = nullptr;
+    // ---- Components the form reads or changes after building them ----
+    // (The labels, the menus and their items are found by their names.)
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     TTabControl* TabControl = nullptr;
     QTabBar* TabControlTabs = nullptr;
-    QLabel* LabelFunctionSelection = nullptr;
     QListWidget* CheckListBoxFunction = nullptr;
-    QLabel* LabelSelectAll = nullptr;
     QPushButton* ButtonAllSelect = nullptr;
     QPushButton* ButtonAllDeselect = nullptr;
-    QLabel* LabelCategory = nullptr;
     QComboBox* ComboBoxCategory = nullptr;
     QPushButton* ButtonCategorySelect = nullptr;
     QPushButton* ButtonCategoryDeselect = nullptr;
-    QLabel* LabelAuthor = nullptr;
     QComboBox* ComboBoxAuthor = nullptr;
     QPushButton* ButtonAuthorSelect = nullptr;
     QPushButton* ButtonAuthorDeselect = nullptr;
-    QLabel* LabelResults = nullptr;
     QTreeWidget* ListViewResults = nullptr;
     QLabel* LabelSpread = nullptr;
     QLineEdit* EditSpread = nullptr;
@@ -233,27 +195,8 @@ private:
     QPushButton* ButtonReportShow = nullptr;
     QPushButton* ButtonReportCopy = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    QStatusBar* StatusBar = nullptr;
     QLabel* StatusBarText = nullptr;
-    QMenu* PopupMenuResultColumns = nullptr;
-    QTabBar* ResultsViewTabs = nullptr;
     QChartView* ChartView = nullptr;
     QToolButton* ButtonChartSave = nullptr;
     QMenu* PopupMenuChart = nullptr;
-    QAction* MenuItemChartSavePNG = nullptr;
-    QAction* MenuItemChartSaveSVG = nullptr;
-    QAction* PopupMenuResultColumnsItems[kResultColumnCount] = {};
-    // Image 0 marks ascending, image 1 descending order.
-    QPixmap SortImageList[2];
-
-    QAction* MenuItemExit = nullptr;
-    QAction* MenuItemLoadCandidates = nullptr;
-    QAction* MenuItemSubValidate = nullptr;
-    QAction* MenuItemSubBenchmark = nullptr;
-    QAction* MenuItemValidate = nullptr;
-    QAction* MenuItemBenchmark = nullptr;
-    QAction* MenuItemReport = nullptr;
-    QAction* MenuItemReportClipboard = nullptr;
-    QAction* MenuItemReportFileCSV = nullptr;
-    QAction* MenuItemReportFileTabSeparated = nullptr;
 };

@@ -1,10 +1,13 @@
-// The results list: its column data and rows, and the members of TMainForm that show, sort and
-// choose its columns.
+// The results list: its column data and rows, and the controller that shows, sorts and
+// chooses its columns.
 #include "ui/ResultsList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QColor>
@@ -19,9 +22,9 @@
 #include <QTreeWidget>
 
 #include "framework/UtilsUnit.h"
+#include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "ui/ErrorReporting.h"
-#include "ui/MainFormUnit.h"
 #include "ui/QtText.h"
 
 const char* const ResultColumnCaptions[rcSubBenchmarks] = {"Name",       "Alignment", "Category", "Author",
@@ -112,18 +115,19 @@ QPixmap SortMark(bool descending)
     return mark;
 }
 
-// ---- TMainForm: the list's columns ----
+// ---- The controller: columns ----
 
-void TMainForm::CreateResultColumnsPopup()
+TResultsListController::TResultsListController(QTreeWidget* listViewResults, QLineEdit* editSpread, QWidget* window,
+                                               TResultsListSources sources)
+    : QObject(window), ListViewResults(listViewResults), EditSpread(editSpread), Sources(std::move(sources))
 {
-    PopupMenuResultColumns = new QMenu(this);
+    PopupMenuResultColumns = new QMenu(window);
     PopupMenuResultColumns->setObjectName("PopupMenuResultColumns");
     for (int i = 0; i < kResultColumnCount; ++i) {
         QAction* item = PopupMenuResultColumns->addAction(ResultColumnPopupCaptions[i]);
         item->setObjectName(QString("PopupMenuResultColumnsItem%1").arg(i + 1));
         item->setCheckable(true);
         item->setData(i);
-        connect(item, &QAction::triggered, this, [this, item] { PopupMenuResultColumnsItemClick(item); });
         PopupMenuResultColumnsItems[i] = item;
     }
     // The name column always shows.
@@ -133,15 +137,21 @@ void TMainForm::CreateResultColumnsPopup()
     SortImageList[1] = SortMark(true);
 }
 
-void TMainForm::RebuildResultColumns()
+void TResultsListController::ShowColumns(const TResultColumnSet& columns)
 {
-    TZentakChallenge* C = CurrentChallenge();
+    Columns = columns;
+    RebuildResultColumns();
+}
+
+void TResultsListController::RebuildResultColumns()
+{
+    TZentakChallenge* C = Sources.CurrentChallenge();
     const int32_t benchmarks = C ? C->BenchmarkCount() : 0;
     int32_t weightSum = 0;
     for (int column = rcName; column < rcSubBenchmarks; ++column)
-        if (Shows(VisibleColumns, column))
+        if (Shows(Columns, column))
             weightSum += ResultColumnWeights[column];
-    if (Shows(VisibleColumns, rcSubBenchmarks))
+    if (Shows(Columns, rcSubBenchmarks))
         weightSum += benchmarks * ResultColumnWeights[rcSubBenchmarks];
     // The client width less a vertical scroll bar, so the columns fit also when one shows.
     const int clientWidth = ListViewResults->maximumViewportSize().width() -
@@ -152,14 +162,14 @@ void TMainForm::RebuildResultColumns()
     QStringList captions;
     std::vector<int> widths;
     for (int column = rcName; column < rcSubBenchmarks; ++column) {
-        if (!Shows(VisibleColumns, column))
+        if (!Shows(Columns, column))
             continue;
         captions << ResultColumnCaptions[column];
         widths.push_back(unit * ResultColumnWeights[column]);
         if (column == rcResult)
             SortColumn = static_cast<int32_t>(captions.size()) - 1;
     }
-    if (Shows(VisibleColumns, rcSubBenchmarks)) {
+    if (Shows(Columns, rcSubBenchmarks)) {
         for (int32_t k = 1; k <= benchmarks; ++k) {
             captions << QString("SubBench %1").arg(k);
             widths.push_back(unit * ResultColumnWeights[rcSubBenchmarks]);
@@ -177,61 +187,58 @@ void TMainForm::RebuildResultColumns()
     RefreshResults();
 }
 
-void TMainForm::UpdateSortImages()
+void TResultsListController::UpdateSortImages()
 {
     QTreeWidgetItem* header = ListViewResults->headerItem();
     for (int i = 0; i < ListViewResults->columnCount(); ++i)
-        header->setIcon(i, i == SortColumn ? QIcon(SortImageList[SortDescending ? 1 : 0]) : QIcon());
+        header->setIcon(i, i == SortColumn ? QIcon(SortImageList[Descending ? 1 : 0]) : QIcon());
 }
 
-// ---- TMainForm: the list's rows ----
+// ---- The controller: rows ----
 
-void TMainForm::RefreshResults()
+void TResultsListController::RefreshResults()
 {
-    if (BenchmarkRunning)
+    if (Sources.BenchmarkRunning())
         return;
     WorstSpread = std::numeric_limits<double>::quiet_NaN();
-    TZentakChallenge* C = CurrentChallenge();
+    TZentakChallenge* C = Sources.CurrentChallenge();
     ListViewResults->clear();
     ListViewResults->setUpdatesEnabled(false);
     Manager->Lock();
-    struct TEndUpdate {
-        TMainForm* Form;
-        ~TEndUpdate()
-        {
-            Form->Manager->Unlock();
-            Form->ListViewResults->setUpdatesEnabled(true);
-        }
-    } endUpdate{this};
-
-    if (C) {
-        // Functions without a result row yet, and those without any row yet.
-        TZentakChallengeFunctionArray withoutResult;
-        for (int32_t i = 0; i < C->FunctionCount(); ++i)
-            withoutResult.push_back(C->GetFunctions(i));
-        TZentakChallengeFunctionArray withoutRow = withoutResult;
-        if (Shows(VisibleColumns, rcResult) || Shows(VisibleColumns, rcSpread) ||
-            Shows(VisibleColumns, rcSubBenchmarks)) {
-            for (int32_t i = 0; i < Manager->ResultCount(); ++i) {
-                TFunctionResultRec* R = Manager->GetResult(i);
-                if (R->Challenge != C)
-                    continue;
-                AddResultRow(R->Function, R);
-                std::erase(withoutResult, R->Function);
-                std::erase(withoutRow, R->Function);
+    Bracketed(
+        [&] {
+            if (!C)
+                return;
+            // Functions without a result row yet, and those without any row yet.
+            TZentakChallengeFunctionArray withoutResult;
+            for (int32_t i = 0; i < C->FunctionCount(); ++i)
+                withoutResult.push_back(C->GetFunctions(i));
+            TZentakChallengeFunctionArray withoutRow = withoutResult;
+            if (Shows(Columns, rcResult) || Shows(Columns, rcSpread) || Shows(Columns, rcSubBenchmarks)) {
+                for (int32_t i = 0; i < Manager->ResultCount(); ++i) {
+                    TFunctionResultRec* R = Manager->GetResult(i);
+                    if (R->Challenge != C)
+                        continue;
+                    AddResultRow(R->Function, R);
+                    std::erase(withoutResult, R->Function);
+                    std::erase(withoutRow, R->Function);
+                }
             }
-        }
-        if (Shows(VisibleColumns, rcValidation)) {
-            for (TZentakChallengeFunction* F : withoutResult) {
-                if (F->ValidationStatus == vsNotValidated)
-                    continue;
+            if (Shows(Columns, rcValidation)) {
+                for (TZentakChallengeFunction* F : withoutResult) {
+                    if (F->ValidationStatus == vsNotValidated)
+                        continue;
+                    AddResultRow(F, nullptr);
+                    std::erase(withoutRow, F);
+                }
+            }
+            for (TZentakChallengeFunction* F : withoutRow)
                 AddResultRow(F, nullptr);
-                std::erase(withoutRow, F);
-            }
-        }
-        for (TZentakChallengeFunction* F : withoutRow)
-            AddResultRow(F, nullptr);
-    }
+        },
+        [&] {
+            Manager->Unlock();
+            ListViewResults->setUpdatesEnabled(true);
+        });
 
     EditSpread->setText(FromText(FormatSpread(WorstSpread)));
     QPalette palette = EditSpread->palette();
@@ -244,38 +251,39 @@ void TMainForm::RefreshResults()
     palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::Text, text);
     EditSpread->setPalette(palette);
-    RefreshChart();
+    if (Sources.RowsRebuilt)
+        Sources.RowsRebuilt();
 }
 
-void TMainForm::AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R)
+void TResultsListController::AddResultRow(TZentakChallengeFunction* function, TFunctionResultRec* result)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     double score = nan;
     double spread = nan;
-    if (R) {
-        score = R->Total;
-        spread = Manager->GetSpread(R->Challenge, R->Function);
+    if (result) {
+        score = result->Total;
+        spread = Manager->GetSpread(result->Challenge, result->Function);
         if (!std::isnan(spread) && (std::isnan(WorstSpread) || WorstSpread < spread))
             WorstSpread = spread;
     }
     std::vector<std::string> cells;
     for (int column = rcAlignment; column < kResultColumnCount; ++column) {
-        if (!Shows(VisibleColumns, column))
+        if (!Shows(Columns, column))
             continue;
         switch (static_cast<TResultColumn>(column)) {
         case rcName:  // the row's caption, not a cell
             break;
         case rcAlignment:
-            cells.push_back(FormatAlignment(F->Address));
+            cells.push_back(FormatAlignment(function->Address));
             break;
         case rcCategory:
-            cells.push_back(CategoryName(F->Category));
+            cells.push_back(CategoryName(function->Category));
             break;
         case rcAuthor:
-            cells.push_back(AuthorName(F->Author));
+            cells.push_back(AuthorName(function->Author));
             break;
         case rcValidation:
-            cells.push_back(ValidationStatusTexts[F->ValidationStatus]);
+            cells.push_back(ValidationStatusTexts[function->ValidationStatus]);
             break;
         case rcResult:
             cells.push_back(FormatTime(score));
@@ -284,55 +292,77 @@ void TMainForm::AddResultRow(TZentakChallengeFunction* F, TFunctionResultRec* R)
             cells.push_back(FormatSpread(spread));
             break;
         case rcSubBenchmarks:
-            if (R) {
-                for (double x : R->SubResults)
+            if (result) {
+                for (double x : result->SubResults)
                     cells.push_back(FormatTime(x));
             } else {
-                TZentakChallenge* C = CurrentChallenge();
+                TZentakChallenge* C = Sources.CurrentChallenge();
                 cells.insert(cells.end(), static_cast<size_t>(C ? C->BenchmarkCount() : 0), std::string());
             }
             break;
         }
     }
-    ListViewResults->addTopLevelItem(MakeResultRow(F->Name, cells));
+    ListViewResults->addTopLevelItem(MakeResultRow(function->Name, cells));
 }
 
-// ---- TMainForm: sorting ----
+// ---- The controller: sorting ----
 
-int32_t TMainForm::ListViewResultsCompare(QTreeWidgetItem* left, QTreeWidgetItem* right) const
+int32_t TResultsListController::ListViewResultsCompare(const QTreeWidgetItem* left, const QTreeWidgetItem* right) const
 {
-    return CompareResultRows(*left, *right, SortColumn, SortDescending);
+    return CompareResultRows(*left, *right, SortColumn, Descending);
 }
 
-void TMainForm::SortRows()
+void TResultsListController::SortRows()
 {
     std::vector<QTreeWidgetItem*> rows;
     while (ListViewResults->topLevelItemCount() > 0)
         rows.push_back(ListViewResults->takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(), [this](QTreeWidgetItem* left, QTreeWidgetItem* right) {
+    std::stable_sort(rows.begin(), rows.end(), [this](const QTreeWidgetItem* left, const QTreeWidgetItem* right) {
         return ListViewResultsCompare(left, right) < 0;
     });
     for (QTreeWidgetItem* row : rows)
         ListViewResults->addTopLevelItem(row);
 }
 
-void TMainForm::ListViewResultsColumnClick(int column)
+void TResultsListController::SortBy(int column)
 {
-    Guarded([this, column] {
-        if (column == SortColumn) {
-            SortDescending = !SortDescending;
-        } else {
-            SortColumn = column;
-            SortDescending = false;
-        }
-        UpdateSortImages();
-        SortRows();
-    });
+    if (column == SortColumn) {
+        Descending = !Descending;
+    } else {
+        SortColumn = column;
+        Descending = false;
+    }
+    UpdateSortImages();
+    SortRows();
 }
 
-// ---- TMainForm: the column popup ----
+bool TResultsListController::SortsByResult() const
+{
+    int shown = 0;
+    for (int column = rcName; column < rcResult; ++column)
+        if (Shows(Columns, column))
+            ++shown;
+    return Shows(Columns, rcResult) && SortColumn == shown;
+}
 
-QAction* TMainForm::GetPopupMenuResultColumnsItem(int32_t index) const
+std::vector<std::string> TResultsListController::SortedRowNames() const
+{
+    std::vector<const QTreeWidgetItem*> rows;
+    for (int i = 0; i < ListViewResults->topLevelItemCount(); ++i)
+        rows.push_back(ListViewResults->topLevelItem(i));
+    std::stable_sort(rows.begin(), rows.end(), [this](const QTreeWidgetItem* left, const QTreeWidgetItem* right) {
+        return ListViewResultsCompare(left, right) < 0;
+    });
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const QTreeWidgetItem* row : rows)
+        names.push_back(ToText(row->text(0)));
+    return names;
+}
+
+// ---- The controller: the column popup ----
+
+QAction* TResultsListController::GetPopupMenuResultColumnsItem(int32_t index) const
 {
     if (index < 0 || index >= kResultColumnCount)
         AssertionFailed("TMainForm.GetPopupMenuResultColumnsItem: column index " + std::to_string(index) +
@@ -340,7 +370,7 @@ QAction* TMainForm::GetPopupMenuResultColumnsItem(int32_t index) const
     return PopupMenuResultColumnsItems[index];
 }
 
-int32_t TMainForm::GetPopupMenuResultColumnsItemIndex(QAction* item) const
+int32_t TResultsListController::GetPopupMenuResultColumnsItemIndex(const QAction* item) const
 {
     const int32_t index = item->data().toInt();
     if (index < 0 || index >= kResultColumnCount)
@@ -349,20 +379,16 @@ int32_t TMainForm::GetPopupMenuResultColumnsItemIndex(QAction* item) const
     return index;
 }
 
-void TMainForm::ListViewResultsColumnRightClick(int, QPoint point)
+void TResultsListController::OpenColumnsPopup(QPoint point)
 {
-    Guarded([this, point] {
-        for (int32_t i = 0; i < kResultColumnCount; ++i)
-            GetPopupMenuResultColumnsItem(i)->setChecked(Shows(VisibleColumns, i));
-        PopupMenuResultColumns->popup(ListViewResults->mapToGlobal(point));
-    });
+    for (int32_t i = 0; i < kResultColumnCount; ++i)
+        GetPopupMenuResultColumnsItem(i)->setChecked(Shows(Columns, i));
+    PopupMenuResultColumns->popup(ListViewResults->mapToGlobal(point));
 }
 
-void TMainForm::PopupMenuResultColumnsItemClick(QAction* item)
+void TResultsListController::ToggleColumn(QAction* item)
 {
-    Guarded([this, item] {
-        const int32_t index = GetPopupMenuResultColumnsItemIndex(item);
-        VisibleColumns.flip(static_cast<size_t>(index));
-        RebuildResultColumns();
-    });
+    const int32_t index = GetPopupMenuResultColumnsItemIndex(item);
+    Columns.flip(static_cast<size_t>(index));
+    RebuildResultColumns();
 }

@@ -31,6 +31,7 @@
 #include "platform/PerformanceCounter.h"
 #include "support/QtApplication.h"
 #include "support/TestChallenge.h"
+#include "support/WindowTestEnvironment.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "ui/BenchmarkChartUnit.h"
 #include "ui/ErrorReporting.h"
@@ -98,35 +99,20 @@ constexpr uintptr_t kCobalt = 0x3003;
 
 std::vector<std::string> ErrorMessages;
 
-class TChartWindowEnvironment : public TQtApplicationEnvironment {
-public:
-    void SetUp() override
-    {
-        TQtApplicationEnvironment::SetUp();
-        // The scripted state lives in this process: its runs must stay here.
-        SetWindowRunsInWorkers(false);
-        TZentakChallenge* valLong = RegisterChallenge(&CreateChallenge<TChartValLong>);
-        TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TChartValExt>);
-        for (auto [name, address] : {std::pair{"Argon", kArgon}, {"Boron", kBoron}, {"Cobalt", kCobalt}})
-            valLong->RegisterFunction(MakeChallengeFunction(name, "", reinterpret_cast<TCodePointer>(address), 0, 1));
-        valExt->RegisterFunction(MakeChallengeFunction("Fluor", "", reinterpret_cast<TCodePointer>(0x4004), 0, 1));
-        GetCPUDescription();
-        SetPerformanceCounterSource(&TFastCounter::Frequency, &TFastCounter::Counter);
-        SetErrorReporter([](const std::string& message) { ErrorMessages.push_back(message); });
-    }
-
-    void TearDown() override
-    {
-        SetErrorReporter(nullptr);
-        SetWindowRunsInWorkers(true);
-        SetPerformanceCounterSource(nullptr, nullptr);
-        ReleaseChallenges();
-        TQtApplicationEnvironment::TearDown();
-    }
-};
+void RegisterTestChallenges()
+{
+    TZentakChallenge* valLong = RegisterChallenge(&CreateChallenge<TChartValLong>);
+    TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TChartValExt>);
+    for (auto [name, address] : {std::pair{"Argon", kArgon}, {"Boron", kBoron}, {"Cobalt", kCobalt}})
+        valLong->RegisterFunction(MakeChallengeFunction(name, "", reinterpret_cast<TCodePointer>(address), 0, 1));
+    valExt->RegisterFunction(MakeChallengeFunction("Fluor", "", reinterpret_cast<TCodePointer>(0x4004), 0, 1));
+}
 
 [[maybe_unused]] testing::Environment* const ChartWindowEnvironment =
-    testing::AddGlobalTestEnvironment(new TChartWindowEnvironment);
+    testing::AddGlobalTestEnvironment(new TWindowTestEnvironment({.RegisterChallenges = &RegisterTestChallenges,
+                                                                  .ErrorMessages = &ErrorMessages,
+                                                                  .RunsInThisProcess = true,
+                                                                  .FastCounter = true}));
 
 TBenchmarkChart* ChartOf(const QWidget* form)
 {

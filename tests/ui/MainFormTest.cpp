@@ -46,6 +46,7 @@
 #include "reports/ReportWriterUnit.h"
 #include "support/QtApplication.h"
 #include "support/TestChallenge.h"
+#include "support/WindowTestEnvironment.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "ui/ErrorReporting.h"
 #include "ui/QtText.h"
@@ -165,41 +166,25 @@ TZentakChallengeFunction* Register(TZentakChallenge* c, const char* name, const 
 
 std::vector<std::string> ErrorMessages;
 
-class TWindowEnvironment : public TQtApplicationEnvironment {
-public:
-    void SetUp() override
-    {
-        TQtApplicationEnvironment::SetUp();
-        QApplication::setApplicationDisplayName("Zentak B&V");
-        // The scripted state lives in this process: its runs must stay here.
-        SetWindowRunsInWorkers(false);
-        TZentakChallenge* valLong = RegisterChallenge(&CreateChallenge<TTestValLong>);
-        TZentakChallenge* valInt64 = RegisterChallenge(&CreateChallenge<TTestValInt64>);
-        TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TTestValExt>);
-        Register(valLong, "Cobalt", "", kCobalt, 1, 1);
-        Register(valLong, "Argon", "", kArgon, 0, 1);
-        Register(valLong, "Boron", "fast", kBoron, 1, 2);
-        Register(valInt64, "Delta", "", kDelta, 0, 4);
-        Register(valInt64, "Epsilon", "", kEpsilon, 1, 4);
-        Register(valExt, "Fluor", "", kFluor, 0, 3);
-        // The clock is measured once with the real counter; runs then use a fast one.
-        GetCPUDescription();
-        SetPerformanceCounterSource(&TFastCounter::Frequency, &TFastCounter::Counter);
-        SetErrorReporter([](const std::string& message) { ErrorMessages.push_back(message); });
-    }
-
-    void TearDown() override
-    {
-        SetErrorReporter(nullptr);
-        SetWindowRunsInWorkers(true);
-        SetPerformanceCounterSource(nullptr, nullptr);
-        ReleaseChallenges();
-        TQtApplicationEnvironment::TearDown();
-    }
-};
+void RegisterTestChallenges()
+{
+    TZentakChallenge* valLong = RegisterChallenge(&CreateChallenge<TTestValLong>);
+    TZentakChallenge* valInt64 = RegisterChallenge(&CreateChallenge<TTestValInt64>);
+    TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TTestValExt>);
+    Register(valLong, "Cobalt", "", kCobalt, 1, 1);
+    Register(valLong, "Argon", "", kArgon, 0, 1);
+    Register(valLong, "Boron", "fast", kBoron, 1, 2);
+    Register(valInt64, "Delta", "", kDelta, 0, 4);
+    Register(valInt64, "Epsilon", "", kEpsilon, 1, 4);
+    Register(valExt, "Fluor", "", kFluor, 0, 3);
+}
 
 [[maybe_unused]] testing::Environment* const WindowEnvironment =
-    testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+    testing::AddGlobalTestEnvironment(new TWindowTestEnvironment({.RegisterChallenges = &RegisterTestChallenges,
+                                                                  .ErrorMessages = &ErrorMessages,
+                                                                  .RunsInThisProcess = true,
+                                                                  .FastCounter = true,
+                                                                  .DisplayName = "Zentak B&V"}));
 
 std::string Text(const QString& s)
 {

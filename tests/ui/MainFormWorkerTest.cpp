@@ -29,6 +29,7 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "support/QtApplication.h"
 #include "support/TestChallenge.h"
+#include "support/WindowTestEnvironment.h"
 #include "support/WorkerSupport.h"
 #include "ui/ErrorReporting.h"
 #include "ui/QtText.h"
@@ -117,24 +118,8 @@ const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenges);
 
 Strings ErrorMessages;
 
-class TWorkerWindowEnvironment : public TQtApplicationEnvironment {
-public:
-    void SetUp() override
-    {
-        TQtApplicationEnvironment::SetUp();
-        RegisterTestChallenges();
-        SetErrorReporter([](const std::string& message) { ErrorMessages.push_back(message); });
-    }
-    void TearDown() override
-    {
-        SetErrorReporter(nullptr);
-        ReleaseChallenges();
-        TQtApplicationEnvironment::TearDown();
-    }
-};
-
-[[maybe_unused]] testing::Environment* const WorkerWindowEnvironment =
-    testing::AddGlobalTestEnvironment(new TWorkerWindowEnvironment);
+[[maybe_unused]] testing::Environment* const WorkerWindowEnvironment = testing::AddGlobalTestEnvironment(
+    new TWindowTestEnvironment({.RegisterChallenges = &RegisterTestChallenges, .ErrorMessages = &ErrorMessages}));
 
 void UseEngine(int32_t timeLimitSeconds)
 {
