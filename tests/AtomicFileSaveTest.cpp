@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -50,14 +51,6 @@ std::string Lines(int count = 20)
 
 class AtomicFileSaveTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/AtomicFileSaveXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
-
     static void Save(const std::string& path, const std::string& text)
     {
         SaveFileAtomically(path, text.data(), text.size());
@@ -115,7 +108,8 @@ protected:
         return length < 0 ? std::string() : std::string(text, static_cast<std::size_t>(length));
     }
 
-    std::string Folder;
+    const TTempFolder Scratch{"AtomicFileSave"};
+    const std::string& Folder = Scratch.Path();
 };
 
 // ---- Regular files: replaced as a whole ----

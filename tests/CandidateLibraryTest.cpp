@@ -19,6 +19,7 @@
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
 #include "support/ModulesFixture.h"
+#include "support/TempFolder.h"
 #include "zentak/candidate.h"
 
 namespace {
@@ -36,25 +37,12 @@ std::string Fixture(const std::string& name)
 // A folder of its own for the files that only pose as libraries.
 class TScratch {
 public:
-    TScratch()
-    {
-        char folder[] = "/tmp/dizez-candidates-XXXXXX";
-        if (mkdtemp(folder) != nullptr)
-            FFolder = folder;
-        std::ofstream(TextFile()) << "This is a text, not a shared library.\n";
-    }
-    ~TScratch()
-    {
-        std::remove(TextFile().c_str());
-        rmdir(FFolder.c_str());
-    }
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    const std::string& Folder() const { return FFolder; }
-    std::string TextFile() const { return FFolder + "/notes.so"; }
+    TScratch() { std::ofstream(TextFile()) << "This is a text, not a shared library.\n"; }
+    const std::string& Folder() const { return FFolder.Path(); }
+    std::string TextFile() const { return FFolder / "notes.so"; }
 
 private:
-    std::string FFolder;
+    TTempFolder FFolder{"dizez-candidates"};
 };
 
 const char* const kInvalidText = "that is not a valid text (unreadable, over 255 bytes or with control characters)";

@@ -7,6 +7,8 @@
 #include "console/ZentakConsoleUnit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "support/CaptureOutput.h"
+#include "support/ConsoleWalk.h"
+#include "support/TempFolder.h"
 #include "support/TestChallenge.h"
 
 namespace {
@@ -28,12 +30,12 @@ public:
     TEmptyChallenge() : TTestChallenge("Empty", {}, {&StepValidator}, "TEmptyChallenge") {}
 };
 
+// The lines of a walk that no error ended.
 std::string Walk(const std::vector<std::string>& arguments)
 {
-    TCapturedOutput output;
-    TZentakConsoleModeApplication application(output.Handle(), -1);
-    application.Run(arguments);
-    return output.Text();
+    const TConsoleWalk walk = WalkConsole(arguments);
+    EXPECT_EQ(walk.Errors, "") << testing::PrintToString(arguments);
+    return walk.Lines;
 }
 
 class ConsoleShellTest : public testing::Test {
@@ -110,12 +112,8 @@ TEST_F(ConsoleShellTest, ExitCodeIsTwoWhenAnyArgumentWasInvalid)
         {{"-x"}, 2},       {{"-i", "foo"}, 2}, {{"-"}, 2},
         {{"-x", "-i"}, 2}, {{"-i"}, 0},        {{"-v", "TListedChallenge", "-i", "-h"}, 0},
     };
-    for (const auto& c : cases) {
-        TCapturedOutput output;
-        TZentakConsoleModeApplication application(output.Handle(), -1);
-        application.Run(c.arguments);
-        EXPECT_EQ(application.ExitCode(), c.exitCode) << testing::PrintToString(c.arguments);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(WalkConsole(c.arguments).ExitCode, c.exitCode) << testing::PrintToString(c.arguments);
 }
 
 TEST_F(ConsoleShellTest, HelpListsTheSwitchesAndTheWalkGoesOn)
@@ -131,30 +129,24 @@ TEST_F(ConsoleShellTest, HelpListsTheSwitchesAndTheWalkGoesOn)
 
 TEST_F(ConsoleShellTest, AbsoluteFileNameIsTakenAsTheReportOption)
 {
-    char folder[] = "/tmp/dizez-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/report.txt";
+    const TTempFolder folder("dizez-shell");
+    const std::string file = folder / "report.txt";
     EXPECT_EQ(Walk({"-rv", file, "-i"}), kListing);
     std::FILE* saved = std::fopen(file.c_str(), "rb");
     ASSERT_NE(saved, nullptr) << "the validation report went to " << file;
     char head[64] = {};
     EXPECT_GT(std::fread(head, 1, sizeof head - 1, saved), 0u);
     std::fclose(saved);
-    std::remove(file.c_str());
-    rmdir(folder);
 }
 
 TEST_F(ConsoleShellTest, ProgressOverwritesOneLineAndIsClearedBeforeOutput)
 {
-    TCapturedOutput output;
-    TCapturedOutput progress;
-    {
-        TZentakConsoleModeApplication application(output.Handle(), progress.Handle());
-        application.Run({"-v", "TListedChallenge"});
-    }
-    EXPECT_EQ(output.Text(), kValidation);
+    TConsoleWalkOptions withProgress;
+    withProgress.CaptureProgress = true;
+    const TConsoleWalk walk = WalkConsole({"-v", "TListedChallenge"}, withProgress);
+    EXPECT_EQ(walk.Lines, kValidation);
     const std::string step = "\rRunning validator 1 (of 1) on function ";
-    EXPECT_EQ(progress.Text(),
+    EXPECT_EQ(walk.Progress,
               step + "First: step 1 of 2\x1b[K" + step + "First: step 2 of 2\x1b[K\r\x1b[K" + step +
                   "Second: step 1 of 2\x1b[K" + step + "Second: step 2 of 2\x1b[K\r\x1b[K");
 }

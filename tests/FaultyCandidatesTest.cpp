@@ -12,7 +12,6 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "candidates/ValPVLUnit.h"
@@ -26,22 +25,12 @@
 #include "platform/Exceptions.h"
 #include "platform/ExtendedUnit.h"
 #include "platform/PerformanceCounter.h"
-#include "support/CaptureOutput.h"
+#include "support/ConsoleWalk.h"
+#include "support/TempFolder.h"
 #include "support/TestChallenge.h"
+#include "support/TextPattern.h"
 
 namespace {
-
-enum class TFault {
-    LogicError,
-    BadAlloc,
-    Int,
-    String,
-    Precision,
-    Rounding,
-    UnmaskedX87,
-    UnmaskedMXCSR,
-    IllegalInstruction
-};
 
 uint16_t ControlWord()
 {
@@ -84,32 +73,42 @@ uint32_t MXCSRUnmasked(uint32_t mxcsr)
     return mxcsr & ~0x1F80u;
 }
 
-void Plant(TFault fault)
+// What each faulty routine does before it converts its text as the correct one does.
+void ThrowsLogicError()
 {
-    switch (fault) {
-    case TFault::LogicError:
-        throw std::logic_error("bad text");
-    case TFault::BadAlloc:
-        throw std::bad_alloc();
-    case TFault::Int:
-        throw 42;
-    case TFault::String:
-        throw std::string("a thrown string");
-    case TFault::Precision:
-        LoadControlWord(Precision53(ControlWord()));
-        break;
-    case TFault::Rounding:
-        LoadControlWord(RoundTowardZero(ControlWord()));
-        break;
-    case TFault::UnmaskedX87:
-        LoadControlWord(X87Unmasked(ControlWord()));
-        break;
-    case TFault::UnmaskedMXCSR:
-        LoadMXCSR(MXCSRUnmasked(MXCSR()));
-        break;
-    case TFault::IllegalInstruction:
-        __builtin_trap();
-    }
+    throw std::logic_error("bad text");
+}
+void ThrowsBadAlloc()
+{
+    throw std::bad_alloc();
+}
+void ThrowsInt()
+{
+    throw 42;
+}
+void ThrowsString()
+{
+    throw std::string("a thrown string");
+}
+void LeavesPrecision53()
+{
+    LoadControlWord(Precision53(ControlWord()));
+}
+void LeavesRoundingTowardZero()
+{
+    LoadControlWord(RoundTowardZero(ControlWord()));
+}
+void UnmasksX87Exceptions()
+{
+    LoadControlWord(X87Unmasked(ControlWord()));
+}
+void UnmasksMXCSRExceptions()
+{
+    LoadMXCSR(MXCSRUnmasked(MXCSR()));
+}
+void ExecutesAnIllegalInstruction()
+{
+    __builtin_trap();
 }
 
 // A few hundred calls on one text, timed like a benchmark.
@@ -127,28 +126,37 @@ double MiniBenchmark(TCodePointer address, TZentakChallengeCallback&)
 
 struct TValLongCase {
     using TTraits = TValLongTraits;
+    static constexpr const char* kName = "ValLong";
     static constexpr const char* kClassName = "TFaultyValLong";
     static constexpr TValLongFunction kCorrect = &ValLong_PVL_GEN_8_a;
     static constexpr TValidatorFunction kTableValidator = &ValLongValidator1;
 };
 struct TValInt64Case {
     using TTraits = TValInt64Traits;
+    static constexpr const char* kName = "ValInt64";
     static constexpr const char* kClassName = "TFaultyValInt64";
     static constexpr TValInt64Function kCorrect = &ValInt64_PVL_GEN_8_a;
     static constexpr TValidatorFunction kTableValidator = &ValInt64Validator1;
 };
 struct TValExtCase {
     using TTraits = TValExtTraits;
+    static constexpr const char* kName = "ValExt";
     static constexpr const char* kClassName = "TFaultyValExt";
     static constexpr TValExtFunction kCorrect = &ValExt_PVL_GEN_8_a;
     static constexpr TValidatorFunction kTableValidator = &ValExtValidator1;
 };
 
-template <class TCase, TFault kFault>
+template <class TCase, void (*kPlant)()>
 typename TCase::TTraits::TValue Faulty(const char* S, int32_t& Code)
 {
-    Plant(kFault);
+    kPlant();
     return TCase::kCorrect(S, Code);
+}
+
+template <class TCase, void (*kPlant)()>
+TCodePointer FaultyRoutine()
+{
+    return reinterpret_cast<TCodePointer>(&Faulty<TCase, kPlant>);
 }
 
 template <class TCase>
@@ -160,32 +168,6 @@ public:
     {}
 };
 
-template <class TCase>
-TCodePointer FaultyAddress(TFault fault)
-{
-    switch (fault) {
-    case TFault::LogicError:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::LogicError>);
-    case TFault::BadAlloc:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::BadAlloc>);
-    case TFault::Int:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::Int>);
-    case TFault::String:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::String>);
-    case TFault::Precision:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::Precision>);
-    case TFault::Rounding:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::Rounding>);
-    case TFault::UnmaskedX87:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::UnmaskedX87>);
-    case TFault::UnmaskedMXCSR:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::UnmaskedMXCSR>);
-    case TFault::IllegalInstruction:
-        return reinterpret_cast<TCodePointer>(&Faulty<TCase, TFault::IllegalInstruction>);
-    }
-    return nullptr;
-}
-
 std::string Hex4(uint32_t value)
 {
     char buffer[16];
@@ -195,9 +177,9 @@ std::string Hex4(uint32_t value)
 
 struct TFaultRow {
     const char* Name;
-    TFault Fault;
+    TCodePointer Address;  // the faulty routine of the challenge under test
     // The messages of which the faulty routine's validation and its benchmark must each send
-    // one; a trailing "*" matches any rest (fault addresses differ from run to run).
+    // one; a "*" stands for any text (fault addresses differ from run to run).
     std::function<std::vector<std::string>(const char* run)> Expected;
 };
 
@@ -206,6 +188,7 @@ std::string Uncaught(const char* kind, const char* run, const char* message)
     return std::string("Uncaught ") + kind + " exception in " + run + " 1: " + message;
 }
 
+template <class TCase>
 std::vector<TFaultRow> FaultRows()
 {
     const uint16_t cw = ControlWord();
@@ -224,52 +207,40 @@ std::vector<TFaultRow> FaultRows()
         return [message](const char* run) { return std::vector<std::string>{message(run)}; };
     };
     return {
-        {"logic_error", TFault::LogicError,
+        {"logic_error", FaultyRoutine<TCase, &ThrowsLogicError>(),
          only([](const char* run) { return Uncaught("std::logic_error", run, "'bad text'"); })},
-        {"bad_alloc", TFault::BadAlloc,
+        {"bad_alloc", FaultyRoutine<TCase, &ThrowsBadAlloc>(),
          only([](const char* run) { return Uncaught("std::bad_alloc", run, "'std::bad_alloc'"); })},
-        {"int", TFault::Int, only([](const char* run) { return Uncaught("unknown", run, "'unknown exception'"); })},
-        {"string", TFault::String,
+        {"int", FaultyRoutine<TCase, &ThrowsInt>(),
          only([](const char* run) { return Uncaught("unknown", run, "'unknown exception'"); })},
-        {"precision", TFault::Precision, [=](const char*) { return std::vector<std::string>{x87(Precision53(cw))}; }},
-        {"rounding", TFault::Rounding, [=](const char*) { return std::vector<std::string>{x87(RoundTowardZero(cw))}; }},
-        {"x87 unmasked", TFault::UnmaskedX87, trapOrChange(x87(X87Unmasked(cw)))},
-        {"MXCSR unmasked", TFault::UnmaskedMXCSR,
+        {"string", FaultyRoutine<TCase, &ThrowsString>(),
+         only([](const char* run) { return Uncaught("unknown", run, "'unknown exception'"); })},
+        {"precision", FaultyRoutine<TCase, &LeavesPrecision53>(),
+         [=](const char*) { return std::vector<std::string>{x87(Precision53(cw))}; }},
+        {"rounding", FaultyRoutine<TCase, &LeavesRoundingTowardZero>(),
+         [=](const char*) { return std::vector<std::string>{x87(RoundTowardZero(cw))}; }},
+        {"x87 unmasked", FaultyRoutine<TCase, &UnmasksX87Exceptions>(), trapOrChange(x87(X87Unmasked(cw)))},
+        {"MXCSR unmasked", FaultyRoutine<TCase, &UnmasksMXCSRExceptions>(),
          trapOrChange("MXCSR left changed: " + Hex4(mxcsr) + " became " + Hex4(MXCSRUnmasked(mxcsr)))},
-        {"ud2", TFault::IllegalInstruction, only([](const char* run) {
+        {"ud2", FaultyRoutine<TCase, &ExecutesAnIllegalInstruction>(), only([](const char* run) {
              return Uncaught("EIllegalInstruction", run, "'Illegal instruction at address *");
          })},
     };
 }
 
-bool Matches(const std::string& line, const std::string& expected)
-{
-    if (!expected.empty() && expected.back() == '*')
-        return line.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
-    return line == expected;
-}
-
-bool AnyMatches(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
-{
-    for (const std::string& line : lines)
-        for (const std::string& one : expected)
-            if (Matches(line, one))
-                return true;
-    return false;
-}
-
 // Registers the challenge with a faulty routine first and the correct one after it.
 template <class TCase>
-TZentakChallenge* RegisterFaultyChallenge(TFault fault)
+TZentakChallenge* RegisterFaultyChallenge(TCodePointer faulty)
 {
     TZentakChallenge* challenge = RegisterChallenge(&CreateChallenge<TFaultyChallenge<TCase>>);
-    challenge->RegisterFunction(MakeChallengeFunction("Faulty", "", FaultyAddress<TCase>(fault), 0, 2));
+    challenge->RegisterFunction(MakeChallengeFunction("Faulty", "", faulty, 0, 2));
     challenge->RegisterFunction(
         MakeChallengeFunction("Correct", "", reinterpret_cast<TCodePointer>(TCase::kCorrect), 0, 2));
     return challenge;
 }
 
-class FaultyCandidatesTest : public testing::TestWithParam<int> {
+template <class TCase>
+class FaultyCandidatesTest : public testing::Test {
 protected:
     void TearDown() override
     {
@@ -277,26 +248,25 @@ protected:
         // A failed expectation must not leave a changed environment to the next case.
         SetExtendedEnvironment();
     }
+};
 
-    TZentakChallenge* Register(TFault fault)
+struct TChallengeName {
+    template <class TCase>
+    static std::string GetName(int)
     {
-        switch (GetParam()) {
-        case 0:
-            return RegisterFaultyChallenge<TValLongCase>(fault);
-        case 1:
-            return RegisterFaultyChallenge<TValInt64Case>(fault);
-        default:
-            return RegisterFaultyChallenge<TValExtCase>(fault);
-        }
+        return TCase::kName;
     }
 };
 
-TEST_P(FaultyCandidatesTest, ThroughTheManagersRequests)
+using TChallengeCases = testing::Types<TValLongCase, TValInt64Case, TValExtCase>;
+TYPED_TEST_SUITE(FaultyCandidatesTest, TChallengeCases, TChallengeName);
+
+TYPED_TEST(FaultyCandidatesTest, ThroughTheManagersRequests)
 {
     const TFloatEnvironment programSetting = ReadFloatEnvironment();
-    for (const TFaultRow& row : FaultRows()) {
+    for (const TFaultRow& row : FaultRows<TypeParam>()) {
         SCOPED_TRACE(row.Name);
-        TZentakChallenge* challenge = Register(row.Fault);
+        TZentakChallenge* challenge = RegisterFaultyChallenge<TypeParam>(row.Address);
         TZentakChallengeFunction* faulty = challenge->GetFunctions(0);
         TZentakChallengeFunction* correct = challenge->GetFunctions(1);
         TZentakChallengeManager manager;
@@ -305,8 +275,8 @@ TEST_P(FaultyCandidatesTest, ThroughTheManagersRequests)
 
         manager.ValidateFunctions(challenge, {faulty, correct});
         EXPECT_EQ(faulty->ValidationStatus, vsFailed);
-        EXPECT_TRUE(AnyMatches(messages, row.Expected("validator"))) << testing::PrintToString(messages);
-        EXPECT_TRUE(AnyMatches(messages, {"Validation 1 failed :("})) << testing::PrintToString(messages);
+        EXPECT_TRUE(AnyLineMatches(messages, row.Expected("validator"))) << testing::PrintToString(messages);
+        EXPECT_TRUE(AnyLineMatches(messages, {"Validation 1 failed :("})) << testing::PrintToString(messages);
         EXPECT_EQ(correct->ValidationStatus, vsPassed) << testing::PrintToString(messages);
         EXPECT_EQ(messages.back(), "Validation passed");
         EXPECT_TRUE(ReadFloatEnvironment() == programSetting);
@@ -315,42 +285,34 @@ TEST_P(FaultyCandidatesTest, ThroughTheManagersRequests)
         manager.BenchmarkFunctions(challenge, {faulty, correct});
         ASSERT_EQ(manager.ResultCount(), 2);
         EXPECT_EQ(manager.GetResult(0)->Total, kFailedTotal);
-        EXPECT_TRUE(AnyMatches(messages, row.Expected("benchmark"))) << testing::PrintToString(messages);
+        EXPECT_TRUE(AnyLineMatches(messages, row.Expected("benchmark"))) << testing::PrintToString(messages);
         EXPECT_GE(manager.GetResult(1)->Total, 0.0);
         EXPECT_TRUE(ReadFloatEnvironment() == programSetting);
         ReleaseChallenges();
     }
 }
 
-TEST_P(FaultyCandidatesTest, ThroughTheConsoleEntry)
+TYPED_TEST(FaultyCandidatesTest, ThroughTheConsoleEntry)
 {
-    for (const TFaultRow& row : FaultRows()) {
+    for (const TFaultRow& row : FaultRows<TypeParam>()) {
         SCOPED_TRACE(row.Name);
-        TZentakChallenge* challenge = Register(row.Fault);
+        TZentakChallenge* challenge = RegisterFaultyChallenge<TypeParam>(row.Address);
         const std::string className = challenge->ClassName();
-        TCapturedOutput output;
-        char folder[] = "/tmp/dizez-faulty-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        const std::string reportName = std::string(folder) + "/validation.txt";
-        const int exitCode = RunGuardedEntry([&] {
-            TZentakConsoleModeApplication application(output.Handle(), -1);
-            application.Run({"-v", className, "-b", className, "-rv", reportName});
-            return application.ExitCode();
-        });
-        EXPECT_EQ(exitCode, 0);
+        const TTempFolder folder("dizez-faulty");
+        const std::string reportName = folder / "validation.txt";
+        const TConsoleWalk walk = WalkConsole({"-v", className, "-b", className, "-rv", reportName});
+        EXPECT_EQ(walk.ExitCode, 0) << walk.Errors;
         std::ifstream reportFile(reportName, std::ios::binary);
         const std::string report((std::istreambuf_iterator<char>(reportFile)), std::istreambuf_iterator<char>());
-        std::remove(reportName.c_str());
-        rmdir(folder);
         EXPECT_TRUE(std::regex_search(
             report, std::regex("\r\nFaulty +[0-9A-F]+ +FAILED +\r\nCorrect +[0-9A-F]+ +passed +\r\n")))
             << report;
-        const std::string text = output.Text();
+        const std::string& text = walk.Lines;
         std::vector<std::string> lines;
         for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
             lines.push_back(text.substr(start, end - start));
-        EXPECT_TRUE(AnyMatches(lines, row.Expected("validator"))) << text;
-        EXPECT_TRUE(AnyMatches(lines, row.Expected("benchmark"))) << text;
+        EXPECT_TRUE(AnyLineMatches(lines, row.Expected("validator"))) << text;
+        EXPECT_TRUE(AnyLineMatches(lines, row.Expected("benchmark"))) << text;
         // The correct routine after the faulty one, in the console lines and in the report.
         EXPECT_NE(text.find("Validating function Correct\r\nRunning validator 1 (of 2) on function Correct\r\n"
                             "Running validator 2 (of 2) on function Correct\r\nValidation passed\r\n"),
@@ -360,13 +322,5 @@ TEST_P(FaultyCandidatesTest, ThroughTheConsoleEntry)
         ReleaseChallenges();
     }
 }
-
-std::string ChallengeName(const testing::TestParamInfo<int>& info)
-{
-    static const char* const names[] = {"ValLong", "ValInt64", "ValExt"};
-    return names[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(AllThreeChallenges, FaultyCandidatesTest, testing::Values(0, 1, 2), ChallengeName);
 
 }  // namespace

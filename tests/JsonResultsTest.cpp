@@ -29,7 +29,9 @@
 #include "support/CaptureOutput.h"
 #include "support/ConsoleWalk.h"
 #include "support/ResultsReports.h"
+#include "support/TempFolder.h"
 #include "support/TestChallenge.h"
+#include "support/TextPattern.h"
 #include "support/WorkerSupport.h"
 
 namespace {
@@ -137,20 +139,6 @@ int SchemaCheck(const std::string& file)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class TTempFolder {
-public:
-    TTempFolder()
-    {
-        char name[] = "/tmp/dizez-json-XXXXXX";
-        Folder = mkdtemp(name);
-    }
-    ~TTempFolder() { std::system(("rm -rf '" + Folder + "'").c_str()); }
-    std::string operator/(const std::string& name) const { return Folder + "/" + name; }
-
-private:
-    std::string Folder;
-};
-
 class JsonResultsTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -170,7 +158,7 @@ protected:
         ReleaseChallenges();
     }
 
-    TTempFolder Folder;
+    TTempFolder Folder{"dizez-json"};
 };
 
 // ---- The file of a session ----
@@ -291,15 +279,9 @@ TEST_F(JsonResultsTest, ValidationMessagesAreKeptWhenWorkersRunTheValidators)
 // Without a file name the same JSON goes to standard output, as the other reports do.
 TEST_F(JsonResultsTest, WithoutAFileNameTheResultsGoToStandardOutput)
 {
-    TCapturedOutput captured;
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(captured.Handle(), STDOUT_FILENO);
     const TConsoleWalk walk = WalkConsole({"-v", "TJsonChallengeA", "-rj"});
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
     ASSERT_EQ(walk.ExitCode, 0) << walk.Errors;
-    const TResultsReport report = ResultsFromJson(captured.Text(), "standard output");
+    const TResultsReport report = ResultsFromJson(walk.Output, "standard output");
     ASSERT_EQ(report.Challenges.size(), 2u);
     EXPECT_EQ(report.Challenges[0].Functions.at(1).Messages, kBadMessages);
 }
@@ -427,16 +409,16 @@ TEST_F(JsonResultsTest, EveryBadInputIsOneErrorLineAndExitCodeOneWithNothingPrin
     const struct {
         const char* Name;
         std::function<void()> Make;  // writes the bad file, if any
-        std::string Error;  // the whole line, or its start when it ends in "..."
+        std::string Error;  // the line; a "*" stands for any text
     } cases[] = {
         {"missing", [] {}, prefix + "cannot be read: No such file or directory\n"},
         {"a folder", [&] { mkdir(bad.c_str(), 0700); }, prefix + "cannot be read: Is a directory\n"},
         {"not JSON", [&] { WriteFile(bad, "Benchmark report\r\n"); },
-         prefix + "is not JSON: parse error at line 1, column 1: syntax error..."},
-        {"empty", [&] { WriteFile(bad, ""); }, prefix + "is not JSON: parse error at line 1, column 1..."},
-        {"cut short", [&] { WriteFile(bad, ValidFileText().substr(0, 200)); }, prefix + "is not JSON: ..."},
+         prefix + "is not JSON: parse error at line 1, column 1: syntax error*"},
+        {"empty", [&] { WriteFile(bad, ""); }, prefix + "is not JSON: parse error at line 1, column 1*"},
+        {"cut short", [&] { WriteFile(bad, ValidFileText().substr(0, 200)); }, prefix + "is not JSON: *"},
         {"not UTF-8", [&] { WriteFile(bad, Replaced(ValidFileText(), "\"F\"", "\"\xff\"")); },
-         prefix + "is not JSON: ..."},
+         prefix + "is not JSON: *"},
         {"an array", [&] { WriteFile(bad, "[1, 2]"); },
          prefix + "is not a results file: its top level is not an object\n"},
         {"no schema", [&] { WriteFile(bad, "{\"runs\": []}"); },
@@ -499,10 +481,7 @@ TEST_F(JsonResultsTest, EveryBadInputIsOneErrorLineAndExitCodeOneWithNothingPrin
             EXPECT_EQ(walk.Lines, "");
             ASSERT_FALSE(walk.Errors.empty());
             EXPECT_EQ(walk.Errors.find('\n'), walk.Errors.size() - 1) << walk.Errors;
-            if (c.Error.size() > 3 && c.Error.compare(c.Error.size() - 3, 3, "...") == 0)
-                EXPECT_EQ(walk.Errors.rfind(c.Error.substr(0, c.Error.size() - 3), 0), 0u) << walk.Errors;
-            else
-                EXPECT_EQ(walk.Errors, c.Error);
+            EXPECT_TRUE(MatchesPattern(walk.Errors, c.Error)) << walk.Errors;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -121,14 +122,6 @@ std::vector<TLayoutCase> LayoutCases()
 // Writer tests that touch files work in a fresh temporary folder.
 class ReportWriterUnitTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ReportWriterUnitTestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
-
     static std::string ReadFile(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -137,7 +130,8 @@ protected:
         return content.str();
     }
 
-    std::string Folder;
+    const TTempFolder Scratch{"ReportWriterUnitTest"};
+    const std::string& Folder = Scratch.Path();
 };
 
 TEST_F(ReportWriterUnitTest, LayoutWritesExactBytes)

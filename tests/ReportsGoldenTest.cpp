@@ -18,8 +18,8 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "platform/FormatSettings.h"
 #include "reports/ReportWriterUnit.h"
-#include "support/CaptureOutput.h"
 #include "support/ConsoleWalk.h"
+#include "support/TempFolder.h"
 #include "support/TestChallenge.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -159,15 +159,8 @@ protected:
         for (int& r : Runs)
             r = 0;
         Saved = FormatSettings();
-        char folder[] = "/tmp/dizez_golden_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        Folder = folder;
     }
-    void TearDown() override
-    {
-        SetFormatSettings(Saved);
-        std::system(("rm -rf '" + Folder + "'").c_str());
-    }
+    void TearDown() override { SetFormatSettings(Saved); }
 
     // Compares the text with the golden file of that name, or writes it.
     static void ExpectGolden(const std::string& name, const std::string& text)
@@ -188,24 +181,16 @@ protected:
         const std::string plain = Folder + "/validation.txt";
         const std::string first = Folder + "/first.json";
         const std::string second = Folder + "/second.json";
-        const std::time_t before = std::time(nullptr);
-        // Reports without a file name go to the process's standard output, not the walk's handle.
-        TCapturedOutput standardOutput;
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        dup2(standardOutput.Handle(), STDOUT_FILENO);
         const TConsoleWalk walk =
             WalkConsole({"-v",          "-b",  "TGoldenLong", "-b",  "TGoldenLong", "-rj", first, "-b",
                          "TGoldenLong", "-b",  "TGoldenLong", "-b",  "TGoldenLong", "-r",  "-rv", "-r",
                          csv,           "-rv", plain,         "-rj", second,        "-rj"});
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        const std::time_t after = std::time(nullptr);
+        const std::time_t before = walk.Began;
+        const std::time_t after = walk.Ended;
         EXPECT_EQ(walk.ExitCode, 0) << walk.Errors;
         EXPECT_EQ(walk.Errors, "");
         ExpectGolden(prefix + "session.txt", Masked(walk.Lines, before, after));
-        ExpectGolden(prefix + "stdout.txt", Masked(standardOutput.Text(), before, after));
+        ExpectGolden(prefix + "stdout.txt", Masked(walk.Output, before, after));
         ExpectGolden(prefix + "bench.csv", Masked(ReadFile(csv), before, after));
         ExpectGolden(prefix + "validation.txt", Masked(ReadFile(plain), before, after));
         ExpectGolden(prefix + "first.json", Masked(ReadFile(first), before, after));
@@ -219,7 +204,8 @@ protected:
     }
 
     TFormatSettings Saved;
-    std::string Folder;
+    const TTempFolder Scratch{"dizez_golden"};
+    const std::string& Folder = Scratch.Path();
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "framework/RunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "platform/Exceptions.h"
+#include "support/TextPattern.h"
 #include "support/WorkerSupport.h"
 
 extern "C" int32_t ZooNullWriteWithoutUnwindInfo(const char* S, int32_t* Code);
@@ -193,7 +194,7 @@ TCodePointer Code(F* routine)
 struct TZooRow {
     const char* Name;
     TCodePointer Address;
-    // The first message of the faulty routine's validation; a trailing "*" matches any rest.
+    // The first message of the faulty routine's validation; a "*" stands for any text.
     const char* Expected;
 };
 
@@ -235,13 +236,6 @@ void RegisterTestChallenges()
 }
 
 const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenges);
-
-bool Matches(const std::string& line, const std::string& expected)
-{
-    if (!expected.empty() && expected.back() == '*')
-        return line.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
-    return line == expected;
-}
 
 // Every event of a request as the console would print it, progress aside.
 struct TTranscript {
@@ -315,7 +309,7 @@ TEST_F(WorkerEngineTest, EveryFaultCostsOneVerdictAndTheNextRoutineStillPasses)
         ASSERT_NE(at, lines.end());
         ASSERT_LT(at + 2, lines.end());
         EXPECT_EQ(at[1], "Running validator 1 (of 2) on function " + std::string(row.Name));
-        EXPECT_TRUE(Matches(at[2], row.Expected)) << at[2];
+        EXPECT_TRUE(MatchesPattern(at[2], row.Expected)) << at[2];
         const auto failed = std::find(at, lines.end(), "Validation 1 failed :(");
         EXPECT_NE(failed, lines.end());
         const std::string after = std::string("Validating function After") + row.Name;

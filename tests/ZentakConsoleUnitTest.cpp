@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/PerformanceCounter.h"
+#include "support/ConsoleWalk.h"
 #include "support/TestChallenge.h"
 
 namespace {
@@ -83,41 +83,6 @@ public:
     }
 };
 
-// Everything written to file descriptor 1 while it lives.
-class TStdoutCapture {
-public:
-    TStdoutCapture()
-    {
-        std::fflush(stdout);
-        File = std::tmpfile();
-        Saved = dup(STDOUT_FILENO);
-        dup2(fileno(File), STDOUT_FILENO);
-    }
-    ~TStdoutCapture() { Stop(); }
-
-    std::string Stop()
-    {
-        if (File) {
-            std::fflush(stdout);
-            dup2(Saved, STDOUT_FILENO);
-            close(Saved);
-            std::rewind(File);
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, File)) > 0)
-                Text.append(buffer, n);
-            std::fclose(File);
-            File = nullptr;
-        }
-        return Text;
-    }
-
-private:
-    FILE* File = nullptr;
-    int Saved = -1;
-    std::string Text;
-};
-
 std::string ReadFile(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
@@ -127,14 +92,14 @@ std::string ReadFile(const std::string& name)
 }
 
 // The commands run in this process, where the test challenges, their run counter and the
-// scripted performance counter live. (RunConsoleMode sends -v and -b to worker processes; that
-// the lines stay the same there is ConsoleWorkersTest's subject.)
-int RunCommands(const std::vector<std::string>& arguments)
-{
-    TZentakConsoleModeApplication application;
-    application.Run(arguments);
-    return application.ExitCode();
-}
+// scripted performance counter live, by the application the program makes, whose lines and
+// reports share standard output. (RunConsoleMode sends -v and -b to worker processes; that the
+// lines stay the same there is ConsoleWorkersTest's subject.)
+const TConsoleWalkOptions kAsTheProgram = [] {
+    TConsoleWalkOptions options;
+    options.LinesOnStandardOutput = true;
+    return options;
+}();
 
 class ZentakConsoleUnitTest : public testing::Test {
 protected:
@@ -165,26 +130,20 @@ protected:
             std::remove(name.c_str());
     }
 
-    // Runs the commands; the "Generated on:" moment of any report is masked.
-    std::string Run(const std::vector<std::string>& arguments)
+    // Runs the commands, which must not end the walk with an error.
+    static TConsoleWalk Walk(const std::vector<std::string>& arguments)
     {
-        TStdoutCapture capture;
-        const std::time_t before = std::time(nullptr);
-        RunCommands(arguments);
-        const std::time_t after = std::time(nullptr);
-        return Masked(capture.Stop(), before, after);
+        TConsoleWalk walk = WalkConsole(arguments, kAsTheProgram);
+        EXPECT_EQ(walk.Errors, "");
+        return walk;
     }
-
-    static std::string Masked(std::string text, std::time_t before, std::time_t after)
+    // What the commands printed; the "Generated on:" moment of any report is masked.
+    static std::string Run(const std::vector<std::string>& arguments)
     {
-        for (std::time_t t = before; t <= after; ++t) {
-            const std::string moment = FormatReportDateTime(t);
-            for (size_t at = text.find(moment); at != std::string::npos; at = text.find(moment))
-                text.replace(at, moment.size(), MaskedMoment());
-        }
-        return text;
+        const TConsoleWalk walk = Walk(arguments);
+        return walk.Masked(walk.Output);
     }
-    static std::string MaskedMoment() { return std::string(FormatReportDateTime(0).size(), '#'); }
+    static std::string MaskedMoment() { return TConsoleWalk::MaskedMoment(); }
 
     std::string TempName(const char* suffix)
     {
@@ -323,11 +282,9 @@ TEST_F(ZentakConsoleUnitTest, ValidationReportToStandardOutputAndToAPlainFile)
         "\r\n"
         "\r\n\r\n"
         "\r\n\r\n";
-    const std::time_t before = std::time(nullptr);
-    const std::string text = Run({"-v", "TConsoleValA", "-rv", "-rv", file});
-    const std::time_t after = std::time(nullptr);
-    EXPECT_EQ(text, kValidateA + report);
-    EXPECT_EQ(Masked(ReadFile(file), before, after), report);
+    const TConsoleWalk walk = Walk({"-v", "TConsoleValA", "-rv", "-rv", file});
+    EXPECT_EQ(walk.Masked(walk.Output), kValidateA + report);
+    EXPECT_EQ(walk.Masked(ReadFile(file)), report);
 }
 
 TEST_F(ZentakConsoleUnitTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
@@ -337,10 +294,9 @@ TEST_F(ZentakConsoleUnitTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
     comma.ListSeparator = ';';
     SetFormatSettings(comma);
     const std::string file = TempName(".csv");
-    const std::time_t before = std::time(nullptr);
-    EXPECT_EQ(Run({"-b", "TConsoleValB", "-b", "TConsoleValB", "-r", file}), kBenchmarkB + kBenchmarkB);
-    const std::time_t after = std::time(nullptr);
-    const std::string text = Masked(ReadFile(file), before, after);
+    const TConsoleWalk walk = Walk({"-b", "TConsoleValB", "-b", "TConsoleValB", "-r", file});
+    EXPECT_EQ(walk.Masked(walk.Output), kBenchmarkB + kBenchmarkB);
+    const std::string text = walk.Masked(ReadFile(file));
     EXPECT_EQ(text.rfind("\"Benchmark report\"\r\n\r\n\"Compiler:\";\"" + GetCompilerName() + "\"\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\n\"Generated on:\";\"" + MaskedMoment() + "\"\r\n"), std::string::npos);
     const std::string tail = "\"Benchmark report for ValB challenge (B&V version 1.2)\"\r\n\r\n"
@@ -357,25 +313,19 @@ TEST_F(ZentakConsoleUnitTest, BenchmarkReportFileIsQuotedWithTheListSeparator)
 
 TEST_F(ZentakConsoleUnitTest, ReportFileThatCannotBeCreatedEndsTheWalk)
 {
-    TStdoutCapture capture;
-    EXPECT_THROW(RunCommands({"-rv", "nonexistent-dir/report.txt", "-i"}), EFileError);
-    EXPECT_EQ(capture.Stop(), "");
+    const TConsoleWalk walk = WalkConsole({"-rv", "nonexistent-dir/report.txt", "-i"}, kAsTheProgram);
+    EXPECT_EQ(walk.ExitCode, 1);
+    EXPECT_EQ(walk.Errors.rfind("DizEZ: EFileError: ", 0), 0u) << walk.Errors;
+    EXPECT_EQ(walk.Output, "");
 }
 
 TEST_F(ZentakConsoleUnitTest, WithoutStandardOutputLinesAreDroppedAndAReportFails)
 {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    close(STDOUT_FILENO);
-    bool threw = false;
-    try {
-        RunCommands({"-v", "TConsoleValA", "-r"});
-    } catch (const EStreamError&) {
-        threw = true;
-    }
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    EXPECT_TRUE(threw);
+    TConsoleWalkOptions withoutOutput = kAsTheProgram;
+    withoutOutput.WithoutStandardOutput = true;
+    const TConsoleWalk walk = WalkConsole({"-v", "TConsoleValA", "-r"}, withoutOutput);
+    EXPECT_EQ(walk.ExitCode, 1);
+    EXPECT_EQ(walk.Errors.rfind("DizEZ: EStreamError: ", 0), 0u) << walk.Errors;
     // The validation itself still ran.
     EXPECT_EQ(GetChallenges()[0]->GetFunctions(0)->ValidationStatus, vsPassed);
 }

@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
-#include <unistd.h>
 
-#include "console/ZentakConsoleUnit.h"
 #include "engine/WorkerRunSource.h"
-#include "support/CaptureOutput.h"
+#include "support/ConsoleWalk.h"
 #include "support/ModulesFixture.h"
+#include "support/TempFolder.h"
 #include "support/WorkerSupport.h"
 
 namespace {
@@ -34,27 +32,20 @@ struct TRun {
 
 TRun ValidateEverything(int32_t jobs)
 {
-    char folder[] = "/tmp/dizez-parallel-XXXXXX";
-    EXPECT_NE(mkdtemp(folder), nullptr);
-    const std::string reportName = std::string(folder) + "/validation.txt";
-    TCapturedOutput output;
+    const TTempFolder folder("dizez-parallel");
+    const std::string reportName = folder / "validation.txt";
+    TConsoleWalkOptions options;
+    options.Workers.emplace();
+    options.Workers->Jobs = jobs;
+    const auto start = std::chrono::steady_clock::now();
+    const TConsoleWalk walk = WalkConsole({"-v", "-rv", reportName}, options);
     TRun run;
-    {
-        TZentakConsoleModeApplication application(output.Handle(), -1);
-        TEngineSettings settings;
-        settings.Jobs = jobs;
-        application.UseWorkers(settings);
-        const auto start = std::chrono::steady_clock::now();
-        application.Run({"-v", "-rv", reportName});
-        run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    run.Lines = output.Text();
+    run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(walk.ExitCode, 0) << walk.Errors;
+    run.Lines = walk.Lines;
     std::ifstream file(reportName, std::ios::binary);
-    run.Report.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     // The one line that may differ: when the report was made.
-    run.Report = std::regex_replace(run.Report, std::regex("Generated on: [^\r]*"), "Generated on:");
-    std::remove(reportName.c_str());
-    rmdir(folder);
+    run.Report = walk.Masked(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     return run;
 }
 

@@ -30,25 +30,44 @@ private:
     std::FILE* FFile;
 };
 
-// Sends the process's standard error into a capture while it lives (the program's entry writes
-// its one error line there).
-class TRedirectedStandardError {
+// Sends one of the process's standard handles into a capture while it lives, or closes it when
+// no capture is given (a process started without that handle); flushed before and after, so
+// stdio's buffer lands on the right side.
+class TRedirectedHandle {
 public:
-    explicit TRedirectedStandardError(const TCapturedOutput& capture)
+    TRedirectedHandle(int handle, const TCapturedOutput* capture) : FHandle(handle)
     {
-        std::fflush(stderr);
-        FSaved = dup(STDERR_FILENO);
-        dup2(capture.Handle(), STDERR_FILENO);
+        Flush();
+        FSaved = dup(FHandle);
+        if (capture)
+            dup2(capture->Handle(), FHandle);
+        else
+            close(FHandle);
     }
-    ~TRedirectedStandardError()
+    ~TRedirectedHandle()
     {
-        std::fflush(stderr);
-        dup2(FSaved, STDERR_FILENO);
+        Flush();
+        dup2(FSaved, FHandle);
         close(FSaved);
     }
-    TRedirectedStandardError(const TRedirectedStandardError&) = delete;
-    TRedirectedStandardError& operator=(const TRedirectedStandardError&) = delete;
+    TRedirectedHandle(const TRedirectedHandle&) = delete;
+    TRedirectedHandle& operator=(const TRedirectedHandle&) = delete;
 
 private:
+    void Flush() const { std::fflush(FHandle == STDOUT_FILENO ? stdout : stderr); }
+
+    int FHandle;
     int FSaved = -1;
+};
+
+// The program's entry writes its one error line to standard error.
+class TRedirectedStandardError : public TRedirectedHandle {
+public:
+    explicit TRedirectedStandardError(const TCapturedOutput& capture) : TRedirectedHandle(STDERR_FILENO, &capture) {}
+};
+
+// Reports without a file name go to standard output.
+class TRedirectedStandardOutput : public TRedirectedHandle {
+public:
+    explicit TRedirectedStandardOutput(const TCapturedOutput& capture) : TRedirectedHandle(STDOUT_FILENO, &capture) {}
 };

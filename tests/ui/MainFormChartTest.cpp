@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
-#include <QDir>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
@@ -30,6 +29,7 @@
 
 #include "platform/PerformanceCounter.h"
 #include "support/QtApplication.h"
+#include "support/TempFolder.h"
 #include "support/TestChallenge.h"
 #include "support/WindowTestEnvironment.h"
 #include "sysinfo/SystemInfoUnit.h"
@@ -283,17 +283,11 @@ TEST_F(MainFormChartTest, RepeatedRunsGetRangeMarksAndAFailedValidationIsMarked)
     EXPECT_TRUE(SaveScreenshot(Form->grab(), "MainFormChart"));
 }
 
-std::string TempFolder()
-{
-    const std::string folder = QDir::tempPath().toStdString() + "/MainFormChartTest-" + std::to_string(getpid());
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
-}
-
 TEST_F(MainFormChartTest, TheChartIsSavedAsPngOrSvg)
 {
     BenchmarkTwice();
-    const std::string folder = TempFolder();
+    const TTempFolder scratch("MainFormChartTest");
+    const std::string& folder = scratch.Path();
     std::vector<TSaveDialogRequest> asked;
     std::string answer;
     SetSaveDialog([&](TSaveDialogRequest& request) {
@@ -338,7 +332,6 @@ TEST_F(MainFormChartTest, TheChartIsSavedAsPngOrSvg)
     EXPECT_NE(ErrorMessages[0].find(".png or .svg"), std::string::npos) << ErrorMessages[0];
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/chart.jpg")));
     ErrorMessages.clear();
-    QDir(QString::fromStdString(folder)).removeRecursively();
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +44,7 @@
 #include "platform/PerformanceCounter.h"
 #include "reports/ReportWriterUnit.h"
 #include "support/QtApplication.h"
+#include "support/TempFolder.h"
 #include "support/TestChallenge.h"
 #include "support/WindowTestEnvironment.h"
 #include "sysinfo/SystemInfoUnit.h"
@@ -789,8 +789,8 @@ std::string ReadFile(const std::string& name)
 
 TEST_F(MainFormTest, SavedReportsAreSeparatedValuesOfEveryChallenge)
 {
-    const std::string folder = QDir::tempPath().toStdString() + "/MainFormTest-" + std::to_string(getpid());
-    QDir().mkpath(QString::fromStdString(folder));
+    const TTempFolder scratch("MainFormTest");
+    const std::string& folder = scratch.Path();
     UserSelectsTab(2);
     Click("ButtonBenchmarkAll");
     UserSelectsTab(0);
@@ -831,7 +831,6 @@ TEST_F(MainFormTest, SavedReportsAreSeparatedValuesOfEveryChallenge)
     ErrorMessages.clear();
     EXPECT_EQ(Results->topLevelItemCount(), 3);
     EXPECT_EQ(Column(3), (Strings{"100", "100", "100"}));
-    QDir(QString::fromStdString(folder)).removeRecursively();
 }
 
 TEST_F(MainFormTest, ReportWindowsAndClipboardCarryThePlainBenchmarkReport)

@@ -8,13 +8,13 @@
 #include <string>
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "support/QtApplication.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TSaveDialogRequest ReportRequest()
 
 TEST(SaveDialogTest, AsksQtsFileDialogAndTakesTheChosenName)
 {
-    const QString folder = QDir::tempPath() + "/SaveDialogTest-" + QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(folder);
+    const TTempFolder scratch("SaveDialogTest");
+    const QString folder = QString::fromStdString(scratch.Path());
     const struct {
         const char* Typed;  // nullptr: the user cancels
         bool Confirmed;
@@ -105,7 +105,6 @@ TEST(SaveDialogTest, AsksQtsFileDialogAndTakesTheChosenName)
         EXPECT_EQ(confirmed, c.Confirmed) << (c.Typed ? c.Typed : "cancel");
         EXPECT_EQ(request.FileName, c.FileName);
     }
-    QDir(folder).removeRecursively();
 }
 
 TEST(SaveDialogTest, AReplacedDialogAnswersUntilTheStandardOneIsRestored)
