@@ -15,6 +15,7 @@
 #include "candidates/ValPVLUnit.h"
 #include "challenges/ValLongValidators.h"
 #include "challenges/ValValidationKit.h"
+#include "engine/ValidationScheduler.h"
 #include "engine/WorkerProtocol.h"
 #include "engine/WorkerRunSource.h"
 #include "framework/RunSource.h"
@@ -363,6 +364,68 @@ TEST_F(WorkerEngineTest, ChunkedSweepGivesTheSerialMessages)
     EXPECT_EQ(everywhere[2], "Val('0') returned Value 1");
     EXPECT_EQ(everywhere[2 + 255], "Val('255') returned Value 256");
     EXPECT_EQ(everywhere[2 + 256], "Validation 1 failed :(");
+}
+
+// Both requests of one command are planned in one order: every quick unit of either before any
+// cut one, quick ones validator by validator, and the cut sweep's chunks in order at the end.
+TEST_F(WorkerEngineTest, ExpectedRequestsShareOneDispatchOrder)
+{
+    TZentakChallenge* zoo = GetChallenges()[0];
+    TZentakChallenge* sweep = GetChallenges()[1];
+    TValidationScheduler scheduler{TEngineSettings{}};
+    scheduler.Plan({{sweep, AllFunctions(sweep)}, {zoo, Named(zoo, "TenThousandFaults", true)}});
+    std::vector<std::vector<int32_t>> order;
+    for (const auto& unit : scheduler.DispatchOrder())
+        order.push_back({unit.Request, unit.Function, unit.Validator, unit.Chunk});
+    std::vector<std::vector<int32_t>> expected{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
+    for (int32_t function = 0; function < 4; ++function)
+        for (int32_t chunk = 0; chunk < kSweepChunks; ++chunk)
+            expected.push_back({0, function, 0, chunk});
+    EXPECT_EQ(order, expected);
+}
+
+// Requests run ahead together give each request exactly its own transcript and its own
+// progress; a request that was not expected next runs on its own.
+TEST_F(WorkerEngineTest, ExpectedRequestsGiveTheTranscriptsOfSeparateOnes)
+{
+    TZentakChallenge* zoo = GetChallenges()[0];
+    TZentakChallenge* sweep = GetChallenges()[1];
+    const TZentakChallengeFunctionArray faults = Named(zoo, "TenThousandFaults", true);
+    std::vector<std::string> separate = Validate(sweep, Workers(3));
+    const std::vector<std::string> second = Validate(zoo, Workers(3), faults);
+    separate.insert(separate.end(), second.begin(), second.end());
+
+    TEngineSettings settings;
+    settings.Jobs = 3;
+    auto source = std::make_unique<TWorkerRunSource>(settings);
+    TWorkerRunSource* workers = source.get();
+    TZentakChallengeManager manager;
+    manager.SetRunSource(std::move(source));
+    TTranscript transcript(manager);
+    std::vector<std::pair<int32_t, int32_t>> progress;
+    manager.OnProgress = [&](TZentakChallengeManager*, int32_t position, int32_t maximum) {
+        progress.emplace_back(position, maximum);
+    };
+    workers->ExpectValidations({{sweep, AllFunctions(sweep)}, {zoo, faults}});
+    manager.ValidateFunctions(sweep, AllFunctions(sweep));
+    const size_t sweepProgress = progress.size();
+    manager.ValidateFunctions(zoo, faults);
+    EXPECT_EQ(transcript.Lines, separate);
+    // The sweep request has 4 x 8 units, the other 2 x 2; each ends at its own total.
+    ASSERT_GT(sweepProgress, 0u);
+    ASSERT_GT(progress.size(), sweepProgress);
+    EXPECT_EQ(progress[sweepProgress - 1], std::make_pair(32, 32));
+    EXPECT_EQ(progress.back(), std::make_pair(4, 4));
+    for (size_t k = 0; k < progress.size(); ++k)
+        EXPECT_EQ(progress[k].second, k < sweepProgress ? 32 : 4) << k;
+
+    // Expected the other way round, run as given: each request runs on its own.
+    transcript.Lines.clear();
+    workers->ExpectValidations({{zoo, faults}, {sweep, AllFunctions(sweep)}});
+    manager.ValidateFunctions(sweep, AllFunctions(sweep));
+    manager.ValidateFunctions(zoo, faults);
+    EXPECT_EQ(transcript.Lines, separate);
+    workers->ExpectValidations({});
 }
 
 TEST_F(WorkerEngineTest, AWorkerThatCannotBeStartedIsAnError)

@@ -124,13 +124,17 @@ void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
     FUseWorkers = true;
 }
 
-void TZentakConsoleModeApplication::ChooseRunSource()
+TWorkerRunSource* TZentakConsoleModeApplication::ChooseRunSource()
 {
     FEngine.WorkerArguments = LibraryArguments(LoadedCandidateLibraries());
-    if (FUseWorkers)
-        Manager->SetRunSource(std::make_unique<TWorkerRunSource>(FEngine));
-    else
+    if (!FUseWorkers) {
         Manager->SetRunSource(nullptr);
+        return nullptr;
+    }
+    auto source = std::make_unique<TWorkerRunSource>(FEngine);
+    TWorkerRunSource* workers = source.get();
+    Manager->SetRunSource(std::move(source));
+    return workers;
 }
 
 void TZentakConsoleModeApplication::ForSelectedChallenges(
@@ -160,11 +164,20 @@ void TZentakConsoleModeApplication::BenchmarkCommand(const std::string& classNam
 
 void TZentakConsoleModeApplication::ValidateCommand(const std::string& className)
 {
-    ChooseRunSource();
-    ForSelectedChallenges(className,
-                          [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
-                              Manager->ValidateFunctions(challenge, functions);
-                          });
+    TWorkerRunSource* workers = ChooseRunSource();
+    std::vector<TValidationRequest> requests;
+    ForSelectedChallenges(className, [&](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
+        requests.push_back(TValidationRequest{challenge, functions});
+    });
+    // Workers take up the next challenge's units while the last ones of a challenge run.
+    if (workers != nullptr)
+        workers->ExpectValidations(requests);
+    const ScopeExit forget([workers] {
+        if (workers != nullptr)
+            workers->ExpectValidations({});
+    });
+    for (const TValidationRequest& request : requests)
+        Manager->ValidateFunctions(request.Challenge, request.Functions);
 }
 
 void TZentakConsoleModeApplication::ReportCommand(const std::string& fileName)

@@ -90,8 +90,9 @@ private:
     bool FInvalidCommandSeen = false;
     bool FUseWorkers = false;
     TEngineSettings FEngine;
-    // The run source for the next request: workers with the current settings, or this process.
-    void ChooseRunSource();
+    // The run source for the next request: workers with the current settings (given back), or
+    // this process (nullptr).
+    TWorkerRunSource* ChooseRunSource();
 };
 
 // False as soon as one argument begins with '-'.

@@ -13,26 +13,32 @@ TValidationScheduler::TValidationScheduler(const TEngineSettings& settings) : FS
 
 TValidationScheduler::~TValidationScheduler() = default;
 
-void TValidationScheduler::Plan(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions)
+void TValidationScheduler::Plan(const std::vector<TValidationRequest>& requests)
 {
     End();
-    FChallenge = challenge;
-    FFunctions = functions;
-    FSettledUnits = 0;
-    FReportedProgress = -1;
-    const int32_t validators = challenge->ValidatorCount();
-    FFirstUnit.assign(functions.size(), std::vector<int32_t>(static_cast<size_t>(validators)));
-    FPassed.assign(functions.size(), std::vector<bool>(static_cast<size_t>(validators), false));
-    for (size_t i = 0; i < functions.size(); ++i)
-        for (int32_t j = 0; j < validators; ++j) {
-            const int32_t chunks = std::max(1, challenge->ValidatorChunkCount(j));
-            FFirstUnit[i][static_cast<size_t>(j)] = static_cast<int32_t>(FUnits.size());
-            // Quick validators are ready at once; cut ones wait for them.
-            const TUnitState state = chunks == 1 ? TUnitState::Ready : TUnitState::Waiting;
-            for (int32_t c = 0; c < chunks; ++c)
-                FUnits.push_back(TUnit{static_cast<int32_t>(i), j, c, chunks, state, {}});
+    for (const TValidationRequest& request : requests) {
+        TPlannedRequest planned{request, static_cast<int32_t>(FFunctions.size()), 0, 0};
+        const int32_t validators = request.Challenge->ValidatorCount();
+        const int32_t firstUnit = static_cast<int32_t>(FUnits.size());
+        for (TZentakChallengeFunction* function : request.Functions) {
+            const auto i = static_cast<int32_t>(FFunctions.size());
+            FFunctions.push_back(function);
+            FRequestOf.push_back(static_cast<int32_t>(FRequests.size()));
+            FFirstUnit.emplace_back(static_cast<size_t>(validators));
+            FPassed.emplace_back(static_cast<size_t>(validators), false);
+            for (int32_t j = 0; j < validators; ++j) {
+                const int32_t chunks = std::max(1, request.Challenge->ValidatorChunkCount(j));
+                FFirstUnit.back()[static_cast<size_t>(j)] = static_cast<int32_t>(FUnits.size());
+                // Quick validators are ready at once; cut ones wait for them.
+                const TUnitState state = chunks == 1 ? TUnitState::Ready : TUnitState::Waiting;
+                for (int32_t c = 0; c < chunks; ++c)
+                    FUnits.push_back(TUnit{i, j, c, chunks, state, {}});
+            }
         }
-    for (size_t i = 0; i < functions.size(); ++i)
+        planned.Units = static_cast<int32_t>(FUnits.size()) - firstUnit;
+        FRequests.push_back(std::move(planned));
+    }
+    for (size_t i = 0; i < FFunctions.size(); ++i)
         ReleaseCutValidators(static_cast<int32_t>(i));
     FOrder.resize(FUnits.size());
     for (size_t k = 0; k < FUnits.size(); ++k)
@@ -48,13 +54,36 @@ void TValidationScheduler::Plan(TZentakChallenge* challenge, const std::vector<T
     FSlots.resize(static_cast<size_t>(std::min<int64_t>(FSettings.Jobs, static_cast<int64_t>(FUnits.size()))));
 }
 
+void TValidationScheduler::Begin(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions)
+{
+    const auto next = static_cast<size_t>(FCurrent + 1);
+    if (next < FRequests.size() && FRequests[next].Request.Challenge == challenge &&
+        FRequests[next].Request.Functions == functions)
+        ++FCurrent;
+    else {
+        Plan({TValidationRequest{challenge, functions}});
+        FCurrent = 0;
+    }
+    FReportedProgress = -1;
+}
+
+void TValidationScheduler::Finish()
+{
+    if (static_cast<size_t>(FCurrent + 1) >= FRequests.size())
+        End();
+}
+
 int32_t TValidationScheduler::FunctionIndex(const TZentakChallenge* challenge,
                                             const TZentakChallengeFunction* function) const
 {
-    if (challenge == nullptr || challenge != FChallenge)
+    if (FCurrent < 0 || challenge == nullptr)
         return -1;
-    const auto at = std::find(FFunctions.begin(), FFunctions.end(), function);
-    return at == FFunctions.end() ? -1 : static_cast<int32_t>(at - FFunctions.begin());
+    const TPlannedRequest& current = FRequests[static_cast<size_t>(FCurrent)];
+    if (challenge != current.Request.Challenge)
+        return -1;
+    const auto& functions = current.Request.Functions;
+    const auto at = std::find(functions.begin(), functions.end(), function);
+    return at == functions.end() ? -1 : current.FirstFunction + static_cast<int32_t>(at - functions.begin());
 }
 
 std::optional<TMergedRun> TValidationScheduler::MergedRun(int32_t function, int32_t validator) const
@@ -95,7 +124,9 @@ void TValidationScheduler::End()
     FPassed.clear();
     FOrder.clear();
     FFunctions.clear();
-    FChallenge = nullptr;
+    FRequestOf.clear();
+    FRequests.clear();
+    FCurrent = -1;
 }
 
 std::vector<TValidationScheduler::TPlannedUnit> TValidationScheduler::DispatchOrder() const
@@ -103,7 +134,9 @@ std::vector<TValidationScheduler::TPlannedUnit> TValidationScheduler::DispatchOr
     std::vector<TPlannedUnit> order;
     for (const int32_t index : FOrder) {
         const TUnit& unit = FUnits[static_cast<size_t>(index)];
-        order.push_back(TPlannedUnit{unit.Function, unit.Validator, unit.Chunk});
+        const int32_t request = FRequestOf[static_cast<size_t>(unit.Function)];
+        order.push_back(TPlannedUnit{request, unit.Function - FRequests[static_cast<size_t>(request)].FirstFunction,
+                                     unit.Validator, unit.Chunk});
     }
     return order;
 }
@@ -128,7 +161,7 @@ void TValidationScheduler::Dispatch()
         if (!slot.Worker || slot.Worker->Ended())
             slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
         TFrameWriter request(TFrameKind::Validate);
-        request.Add(FChallenge->ClassName())
+        request.Add(ChallengeOf(unit.Function)->ClassName())
             .Add(FFunctions[static_cast<size_t>(unit.Function)]->Name)
             .Add(unit.Validator)
             .Add(unit.Chunk)
@@ -173,7 +206,7 @@ void TValidationScheduler::Settle(TSlot& slot, TUnitResult result)
     slot.Unit = -1;
     unit.Result = std::move(result);
     unit.State = TUnitState::Finished;
-    ++FSettledUnits;
+    CountSettled(unit);
     TakeMergedRun(unit.Function, unit.Validator);
 }
 
@@ -230,15 +263,23 @@ void TValidationScheduler::Cancel(int32_t index)
             }
     if (unit.State == TUnitState::Waiting || unit.State == TUnitState::Ready || unit.State == TUnitState::Running) {
         unit.State = TUnitState::Cancelled;
-        ++FSettledUnits;
+        CountSettled(unit);
     }
+}
+
+void TValidationScheduler::CountSettled(const TUnit& unit)
+{
+    ++FRequests[static_cast<size_t>(FRequestOf[static_cast<size_t>(unit.Function)])].SettledUnits;
 }
 
 void TValidationScheduler::ReportSettledUnits(TZentakChallengeCallback& callback)
 {
-    // Progress of a request in workers: units settled of all the request's units.
-    if (FSettledUnits == FReportedProgress)
+    // Progress of a request in workers: its units settled of all its units.
+    if (FCurrent < 0)
         return;
-    FReportedProgress = FSettledUnits;
-    callback.ReportProgress(FSettledUnits, static_cast<int32_t>(FUnits.size()));
+    const TPlannedRequest& current = FRequests[static_cast<size_t>(FCurrent)];
+    if (current.SettledUnits == FReportedProgress)
+        return;
+    FReportedProgress = current.SettledUnits;
+    callback.ReportProgress(current.SettledUnits, current.Units);
 }

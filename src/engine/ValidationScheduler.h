@@ -7,7 +7,8 @@
 // so that a failing routine never runs its long sweeps. Among the units that are ready, the
 // longest goes first: a unit is taken as its validator's share (one of its chunks), so whole
 // validators start before chunks, and the finest chunks of the longest sweeps make the tail.
-// Ties go validator by validator over all functions, which finds failing routines early.
+// Ties go validator by validator over all functions, which finds failing routines early. The
+// requests of one command are planned together, in one order.
 //
 // What a unit gives depends only on its function, validator and chunk, and a merge reads only
 // the chunks up to where the serial run would have stopped: the order of dispatch changes when
@@ -24,6 +25,7 @@
 
 #include "engine/EngineSettings.h"
 #include "engine/WorkerUnit.h"
+#include "framework/RunSource.h"
 
 // One validator's run put together from its chunks, in order, up to the first chunk that did
 // not run to its end, or to the message cap: the serial run would not have gone past that point.
@@ -42,21 +44,32 @@ public:
     TValidationScheduler(const TValidationScheduler&) = delete;
     TValidationScheduler& operator=(const TValidationScheduler&) = delete;
 
-    // Cuts the request into units and puts them in order; no worker starts yet.
-    void Plan(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions);
-    // The function's place in the planned request; -1 when it is not part of it.
+    // Cuts the requests into units and puts them all in one order, so that the units of later
+    // requests fill the workers while the last units of an earlier one run; no worker starts yet.
+    void Plan(const std::vector<TValidationRequest>& requests);
+    // The manager's next request: the next planned one when it is that, else planned afresh on
+    // its own. Its units are the ones whose runs the manager now takes and whose progress it sees.
+    void Begin(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions);
+    // The manager is done with its request: the workers go on with the planned requests after
+    // it, or end when there are none.
+    void Finish();
+    // The function's place in the manager's request; -1 when it is not part of it.
     int32_t FunctionIndex(const TZentakChallenge* challenge, const TZentakChallengeFunction* function) const;
     // The validator's run, once every chunk of it that matters has settled.
     std::optional<TMergedRun> MergedRun(int32_t function, int32_t validator) const;
     // One round: ready units to idle workers, one wait for frames, the units that ended settled,
-    // and the settled units reported as the request's progress.
+    // and the settled units of the manager's request reported as its progress.
     void Step(TZentakChallengeCallback& callback, std::chrono::milliseconds wait);
-    // Ends every worker and forgets the request.
+    // The settled units of the manager's request as its progress, when they changed: also a
+    // request whose units all ran ahead shows its end.
+    void ReportSettledUnits(TZentakChallengeCallback& callback);
+    // Ends every worker and forgets every request.
     void End();
 
-    // The units in the order they are dispatched when every one is ready: function index,
-    // validator, chunk. For tests of the order.
+    // The units in the order they are dispatched when every one is ready: request, function
+    // index in it, validator, chunk. For tests of the order.
     struct TPlannedUnit {
+        int32_t Request;
         int32_t Function;
         int32_t Validator;
         int32_t Chunk;
@@ -66,6 +79,7 @@ public:
 private:
     enum class TUnitState : uint8_t { Waiting, Ready, Running, Finished, Cancelled };
     struct TUnit {
+        // The function's place among the functions of all planned requests.
         int32_t Function = 0;
         int32_t Validator = 0;
         int32_t Chunk = 0;
@@ -78,6 +92,13 @@ private:
         int32_t Unit = -1;
         TRunningUnit Running;
     };
+    struct TPlannedRequest {
+        TValidationRequest Request;
+        // Its functions' places among all planned functions start here.
+        int32_t FirstFunction = 0;
+        int32_t Units = 0;
+        int32_t SettledUnits = 0;
+    };
 
     void Dispatch();
     // The first ready unit in dispatch order; -1 when none is.
@@ -89,15 +110,23 @@ private:
     void TakeMergedRun(int32_t function, int32_t validator);
     void ReleaseCutValidators(int32_t function);
     void Cancel(int32_t unit);
-    void ReportSettledUnits(TZentakChallengeCallback& callback);
+    void CountSettled(const TUnit& unit);
     int32_t FirstUnit(int32_t function, int32_t validator) const
     {
         return FFirstUnit[static_cast<size_t>(function)][static_cast<size_t>(validator)];
     }
+    TZentakChallenge* ChallengeOf(int32_t function) const
+    {
+        return FRequests[static_cast<size_t>(FRequestOf[static_cast<size_t>(function)])].Request.Challenge;
+    }
 
     TEngineSettings FSettings;
-    TZentakChallenge* FChallenge = nullptr;
+    std::vector<TPlannedRequest> FRequests;
+    // The request the manager runs; -1 before the first.
+    int32_t FCurrent = -1;
+    // Of every planned function: the function and its request.
     std::vector<TZentakChallengeFunction*> FFunctions;
+    std::vector<int32_t> FRequestOf;
     std::vector<TUnit> FUnits;
     // FFirstUnit[function][validator]: the unit of its first chunk; the others follow it.
     std::vector<std::vector<int32_t>> FFirstUnit;
@@ -105,6 +134,5 @@ private:
     std::vector<std::vector<bool>> FPassed;
     std::vector<int32_t> FOrder;
     std::vector<TSlot> FSlots;
-    int32_t FSettledUnits = 0;
     int32_t FReportedProgress = -1;
 };

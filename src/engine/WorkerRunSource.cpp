@@ -47,7 +47,7 @@ void TWorkerRunSource::BetweenWaits()
 void TWorkerRunSource::BeginValidation(TZentakChallenge* challenge,
                                        const std::vector<TZentakChallengeFunction*>& functions)
 {
-    FValidation->Plan(challenge, functions);
+    FValidation->Begin(challenge, functions);
 }
 
 bool TWorkerRunSource::RunValidator(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
@@ -57,6 +57,7 @@ bool TWorkerRunSource::RunValidator(TZentakChallenge* challenge, TZentakChalleng
     if (i < 0)
         AssertionFailed("TWorkerRunSource::RunValidator: function " + function->Name +
                         " is not part of the running validation request");
+    FValidation->ReportSettledUnits(callback);
     std::optional<TMergedRun> merged;
     while (!(merged = FValidation->MergedRun(i, index))) {
         BetweenWaits();
@@ -70,7 +71,15 @@ bool TWorkerRunSource::RunValidator(TZentakChallenge* challenge, TZentakChalleng
 
 void TWorkerRunSource::EndValidation()
 {
-    FValidation->End();
+    FValidation->Finish();
+}
+
+void TWorkerRunSource::ExpectValidations(const std::vector<TValidationRequest>& requests)
+{
+    if (requests.empty())
+        FValidation->End();
+    else
+        FValidation->Plan(requests);
 }
 
 bool TWorkerRunSource::ForwardsBenchmarkPreparation(int32_t functionCount)
@@ -78,7 +87,11 @@ bool TWorkerRunSource::ForwardsBenchmarkPreparation(int32_t functionCount)
     return functionCount > 0;
 }
 
-void TWorkerRunSource::BeginBenchmarks(TZentakChallenge*) {}
+void TWorkerRunSource::BeginBenchmarks(TZentakChallenge*)
+{
+    // Benchmarks run beside nothing else, also no validation expected ahead.
+    FValidation->End();
+}
 
 double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
                                       TZentakChallengeCallback& callback)

@@ -1,7 +1,8 @@
 // The engine's run source: validation and benchmark requests run in worker processes. A
 // validation request runs as planned by TValidationScheduler, side by side on up to Jobs
-// workers; the manager then receives every run in the request's order, replayed from what the
-// workers sent, exactly as a run in this process would have given it. Benchmarks run in one
+// workers, together with the requests expected after it; the manager then receives every run
+// in the request's order, replayed from what the workers sent, exactly as a run in this process
+// would have given it. Benchmarks run in one
 // worker, one at a time and beside nothing else; that worker does the request's settle wait and
 // runs at raised priority.
 #pragma once
@@ -29,7 +30,9 @@ public:
     // calls and raises EAssertionFailed, since the workers would not have run it.
     bool RunValidator(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
                       TZentakChallengeCallback& callback) override;
+    // The workers go on with the expected requests after this one, or end.
     void EndValidation() override;
+    void ExpectValidations(const std::vector<TValidationRequest>& requests) override;
 
     // True for a request over at least one function: its benchmark worker settles and raises
     // its own priority before its first benchmark.

@@ -10,8 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/ZentakChallengeUnit.h"
+
+// One validation request: a challenge and the functions of it to validate, in order.
+struct TValidationRequest {
+    TZentakChallenge* Challenge = nullptr;
+    std::vector<TZentakChallengeFunction*> Functions;
+};
 
 class TRunSource {
 public:
@@ -30,6 +37,11 @@ public:
         return challenge->RunValidator(function, index, callback);
     }
     virtual void EndValidation() {}
+    // The validation requests that follow, in this order (one command over several challenges),
+    // so that their work can start ahead and no request waits for the last units of the one
+    // before. An empty list forgets them; a request that is not the next one expected is run
+    // on its own, as without this call.
+    virtual void ExpectValidations(const std::vector<TValidationRequest>& requests) { (void)requests; }
 
     // The settle wait and the raised priority before a benchmark request over functionCount
     // functions belong to the process that runs its benchmarks. False (the default): the
