@@ -6,20 +6,26 @@
 set -eu
 program=${1:-build/DizEZ}
 
-# Runs DizEZ with the given switches; prints "seconds tree-peak-KB worker-peak-KB".
+# Runs DizEZ with the given switches; prints "seconds tree-peak-KB worker-peak-KB". One ps per
+# sample, read by the shell itself: a sampler that started a process per worker every 0.1 s
+# took a processor's worth of time from the parallel run it measured.
 measure() {
-  local start end pid tree worker peak_tree=0 peak_worker=0
+  local start end pid tree worker peak_tree=0 peak_worker=0 sample p parent rss
   start=$(date +%s%N)
   "$program" "$@" >/dev/null &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
-    tree=$(ps -o rss= -p "$pid" 2>/dev/null | awk '{s+=$1} END {print s+0}')
+    sample=$(ps -e -o pid=,ppid=,rss= 2>/dev/null || true)
+    tree=0
     worker=0
-    for child in $(pgrep -P "$pid" 2>/dev/null || true); do
-      rss=$(ps -o rss= -p "$child" 2>/dev/null | awk '{print $1+0}')
-      tree=$((tree + ${rss:-0}))
-      [ "${rss:-0}" -gt "$worker" ] && worker=${rss:-0}
-    done
+    while read -r p parent rss; do
+      if [ "$p" = "$pid" ]; then
+        tree=$((tree + rss))
+      elif [ "$parent" = "$pid" ]; then
+        tree=$((tree + rss))
+        [ "$rss" -gt "$worker" ] && worker=$rss
+      fi
+    done <<<"$sample"
     [ "$tree" -gt "$peak_tree" ] && peak_tree=$tree
     [ "$worker" -gt "$peak_worker" ] && peak_worker=$worker
     sleep 0.1
