@@ -131,13 +131,30 @@ std::string TWorkerProcess::AwaitReady()
             const std::string how = End(true);
             return "it ended at once" + (how.empty() ? std::string() : " with " + how);
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd wait{FResults, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) == 0)
+        if (std::chrono::steady_clock::now() >= deadline)
             return "it did not start within " + std::to_string(kStartTimeoutMilliseconds / 1000) + " s";
-        open = ReadAvailable();
+        if (WaitForResults({FResults}, deadline)[0])
+            open = ReadAvailable();
     }
+}
+
+std::vector<bool> WaitForResults(const std::vector<int>& handles, std::chrono::steady_clock::time_point until)
+{
+    std::vector<pollfd> waits;
+    waits.reserve(handles.size());
+    for (const int handle : handles)
+        waits.push_back(pollfd{handle, POLLIN, 0});
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    std::vector<bool> readable(handles.size(), false);
+    if (poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(0, left))) < 0) {
+        if (errno != EINTR)
+            RaiseLastOSError("poll");
+        return readable;
+    }
+    for (size_t k = 0; k < waits.size(); ++k)
+        readable[k] = waits[k].revents != 0;
+    return readable;
 }
 
 TWorkerProcess::~TWorkerProcess()

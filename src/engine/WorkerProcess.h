@@ -3,11 +3,16 @@
 // work no longer matters or runs too long, and reaped with a description of how it ended.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 #include "engine/WorkerProtocol.h"
+
+// The engine's one wait for results: until something can be read on one of the handles (also
+// their end) or the moment passes, whichever comes first. True for each handle that can be read.
+std::vector<bool> WaitForResults(const std::vector<int>& handles, std::chrono::steady_clock::time_point until);
 
 // This process's own executable: the default worker program.
 std::string OwnExecutable();

@@ -1,8 +1,6 @@
 #include "engine/WorkerUnit.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <poll.h>
 
 #include "platform/Exceptions.h"
 
@@ -75,19 +73,17 @@ TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t ti
 void AwaitUnitFrames(const std::vector<TRunningUnit*>& units, std::chrono::milliseconds wait)
 {
     TUnitClock::time_point until = TUnitClock::now() + wait;
-    std::vector<pollfd> waits;
-    waits.reserve(units.size());
+    std::vector<int> handles;
+    handles.reserve(units.size());
     for (const TRunningUnit* unit : units) {
-        waits.push_back(pollfd{unit->Worker->ResultHandle(), POLLIN, 0});
+        handles.push_back(unit->Worker->ResultHandle());
         until = std::min(until, unit->Deadline);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TUnitClock::now()).count();
-    if (poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(0, left))) < 0 && errno != EINTR)
-        RaiseLastOSError("poll");
+    const std::vector<bool> readable = WaitForResults(handles, until);
     const TUnitClock::time_point now = TUnitClock::now();
     for (size_t k = 0; k < units.size(); ++k) {
         TRunningUnit& unit = *units[k];
-        if (waits[k].revents != 0)
+        if (readable[k])
             TakeArrivedFrames(unit);
         if (unit.Outcome == TUnitOutcome::Running && now >= unit.Deadline)
             Fail(unit, "time limit of " + std::to_string(unit.TimeLimitSeconds) + " s exceeded");
