@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/AtomicFileSave.h"
+#include "platform/Cleanup.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 
@@ -20,14 +21,12 @@ const char* const kLineEnd = "\r\n";
 void TReportWriter::AddRow(const std::vector<std::string>& cells, bool header)
 {
     BeginRow(header);
-    try {
-        for (const std::string& cell : cells)
-            AddCell(cell);
-    } catch (...) {
-        EndRow();
-        throw;
-    }
-    EndRow();
+    Bracketed(
+        [&] {
+            for (const std::string& cell : cells)
+                AddCell(cell);
+        },
+        [&] { EndRow(); });
 }
 
 // ---- TReportWriterText ----

@@ -18,6 +18,7 @@
 #include <vector>
 #include <x86intrin.h>
 
+#include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/PerformanceCounter.h"
@@ -275,54 +276,50 @@ bool HasOddApicId(uint32_t logicalProcessors)
     std::vector<pthread_t> threads;
     threads.reserve(logicalProcessors);
     std::size_t joined = 0;
-    // Probes that cannot be waited for any more are left to finish on their own.
-    const auto release = [&]() {
+    // Probes that cannot be waited for any more are left to finish on their own; once all are
+    // joined there is none.
+    const ScopeExit release([&] {
         for (std::size_t i = joined; i < threads.size(); ++i)
             pthread_detach(threads[i]);
-    };
-    try {
-        for (uint32_t i = 0; i < logicalProcessors; ++i) {
-            if (i >= processors.size())
-                RaiseOSError("pthread_attr_setaffinity_np", EINVAL);
-            // The thread is pinned before it starts, so its one CPUID runs on processor i.
-            pthread_attr_t attributes;
-            pthread_attr_init(&attributes);
-            const auto processor = static_cast<std::size_t>(processors[i]);
-            cpu_set_t* set = CPU_ALLOC(processor + 1);
-            if (!set) {
-                pthread_attr_destroy(&attributes);
-                throw EOutOfMemory("Out of memory");
-            }
-            const std::size_t bytes = CPU_ALLOC_SIZE(processor + 1);
-            CPU_ZERO_S(bytes, set);
-            CPU_SET_S(processor, bytes, set);
-            int code = pthread_attr_setaffinity_np(&attributes, bytes, set);
-            CPU_FREE(set);
-            if (code != 0) {
-                pthread_attr_destroy(&attributes);
-                RaiseOSError("pthread_attr_setaffinity_np", code);
-            }
-            pthread_attr_setstacksize(&attributes, 64 * 1024);
-            auto slot = std::make_unique<TApicProbeSlot>(TApicProbeSlot{ids, i});
-            pthread_t thread;
-            code = pthread_create(&thread, &attributes, &ApicProbeThread, slot.get());
+    });
+    for (uint32_t i = 0; i < logicalProcessors; ++i) {
+        if (i >= processors.size())
+            RaiseOSError("pthread_attr_setaffinity_np", EINVAL);
+        // The thread is pinned before it starts, so its one CPUID runs on processor i.
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        const auto processor = static_cast<std::size_t>(processors[i]);
+        cpu_set_t* set = CPU_ALLOC(processor + 1);
+        if (!set) {
             pthread_attr_destroy(&attributes);
-            if (code != 0)
-                RaiseOSError("pthread_create", code);
-            slot.release();
-            threads.push_back(thread);
+            throw EOutOfMemory("Out of memory");
         }
-        timespec deadline;
-        clock_gettime(CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += 1;
-        for (; joined < threads.size(); ++joined) {
-            const int code = pthread_timedjoin_np(threads[joined], nullptr, &deadline);
-            if (code != 0)
-                RaiseOSError("pthread_timedjoin_np", code);
+        const std::size_t bytes = CPU_ALLOC_SIZE(processor + 1);
+        CPU_ZERO_S(bytes, set);
+        CPU_SET_S(processor, bytes, set);
+        int code = pthread_attr_setaffinity_np(&attributes, bytes, set);
+        CPU_FREE(set);
+        if (code != 0) {
+            pthread_attr_destroy(&attributes);
+            RaiseOSError("pthread_attr_setaffinity_np", code);
         }
-    } catch (...) {
-        release();
-        throw;
+        pthread_attr_setstacksize(&attributes, 64 * 1024);
+        auto slot = std::make_unique<TApicProbeSlot>(TApicProbeSlot{ids, i});
+        pthread_t thread;
+        code = pthread_create(&thread, &attributes, &ApicProbeThread, slot.get());
+        pthread_attr_destroy(&attributes);
+        if (code != 0)
+            RaiseOSError("pthread_create", code);
+        slot.release();
+        threads.push_back(thread);
+    }
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += 1;
+    for (; joined < threads.size(); ++joined) {
+        const int code = pthread_timedjoin_np(threads[joined], nullptr, &deadline);
+        if (code != 0)
+            RaiseOSError("pthread_timedjoin_np", code);
     }
     for (const uint32_t id : *ids)
         if (id & 1)
