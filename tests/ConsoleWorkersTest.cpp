@@ -1,4 +1,4 @@
-// The console's -j and -t switches: their options are checked before any work, and a request
+// The console's -j, -t and -m switches: their options are checked before any work, and a request
 // in worker processes prints the same lines as the same request in this process.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,10 @@ TEST_F(ConsoleWorkersTest, BadOptionsAreOneErrorAndExitCodeOneBeforeAnyWork)
         {{"-t", "0", "-v"}, "DizEZ: EConvertError: -t needs a number of seconds from 1 up, not \"0\"\n"},
         {{"-t"}, "DizEZ: EConvertError: -t needs a number of seconds from 1 up, and none was given\n"},
         {{"-j", "99999999999"}, "DizEZ: EConvertError: -j needs a number of workers from 1 up, not \"99999999999\"\n"},
+        // -m is checked before the first command, like the chart file names.
+        {{"-v", "-m", "0"}, "DizEZ: EConvertError: -m needs a number of MiB from 1 up, not \"0\"\n"},
+        {{"-v", "-m", "1.5"}, "DizEZ: EConvertError: -m needs a number of MiB from 1 up, not \"1.5\"\n"},
+        {{"-v", "-m"}, "DizEZ: EConvertError: -m needs a number of MiB from 1 up, and none was given\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));

@@ -89,6 +89,11 @@ const std::vector<TConsoleSwitch>& ConsoleSwitches()
                       "costs its verdict there, never the run"}),
         TakingOption({"t"}, "SECONDS", &TApplication::TimeLimitCommand,
                      {"time limit of one unit of work in a worker (default 300)"}),
+        TakingOption({"m"}, "MB", &TApplication::MemoryLimitCommand,
+                     {"memory limit of each worker in MiB (default: the smaller of 2048 and",
+                      "half the physical memory divided by the number of workers); a",
+                      "candidate that reaches it fails there alone"},
+                     &CheckMemoryLimitOption),
         TakingNone({"h", "help", "-help"}, &TApplication::HelpCommand, {"this text"}),
     };
     return switches;

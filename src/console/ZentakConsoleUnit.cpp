@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "console/ConsoleSwitches.h"
+#include "engine/MemoryLimit.h"
 #include "framework/CandidateLibraryUnit.h"
 #include "framework/ResultsReportBuilder.h"
 #include "framework/ZentakChallengeUnit.h"
@@ -113,6 +114,16 @@ void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
     FEngine.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
 }
 
+void CheckMemoryLimitOption(const std::string& megabytes)
+{
+    PositiveNumber(megabytes, "-m", "a number of MiB");
+}
+
+void TZentakConsoleModeApplication::MemoryLimitCommand(const std::string& megabytes)
+{
+    FMemoryLimitMB = PositiveNumber(megabytes, "-m", "a number of MiB");
+}
+
 void TZentakConsoleModeApplication::LoadCommand(const std::string& fileName)
 {
     LoadCandidateLibraryAfterTrial(FEngine, fileName);
@@ -127,6 +138,7 @@ void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
 TWorkerRunSource* TZentakConsoleModeApplication::ChooseRunSource()
 {
     FEngine.WorkerArguments = LibraryArguments(LoadedCandidateLibraries());
+    FEngine.MemoryLimitMB = FMemoryLimitMB > 0 ? FMemoryLimitMB : DefaultMemoryLimitMB(FEngine.Jobs);
     if (!FUseWorkers) {
         Manager->SetRunSource(nullptr);
         return nullptr;

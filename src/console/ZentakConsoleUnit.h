@@ -47,6 +47,9 @@ public:
     void JobsCommand(const std::string& count);
     // -t SECONDS: a unit of work in a worker that runs longer is ended and fails.
     void TimeLimitCommand(const std::string& seconds);
+    // -m MB: the data limit of each worker process started after it, in MiB; without it, the
+    // default of DefaultMemoryLimitMB for the number of workers.
+    void MemoryLimitCommand(const std::string& megabytes);
     // Runs the later -v and -b commands in worker processes with these settings (the program
     // does this at start-up, with as many workers as it has processors); until then they run
     // in this process.
@@ -90,10 +93,15 @@ private:
     bool FInvalidCommandSeen = false;
     bool FUseWorkers = false;
     TEngineSettings FEngine;
+    // The -m limit; 0 while none was given.
+    int32_t FMemoryLimitMB = 0;
     // The run source for the next request: workers with the current settings (given back), or
     // this process (nullptr).
     TWorkerRunSource* ChooseRunSource();
 };
+
+// The up-front check of an -m option: a positive whole number of MiB, else EConvertError.
+void CheckMemoryLimitOption(const std::string& megabytes);
 
 // False as soon as one argument begins with '-'.
 bool IsWindowMode(const std::vector<std::string>& arguments);

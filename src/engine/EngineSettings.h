@@ -12,6 +12,10 @@ struct TEngineSettings {
     int32_t Jobs = 1;
     // A unit that runs longer is ended and fails.
     int32_t TimeLimitSeconds = 300;
+    // The data limit of each worker process in MiB (0: none). A unit in which its worker
+    // reaches the limit, or grows by more than the margin of MemoryLimit.h, fails, and the
+    // worker is replaced.
+    int32_t MemoryLimitMB = 0;
     // The program to start as a worker (this process's own executable when empty), and what
     // follows its worker switch.
     std::string WorkerExecutable;

@@ -168,7 +168,7 @@ void TValidationScheduler::Dispatch()
             .Add(unit.Chunks);
         unit.State = TUnitState::Running;
         slot.Unit = index;
-        slot.Running = StartUnit(*slot.Worker, request, FSettings.TimeLimitSeconds);
+        slot.Running = StartUnit(*slot.Worker, request, FSettings.TimeLimitSeconds, FSettings.MemoryLimitMB);
     }
 }
 

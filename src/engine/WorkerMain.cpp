@@ -2,12 +2,14 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "engine/MemoryLimit.h"
 #include "engine/WorkerProtocol.h"
 #include "framework/CandidateLibraryUnit.h"
 #include "framework/ZentakChallengeUnit.h"
@@ -129,6 +131,7 @@ void RunUnit(TFrameReader& request)
     const int32_t index = request.Int();
     TZentakChallenge* challenge = FindChallenge(className);
     TZentakChallengeFunction* function = challenge ? FindFunction(challenge, functionName) : nullptr;
+    BeginWorkerUnitMemoryWatch();
     TWorkerCallback worker;
     if (function == nullptr) {
         worker.Callback.ReportMessage("The worker process has no function " + functionName + " in " + className);
@@ -166,6 +169,12 @@ int RunWorker(const std::vector<std::string>& arguments)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     EnableStackOverflowDetection(&OnStackOverflow);
     std::set_terminate(&OnTerminate);
+    // The limit comes first, so that no candidate's code runs without it.
+    int32_t limitMB = 0;
+    for (size_t i = 0; i + 1 < arguments.size(); i += 2)
+        if (arguments[i] == "-m")
+            limitMB = std::atoi(arguments[i + 1].c_str());
+    ApplyWorkerMemoryLimit(limitMB);
     for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] != "-l")
             continue;

@@ -35,6 +35,8 @@ public:
     bool Ended() const { return FResults < 0; }
     // False when the worker's request pipe is gone.
     bool Send(TFrameWriter& frame);
+    // The worker's process id.
+    pid_t Pid() const { return FPid; }
     // The descriptor to poll for results.
     int ResultHandle() const { return FResults; }
     // Reads what has arrived without blocking; false once the pipe has ended.

@@ -4,7 +4,8 @@
 // length, then the bytes).
 //
 // A worker sends Ready once its registry is complete; then, for every request, the Message
-// frames of the unit in the order its run sent them, and one Done frame. A worker that sees its
+// frames of the unit in the order its run sent them (an OutOfMemory frame among them where an
+// allocation was first refused), and one Done frame. A worker that sees its
 // end coming sends Fatal first. Nothing else comes on the result pipe: any other frame ends the
 // unit as failed.
 //
@@ -43,6 +44,9 @@ enum class TFrameKind : uint8_t {
     // Fatal: the cause of an end the worker saw coming (stack overflow, no unwind information, a
     // refused candidate library), sent just before it ends.
     Fatal = 'F',
+    // OutOfMemory: no payload; an allocation of the running unit was refused (the worker's
+    // memory limit reached). Sent from within the allocator, just before the worker ends.
+    OutOfMemory = 'O',
 };
 
 // The program's own switch that makes it a worker; the usage text does not list it.

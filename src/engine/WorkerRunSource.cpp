@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/MemoryLimit.h"
 #include "engine/ValidationScheduler.h"
 #include "engine/WorkerProcess.h"
 #include "engine/WorkerProtocol.h"
@@ -22,6 +23,12 @@ TWorkerRunSource::TWorkerRunSource(TEngineSettings settings) : FSettings(std::mo
     if (FSettings.WorkerExecutable.empty())
         FSettings.WorkerExecutable = OwnExecutable();
     FSettings.Jobs = std::max(1, FSettings.Jobs);
+    if (!MemoryLimitsSupported())
+        FSettings.MemoryLimitMB = 0;
+    if (FSettings.MemoryLimitMB > 0) {
+        FSettings.WorkerArguments.push_back("-m");
+        FSettings.WorkerArguments.push_back(std::to_string(FSettings.MemoryLimitMB));
+    }
     FValidation = std::make_unique<TValidationScheduler>(FSettings);
 }
 
@@ -100,7 +107,7 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
         FBenchmarkWorker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
     TFrameWriter request(TFrameKind::Benchmark);
     request.Add(challenge->ClassName()).Add(function->Name).Add(index);
-    TRunningUnit unit = StartUnit(*FBenchmarkWorker, request, FSettings.TimeLimitSeconds);
+    TRunningUnit unit = StartUnit(*FBenchmarkWorker, request, FSettings.TimeLimitSeconds, FSettings.MemoryLimitMB);
     while (unit.Outcome == TUnitOutcome::Running) {
         BetweenWaits();
         AwaitUnitFrames({&unit}, WaitLength());

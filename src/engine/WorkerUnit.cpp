@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/MemoryLimit.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -17,6 +18,9 @@ bool TakeFrame(TFrameKind kind, std::string payload, TRunningUnit& unit)
         return false;
     case TFrameKind::Fatal:
         unit.Fatal = frame.Text();
+        return false;
+    case TFrameKind::OutOfMemory:
+        unit.ReachedMemoryLimit = true;
         return false;
     case TFrameKind::Done:
         unit.Result.Verdict = frame.Bool();
@@ -36,6 +40,32 @@ void Fail(TRunningUnit& unit, const std::string& cause)
     unit.Worker->End();
 }
 
+// A unit that reached the limit fails by it, however its worker then ended.
+void FailOutOfMemory(TRunningUnit& unit)
+{
+    Fail(unit, OutOfMemoryCause(unit.MemoryLimitMB));
+}
+
+// A done unit's worker measured again: a worker that grew by more than the harness needs
+// leaked in this unit and is not given another.
+void JudgeGrowth(TRunningUnit& unit)
+{
+    if (unit.ReachedMemoryLimit) {
+        FailOutOfMemory(unit);
+        return;
+    }
+    if (unit.MemoryLimitMB <= 0 || unit.DataAtStart < 0)
+        return;
+    const int64_t now = ProcessDataBytes(unit.Worker->Pid());
+    if (now < 0)
+        return;
+    const int64_t growth = now - unit.DataAtStart;
+    if (growth > kUnitGrowthMarginBytes)
+        Fail(unit,
+             "out of memory: it grew by " + std::to_string(growth / (1024 * 1024)) + " MB in one unit (limit " +
+                 std::to_string(unit.MemoryLimitMB) + " MB per worker)");
+}
+
 // Reads what the unit's worker sent and takes its frames, up to the unit's Done frame.
 void TakeArrivedFrames(TRunningUnit& unit)
 {
@@ -51,20 +81,31 @@ void TakeArrivedFrames(TRunningUnit& unit)
         Fail(unit, "its result pipe carried no valid frames");
         return;
     }
+    if (unit.Outcome == TUnitOutcome::Done) {
+        JudgeGrowth(unit);
+        if (!open && unit.Outcome == TUnitOutcome::Done)
+            unit.Worker->End(true);
+        return;
+    }
     if (open)
         return;
     const std::string how = unit.Worker->End(true);
-    if (unit.Outcome == TUnitOutcome::Running)
+    if (unit.ReachedMemoryLimit)
+        FailOutOfMemory(unit);
+    else
         Fail(unit, !unit.Fatal.empty() ? unit.Fatal : how.empty() ? "its result pipe closed" : how);
 }
 
 }  // namespace
 
-TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t timeLimitSeconds)
+TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t timeLimitSeconds, int32_t memoryLimitMB)
 {
     TRunningUnit unit;
     unit.Worker = &worker;
     unit.TimeLimitSeconds = timeLimitSeconds;
+    unit.MemoryLimitMB = memoryLimitMB;
+    if (memoryLimitMB > 0)
+        unit.DataAtStart = ProcessDataBytes(worker.Pid());
     unit.Deadline = TUnitClock::now() + std::chrono::seconds(timeLimitSeconds);
     worker.Send(request);
     return unit;

@@ -28,6 +28,11 @@ struct TRunningUnit {
     TWorkerProcess* Worker = nullptr;
     TUnitClock::time_point Deadline;
     int32_t TimeLimitSeconds = 0;
+    // The worker's memory limit in MiB (0: none) and its data size when the unit began.
+    int32_t MemoryLimitMB = 0;
+    int64_t DataAtStart = -1;
+    // An allocation of the unit was refused: the worker ends at once.
+    bool ReachedMemoryLimit = false;
     TUnitOutcome Outcome = TUnitOutcome::Running;
     TUnitResult Result;
     // What a Fatal frame said: the cause if the worker then ends.
@@ -37,13 +42,17 @@ struct TRunningUnit {
 };
 
 // Sends the request to the worker; from now on the unit runs for at most the time limit. A
-// worker that cannot take the request has ended: the next wait tells how.
-TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t timeLimitSeconds);
+// worker that cannot take the request has ended: the next wait tells how. With a memory limit
+// the worker's size is taken first, to judge its growth when the unit is done.
+TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t timeLimitSeconds,
+                       int32_t memoryLimitMB = 0);
 
 // Waits until frames arrive for one of the running units, the nearest deadline passes or the
 // wait is over, whichever comes first, and takes in what arrived. A unit whose Done frame came
 // is Done. One whose worker ended, whose pipe carried anything but its frames, or whose
-// deadline passed is Failed with the cause, and its worker is ended. The others keep Running.
+// deadline passed is Failed with the cause, and its worker is ended. So is one in which the
+// worker reached its memory limit (a refused allocation) or grew by more than the margin,
+// done or not: the cause names the limit. The others keep Running.
 void AwaitUnitFrames(const std::vector<TRunningUnit*>& units, std::chrono::milliseconds wait);
 
 // A failed unit's result: what it sent before, one more message "Worker process ended in

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include "engine/MemoryLimit.h"
 #include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "ui/ErrorReporting.h"
@@ -129,8 +130,10 @@ void TRunController::ChooseRunSource(bool inThisProcess)
     TEngineSettings settings;
     if (EngineSettings)
         settings = *EngineSettings;
-    else
+    else {
         settings.Jobs = DefaultJobCount();
+        settings.MemoryLimitMB = DefaultMemoryLimitMB(settings.Jobs);
+    }
     settings.Idle = &WhileWaitingForWorkers;
     auto source = std::make_unique<TWorkerRunSource>(std::move(settings));
     Workers = source.get();
