@@ -99,19 +99,20 @@ TEST_F(WorkerMemoryLimitTest, LeakingCandidatesReachTheLimitAndFailAlone)
 // grew that much is blamed all the same, and correct routines pass.
 TEST_F(WorkerMemoryLimitTest, AUnitThatGrowsTooMuchIsBlamedBeforeTheLimit)
 {
-    ExpectVerdicts({"-m", "256", "-j", "1", "-v", "TZentakChallengeValExt"},
-                   {
-                       {"ValExt_PVL_GEN_8_a", ""},
-                       {"ValExt_PVL_IA32_8_a", ""},
-                       {"ValExt_LKY_GEN_1_a",
-                        "Worker process ended in validator *: out of memory: it grew by * MB in one unit (limit 256 "
-                        "MB per worker)"},
-                       {"ValExt_LKY_GEN_2_a",
-                        "Worker process ended in validator *: out of memory: it grew by * MB in one unit (limit 256 "
-                        "MB per worker)"},
-                       {"ValExt_LKY_GEN_3_a", "Worker process ended in validator 1: out of memory (limit 256 MB per worker)"},
-                       {"ValExt_LKY_GEN_4_a", ""},
-                   });
+    ExpectVerdicts(
+        {"-m", "256", "-j", "1", "-v", "TZentakChallengeValExt"},
+        {
+            {"ValExt_PVL_GEN_8_a", ""},
+            {"ValExt_PVL_IA32_8_a", ""},
+            {"ValExt_LKY_GEN_1_a",
+             "Worker process ended in validator *: out of memory: it grew by * MB in one unit (limit 256 "
+             "MB per worker)"},
+            {"ValExt_LKY_GEN_2_a",
+             "Worker process ended in validator *: out of memory: it grew by * MB in one unit (limit 256 "
+             "MB per worker)"},
+            {"ValExt_LKY_GEN_3_a", "Worker process ended in validator 1: out of memory (limit 256 MB per worker)"},
+            {"ValExt_LKY_GEN_4_a", ""},
+        });
 }
 
 }  // namespace

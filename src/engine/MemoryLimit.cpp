@@ -142,10 +142,9 @@ uint64_t PhysicalMemoryBytes(const std::string& procRoot, const std::string& cgr
         if (controllers.empty()) {
             // Beside v1 hierarchies, the v2 one is mounted apart ("hybrid" systems).
             const bool apart = !std::ifstream(cgroupRoot + "/cgroup.controllers") &&
-                               std::ifstream(cgroupRoot + "/unified/cgroup.controllers");
+                std::ifstream(cgroupRoot + "/unified/cgroup.controllers");
             SmallestGroupLimit(apart ? cgroupRoot + "/unified" : cgroupRoot, path, "memory.max", group);
-        }
-        else if (("," + controllers + ",").find(",memory,") != std::string::npos)
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos)
             SmallestGroupLimit(cgroupRoot + "/memory", path, "memory.limit_in_bytes", group);
     }
     if (group != 0 && (physical == 0 || group < physical))
