@@ -348,6 +348,66 @@ TEST(JsonResultsTexts, EveryByteStringRoundTripsAndOnlyNonUtf8OnesAreHex)
     }
 }
 
+// A function's extended validation (optional) is written and read back exactly, a seed of all 64
+// bits and texts of any bytes included, and the file keeps to the schema; without one the
+// function has no such field.
+TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
+{
+    TResultsReport report;
+    report.Generated = "2024-05-01T12:34:56Z";
+    TResultsFunction plain;
+    plain.Name = "Plain";
+    TResultsFunction checked = plain;
+    checked.Name = "Checked";
+    TResultsExtendedValidation extended;
+    extended.Texts = 10000000;
+    extended.Seed = UINT64_MAX;
+    extended.Counts = {{"wrong error position", 7}, {"accepts an out-of-range value", 1}};
+    extended.Findings = {{"wrong error position", " 1x", "1", 0, "Code 3"},
+                         {"accepts an out-of-range value", "214748364888", "88", 0, "Code 10 or 11"},
+                         {"fault",
+                          "\xff"
+                          "1",
+                          "", 0, "Access violation"}};
+    checked.ExtendedValidation = extended;
+    report.Challenges.push_back(TResultsChallenge{"ValLong", "TZentakChallengeValLong", "0.7.2", 0, {plain, checked}});
+    const std::string json = ResultsToJson(report);
+    EXPECT_EQ(json.find("extendedValidation"), json.rfind("extendedValidation")) << "one function has it";
+    EXPECT_NE(json.find("\"seed\": 18446744073709551615"), std::string::npos) << json;
+    const std::string file = Folder / "extended.json";
+    WriteFile(file, json);
+    EXPECT_EQ(SchemaCheck(file), 0) << json;
+
+    const TResultsReport back = ResultsFromJson(json, "extended.json");
+    const auto& functions = back.Challenges.at(0).Functions;
+    EXPECT_FALSE(functions.at(0).ExtendedValidation.has_value());
+    ASSERT_TRUE(functions.at(1).ExtendedValidation.has_value());
+    const TResultsExtendedValidation& read = *functions.at(1).ExtendedValidation;
+    EXPECT_EQ(read.Texts, extended.Texts);
+    EXPECT_EQ(read.Seed, extended.Seed);
+    EXPECT_EQ(read.Counts, extended.Counts);
+    ASSERT_EQ(read.Findings.size(), extended.Findings.size());
+    for (size_t i = 0; i < read.Findings.size(); ++i) {
+        EXPECT_EQ(read.Findings[i].Kind, extended.Findings[i].Kind);
+        EXPECT_EQ(read.Findings[i].Text, extended.Findings[i].Text);
+        EXPECT_EQ(read.Findings[i].Value, extended.Findings[i].Value);
+        EXPECT_EQ(read.Findings[i].Code, extended.Findings[i].Code);
+        EXPECT_EQ(read.Findings[i].Expected, extended.Findings[i].Expected);
+    }
+
+    // A negative seed or a count that is no number is no results file.
+    for (const auto& [from, to] : {std::pair{"\"seed\": 18446744073709551615", "\"seed\": -1"},
+                                   std::pair{"\"wrong error position\": 7", "\"wrong error position\": \"7\""}}) {
+        SCOPED_TRACE(to);
+        std::string bad = json;
+        ASSERT_NE(bad.find(from), std::string::npos);
+        bad.replace(bad.find(from), std::string(from).size(), to);
+        EXPECT_THROW(ResultsFromJson(bad, "bad.json"), EResultsFileError);
+        WriteFile(file, bad);
+        EXPECT_EQ(SchemaCheck(file), 1);
+    }
+}
+
 // ---- The comparison command ----
 
 TEST_F(JsonResultsTest, CompareCommandPrintsTheTableWithTheNote)

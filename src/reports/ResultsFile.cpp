@@ -91,6 +91,29 @@ TJson RunValue(const TResultsRun& run)
     return value;
 }
 
+TJson ExtendedValidationValue(const TResultsExtendedValidation& extended)
+{
+    TJson counts = TJson::object();
+    for (const auto& [kind, count] : extended.Counts)
+        counts[kind] = count;
+    TJson findings = TJson::array();
+    for (const TResultsFinding& finding : extended.Findings) {
+        TJson value;
+        value["kind"] = finding.Kind;
+        value["text"] = TextValue(finding.Text);
+        value["value"] = TextValue(finding.Value);
+        value["code"] = finding.Code;
+        value["expected"] = TextValue(finding.Expected);
+        findings.push_back(std::move(value));
+    }
+    TJson value;
+    value["texts"] = extended.Texts;
+    value["seed"] = extended.Seed;
+    value["counts"] = std::move(counts);
+    value["findings"] = std::move(findings);
+    return value;
+}
+
 TJson FunctionValue(const TResultsFunction& function)
 {
     TJson messages = TJson::array();
@@ -111,6 +134,8 @@ TJson FunctionValue(const TResultsFunction& function)
     value["validation"] = std::move(validation);
     value["runs"] = std::move(runs);
     value["spread"] = NumberValue(SpreadCountingFailedRuns(function.Runs));
+    if (function.ExtendedValidation)
+        value["extendedValidation"] = ExtendedValidationValue(*function.ExtendedValidation);
     return value;
 }
 
@@ -210,6 +235,16 @@ public:
         return static_cast<int64_t>(x);
     }
 
+    // A whole number from 0 up to 2^64 - 1, exactly (seeds need all 64 bits).
+    uint64_t Unsigned(const TJson& value, const std::string& path) const
+    {
+        if (value.is_number_unsigned())
+            return value.get<uint64_t>();
+        if (value.is_number_integer() && value.get<int64_t>() >= 0)
+            return static_cast<uint64_t>(value.get<int64_t>());
+        WrongType(value, path, "a whole number from 0 up");
+    }
+
     static std::string Join(const std::string& path, const char* name)
     {
         return path.empty() ? name : path + "." + name;
@@ -304,6 +339,33 @@ TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& pat
     return run;
 }
 
+TResultsExtendedValidation ReadExtendedValidation(const TReader& r, const TJson& value, const std::string& path)
+{
+    r.Object(value, path);
+    TResultsExtendedValidation extended;
+    extended.Texts = r.Unsigned(r.Field(value, path, "texts"), TReader::Join(path, "texts"));
+    extended.Seed = r.Unsigned(r.Field(value, path, "seed"), TReader::Join(path, "seed"));
+    const std::string countsPath = TReader::Join(path, "counts");
+    const TJson& counts = r.Object(r.Field(value, path, "counts"), countsPath);
+    for (const auto& [kind, count] : counts.items())
+        extended.Counts.emplace_back(kind, r.Unsigned(count, countsPath + "." + kind));
+    const std::string findingsPath = TReader::Join(path, "findings");
+    const TJson& findings = r.Array(r.Field(value, path, "findings"), findingsPath);
+    for (size_t i = 0; i < findings.size(); ++i) {
+        const std::string at = TReader::Item(findingsPath, i);
+        const TJson& item = r.Object(findings[i], at);
+        TResultsFinding finding;
+        finding.Kind = r.Text(r.Field(item, at, "kind"), TReader::Join(at, "kind"));
+        finding.Text = r.Text(r.Field(item, at, "text"), TReader::Join(at, "text"));
+        finding.Value = r.Text(r.Field(item, at, "value"), TReader::Join(at, "value"));
+        finding.Code =
+            static_cast<int32_t>(r.Integer(r.Field(item, at, "code"), TReader::Join(at, "code"), INT32_MIN, INT32_MAX));
+        finding.Expected = r.Text(r.Field(item, at, "expected"), TReader::Join(at, "expected"));
+        extended.Findings.push_back(std::move(finding));
+    }
+    return extended;
+}
+
 TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::string& path, int32_t benchmarkCount,
                               uint32_t& runOrder)
 {
@@ -332,6 +394,9 @@ TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::s
     for (size_t i = 0; i < runs.size(); ++i)
         function.Runs.push_back(ReadRun(r, runs[i], TReader::Item(runsPath, i), benchmarkCount, runOrder++));
     r.NumberOrNull(r.Field(value, path, "spread"), TReader::Join(path, "spread"));
+    if (value.contains("extendedValidation"))
+        function.ExtendedValidation =
+            ReadExtendedValidation(r, value.at("extendedValidation"), TReader::Join(path, "extendedValidation"));
     return function;
 }
 

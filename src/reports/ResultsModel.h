@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TResultsMachine {
@@ -39,6 +41,29 @@ struct TResultsRun {
     bool Failed() const { return State == TRunState::Failed; }
 };
 
+// One text on which a routine and the exact model of its challenge disagree, shrunk to a
+// smallest text that still fails the same way.
+struct TResultsFinding {
+    std::string Kind;  // "fault", "wrong error position", ... (the model's kind names)
+    std::string Text;
+    // What the routine returned, as the finding prints it (the value in the validators' format);
+    // empty for a fault.
+    std::string Value;
+    int32_t Code = 0;
+    // What the rules allow: "Code 10 or 11", "Value 2147483647 Code 0"; for a fault, how it ended.
+    std::string Expected;
+};
+
+// The extended validation of one function: how many generated texts from which seed, the
+// findings per kind, and at most five distinct findings of each kind.
+struct TResultsExtendedValidation {
+    uint64_t Texts = 0;
+    uint64_t Seed = 0;
+    // Kind name and number of findings, in the order of the kinds.
+    std::vector<std::pair<std::string, uint64_t>> Counts;
+    std::vector<TResultsFinding> Findings;
+};
+
 struct TResultsFunction {
     std::string Name;
     std::string Author;
@@ -49,6 +74,8 @@ struct TResultsFunction {
     int32_t FailedValidator = 0;
     std::vector<std::string> Messages;
     std::vector<TResultsRun> Runs;
+    // Only once an extended validation of the function has run.
+    std::optional<TResultsExtendedValidation> ExtendedValidation;
 };
 
 struct TResultsChallenge {
