@@ -68,8 +68,9 @@ private:
     {
         const TFindingKind got = IntegerFindingKind(allowance, code, value);
         if (got != kind)
-            Fail(text, "Value " + std::to_string(value) + " Code " + std::to_string(code) + " judged '" +
-                           FindingKindName(got) + "', not '" + FindingKindName(kind) + "'");
+            Fail(text,
+                 "Value " + std::to_string(value) + " Code " + std::to_string(code) + " judged '" +
+                     FindingKindName(got) + "', not '" + FindingKindName(kind) + "'");
     }
 
     // The kind a wrong code makes for a row whose expected position is given.
@@ -89,15 +90,17 @@ private:
         if (comparesValue) {
             // The row's answer, and no other at its position.
             if (!allowance.Allows(position, expected))
-                Fail(text, "the table's Value " + std::to_string(expected) + " Code " + std::to_string(position) +
-                               " is refused; the model allows " + DescribeAllowance(allowance));
+                Fail(text,
+                     "the table's Value " + std::to_string(expected) + " Code " + std::to_string(position) +
+                         " is refused; the model allows " + DescribeAllowance(allowance));
             for (int32_t k = 0; k < allowance.Count; ++k)
                 if (allowance.Answers[k].Code == position && allowance.Answers[k].Value != expected)
                     Fail(text, "the model also allows " + DescribeAllowance(allowance));
             ExpectKind(text, allowance, position, Plus1(expected), TFindingKind::ValueBeyondAllowance);
         } else if (!allowance.AllowsCode(position)) {
-            Fail(text, "the table's Code " + std::to_string(position) + " is refused; the model allows " +
-                           DescribeAllowance(allowance));
+            Fail(text,
+                 "the table's Code " + std::to_string(position) + " is refused; the model allows " +
+                     DescribeAllowance(allowance));
         }
         // Where the value is not compared, the model's own value goes with the wrong codes, so
         // that only the code is wrong.
@@ -356,12 +359,10 @@ constexpr TWrongAnswer kWrongAnswers[] = {
     {false, "12 "sv, 12, 0, TFindingKind::WrongErrorPosition, "Value 12 Code 3"sv},
     {false, "x"sv, 0, 3, TFindingKind::WrongErrorPosition, "Value 0 Code 2"sv},
     {false, "2147483648"sv, -2147483648LL, 11, TFindingKind::WrongErrorPosition, "Value -2147483648 Code 10"sv},
-    {false, "214748364888"sv, -2147483648LL, 12, TFindingKind::WrongErrorPosition,
-     "Value -2147483648 Code 10 or 11"sv},
+    {false, "214748364888"sv, -2147483648LL, 12, TFindingKind::WrongErrorPosition, "Value -2147483648 Code 10 or 11"sv},
     {true, "1 2"sv, 1, 3, TFindingKind::WrongErrorPosition, "Value 1 Code 2"sv},
     // Code 0 on a malformed text whose digits also leave the range: the position comes first.
-    {false, "2147483648z"sv, -2147483648LL, 0, TFindingKind::WrongErrorPosition,
-     "Value -2147483648 Code 10 or 11"sv},
+    {false, "2147483648z"sv, -2147483648LL, 0, TFindingKind::WrongErrorPosition, "Value -2147483648 Code 10 or 11"sv},
     // Out-of-range numbers accepted.
     {false, "214748364888"sv, 88, 0, TFindingKind::AcceptsOutOfRange, "Value -2147483648 Code 10 or 11"sv},
     {false, "-$123456789"sv, 0, 0, TFindingKind::AcceptsOutOfRange, "Value -305419896 Code 11"sv},

@@ -81,9 +81,8 @@ bool Magnitude(const TIntegerShape& shape, TUint128& value)
 
 bool IsBoundary(TUint128 value)
 {
-    const TUint128 bounds[] = {TUint128(1) << 31,    TUint128(1) << 32,     TUint128(1) << 63,
-                               TUint128(1) << 64,    1000000000ull,         10000000000ull,
-                               1000000000000000000ull, 10000000000000000000ull};
+    const TUint128 bounds[] = {TUint128(1) << 31, TUint128(1) << 32, TUint128(1) << 63,      TUint128(1) << 64,
+                               1000000000ull,     10000000000ull,    1000000000000000000ull, 10000000000000000000ull};
     for (const TUint128 bound : bounds)
         if (value + 4 >= bound && value <= bound + 4)
             return true;
@@ -311,8 +310,10 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
     // Each form occurs among the random integers of both integer kinds.
     const std::vector<std::pair<std::string, bool (*)(const std::string&)>> forms = {
         {"'$'", [](const std::string& t) { return t.find('$') != std::string::npos; }},
-        {"'x' alone", [](const std::string& t) { return t.find("0x") == std::string::npos && t.find('x') != std::string::npos; }},
-        {"'X' alone", [](const std::string& t) { return t.find("0X") == std::string::npos && t.find('X') != std::string::npos; }},
+        {"'x' alone",
+         [](const std::string& t) { return t.find("0x") == std::string::npos && t.find('x') != std::string::npos; }},
+        {"'X' alone",
+         [](const std::string& t) { return t.find("0X") == std::string::npos && t.find('X') != std::string::npos; }},
         {"'0x'", [](const std::string& t) { return t.find("0x") != std::string::npos; }},
         {"'0X'", [](const std::string& t) { return t.find("0X") != std::string::npos; }},
         {"lower-case letters", [](const std::string& t) { return t.find_first_of("abcdef") != std::string::npos; }},
@@ -320,8 +321,16 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
         {"leading blanks", [](const std::string& t) { return t[0] == ' '; }},
         {"'-'", [](const std::string& t) { return t.find('-') != std::string::npos; }},
         {"'+'", [](const std::string& t) { return t.find('+') != std::string::npos; }},
-        {"leading zeros", [](const std::string& t) { return t.find_first_not_of(" +-") < t.size() && t[t.find_first_not_of(" +-")] == '0' && t.size() > t.find_first_not_of(" +-") + 1 && IsDigit(t[t.find_first_not_of(" +-") + 1]); }},
-        {"40 digits", [](const std::string& t) { return t.find_first_of("0123456789") != std::string::npos && t.size() >= 40 && std::count_if(t.begin(), t.end(), IsDigit) >= 38; }},
+        {"leading zeros",
+         [](const std::string& t) {
+             return t.find_first_not_of(" +-") < t.size() && t[t.find_first_not_of(" +-")] == '0' &&
+                 t.size() > t.find_first_not_of(" +-") + 1 && IsDigit(t[t.find_first_not_of(" +-") + 1]);
+         }},
+        {"40 digits",
+         [](const std::string& t) {
+             return t.find_first_of("0123456789") != std::string::npos && t.size() >= 40 &&
+                 std::count_if(t.begin(), t.end(), IsDigit) >= 38;
+         }},
     };
     for (const TValTextKind kind : {TValTextKind::ValLong, TValTextKind::ValInt64}) {
         std::vector<std::string> texts;
@@ -336,14 +345,29 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
 TEST(ValTextGeneratorTest, BoundariesAppearExactly)
 {
     const std::vector<std::string> both = {
-        "2147483647", "2147483648",  "-2147483648", "-2147483649", "+2147483644", "4294967295",  "4294967296",
-        "-4294967297", "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
-        "18446744073709551615", "18446744073709551616", "+18446744073709551620", "999999999", "10000000004",
-        "9999999999999999999", "-10000000000000000000",
+        "2147483647",
+        "2147483648",
+        "-2147483648",
+        "-2147483649",
+        "+2147483644",
+        "4294967295",
+        "4294967296",
+        "-4294967297",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "+18446744073709551620",
+        "999999999",
+        "10000000004",
+        "9999999999999999999",
+        "-10000000000000000000",
     };
     const std::vector<std::string> hex = {
-        "$7FFFFFFF", "$80000000", "-$80000000", "$FFFFFFFF", "$100000000", "$7FFFFFFFFFFFFFFF", "-$8000000000000000",
-        "$FFFFFFFFFFFFFFFF", "$10000000000000000", "+$10000000000000004",
+        "$7FFFFFFF",         "$80000000",          "-$80000000",        "$FFFFFFFF",          "$100000000",
+        "$7FFFFFFFFFFFFFFF", "-$8000000000000000", "$FFFFFFFFFFFFFFFF", "$10000000000000000", "+$10000000000000004",
     };
     for (const TValTextKind kind : kKinds) {
         std::set<std::string> texts;
@@ -371,7 +395,8 @@ TEST(ValTextGeneratorTest, ExtTextsReachTheWholeRange)
         hugeExponent |= shape.Exponent.size() > 10;
         thousands |= shape.Digits >= 1000;
         negativeFraction |= text.find('-') < text.find('.') && text.find('.') != std::string::npos;
-        belowEdge |= shape.NegativeExponent && shape.Exponent.size() == 4 && NearEdge(std::atoll(shape.Exponent.c_str()));
+        belowEdge |=
+            shape.NegativeExponent && shape.Exponent.size() == 4 && NearEdge(std::atoll(shape.Exponent.c_str()));
     }
     EXPECT_TRUE(hugeExponent);
     EXPECT_TRUE(thousands);
@@ -409,7 +434,8 @@ TEST(ValTextGeneratorTest, MalformedTextsDifferFromAValidOneInOnePosition)
             for (std::size_t i = 0; i < text.Text.size(); ++i)
                 differences += text.Text[i] != text.Base[i];
             EXPECT_EQ(differences, 1) << text.Text.substr(0, 200);
-            EXPECT_NE(text.Text[static_cast<std::size_t>(text.Position)], text.Base[static_cast<std::size_t>(text.Position)]);
+            EXPECT_NE(text.Text[static_cast<std::size_t>(text.Position)],
+                      text.Base[static_cast<std::size_t>(text.Position)]);
             EXPECT_FALSE(IsDigit(text.Text[static_cast<std::size_t>(text.Position)]));
             positions.insert(text.Position);
         }

@@ -85,24 +85,25 @@ TEST(ValTextShrinkerTest, FindsTheKnownSmallestText)
              return false;
          },
          "0x"},
-        {"an exponent above 4932", "  -98.765e+05000", [](const std::string& t) { return ExponentBeyond(t, true, 4932); },
-         "1e4933"},
+        {"an exponent above 4932", "  -98.765e+05000",
+         [](const std::string& t) { return ExponentBeyond(t, true, 4932); }, "1e4933"},
         {"an exponent below -4951 from beyond 32 bits", "7.25E-99999999999",
          [](const std::string& t) { return ExponentBeyond(t, false, -4951); }, "1E-4952"},
         {"a digit run of at least 5 after a point", "0.000123456789e-17",
          [](const std::string& t) {
              const std::size_t point = t.find('.');
              return point != std::string::npos && t.size() >= point + 6 &&
-                    std::all_of(t.begin() + static_cast<std::ptrdiff_t>(point) + 1,
-                                t.begin() + static_cast<std::ptrdiff_t>(point) + 6, IsDigit);
+                 std::all_of(t.begin() + static_cast<std::ptrdiff_t>(point) + 1,
+                             t.begin() + static_cast<std::ptrdiff_t>(point) + 6, IsDigit);
          },
          ".00000"},
         {"three nines among thousands of digits", longDigits,
          [](const std::string& t) { return std::count(t.begin(), t.end(), '9') >= 3; }, "999"},
-        {"a blank between digits", "$1234 5678", [](const std::string& t) {
+        {"a blank between digits", "$1234 5678",
+         [](const std::string& t) {
              const std::size_t blank = t.find(' ');
              return blank != std::string::npos && blank > 0 && blank + 1 < t.size() && IsDigit(t[blank - 1]) &&
-                    IsDigit(t[blank + 1]);
+                 IsDigit(t[blank + 1]);
          },
          "0 0"},
         {"anything fails", "-123.5e7", [](const std::string&) { return true; }, ""},
@@ -166,11 +167,7 @@ TEST(ValTextShrinkerTest, OrderIsShorterFirstThenBytewise)
         std::string Larger;
     };
     const TCase cases[] = {
-        {"9", "10"},
-        {"zz", "000"},
-        {"10", "11"},
-        {"1e4933", "1e5000"},
-        {"a", "\x80"},  // bytes compare unsigned
+        {"9", "10"}, {"zz", "000"}, {"10", "11"}, {"1e4933", "1e5000"}, {"a", "\x80"},  // bytes compare unsigned
         {"", " "},
     };
     for (const TCase& c : cases) {

@@ -41,7 +41,7 @@ int32_t TValChallenge::ValidatorChunkCount(int32_t index) const
 }
 
 bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
-                                          uint64_t count, const TFindingHandler& found)
+                                          uint64_t count, bool announce, const TFindingHandler& found)
 {
     const std::string name = FDescription.Name;
     TValTextKind kind;
@@ -53,9 +53,10 @@ bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, ui
         kind = TValTextKind::ValExt;
     else
         return false;
-    RunExtendedValidationChunk(kind, function->Address, seed, first, count, [&](const TExtendedFinding& finding) {
-        found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value, finding.Code,
-              finding.Expected);
-    });
+    RunExtendedValidationChunk(kind, function->Address, seed, first, count, announce,
+                               [&](const TExtendedFinding& finding) {
+                                   found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
+                                         finding.Code, finding.Expected);
+                               });
     return true;
 }

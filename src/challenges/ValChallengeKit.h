@@ -40,7 +40,7 @@ public:
     int32_t ValidatorChunkCount(int32_t index) const override;
     // Through the challenge's exact model (ValExactModel.h) over its generated texts.
     bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first, uint64_t count,
-                               const TFindingHandler& found) override;
+                               bool announce, const TFindingHandler& found) override;
 
     // The validator table in list order, names and chunking included.
     std::span<const TValidatorEntry> ValidatorEntries() const { return FDescription.Validators; }

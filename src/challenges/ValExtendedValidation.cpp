@@ -95,11 +95,18 @@ TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, cons
     return finding;
 }
 
-void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first,
-                                uint64_t count, const std::function<void(const TExtendedFinding&)>& found)
+void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
+                                bool announce, const std::function<void(const TExtendedFinding&)>& found)
 {
     for (uint64_t k = first; k < first + count; ++k) {
         const TValText generated = GenerateValText(kind, seed, k);
+        if (announce) {
+            TExtendedFinding notice;
+            notice.Index = k;
+            notice.Text = generated.Text;
+            notice.Expected = AllowedAnswers(kind, generated.Text);
+            found(notice);
+        }
         const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text);
         if (finding.Kind == TFindingKind::None)
             continue;

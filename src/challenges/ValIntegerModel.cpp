@@ -216,7 +216,7 @@ std::string DescribeAllowance(const TIntegerAllowance& allowance)
         if (g > 0)
             out += ", or ";
         out += "Value " + Alternatives(groups[g].Values, groups[g].ValueCount) + " Code " +
-               Alternatives(groups[g].Codes, groups[g].CodeCount);
+            Alternatives(groups[g].Codes, groups[g].CodeCount);
     }
     return out;
 }

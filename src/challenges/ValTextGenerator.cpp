@@ -28,8 +28,7 @@ public:
     explicit TRandom(uint64_t key) : FState(SplitMix(key)) {}
     TRandom(TValTextKind kind, uint64_t seed, uint64_t k)
         : FState(SplitMix(SplitMix(seed) + SplitMix(k * 3 + static_cast<uint64_t>(kind))))
-    {
-    }
+    {}
 
     uint64_t Next()
     {
@@ -38,7 +37,10 @@ public:
     }
     // Uniform enough in [0, n) for n far below 2^64.
     uint64_t Below(uint64_t n) { return Next() % n; }
-    int32_t Between(int32_t low, int32_t high) { return low + static_cast<int32_t>(Below(static_cast<uint64_t>(high - low + 1))); }
+    int32_t Between(int32_t low, int32_t high)
+    {
+        return low + static_cast<int32_t>(Below(static_cast<uint64_t>(high - low + 1)));
+    }
     bool Percent(int32_t percent) { return Below(100) < static_cast<uint64_t>(percent); }
     template <std::size_t N>
     std::string_view Pick(const std::string_view (&choices)[N])
@@ -56,16 +58,15 @@ private:
 // digit strings 5 %, midpoints 20 %, malformed 15 %.
 using F = TValTextFamily;
 constexpr TValTextFamily kIntegerSlots[20] = {
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
 };
 constexpr TValTextFamily kExtSlots[20] = {
-    F::RandomFloat,  F::Midpoint,     F::ExponentEdge, F::Malformed,   F::RandomInteger,
-    F::Boundary,     F::LongDigits,   F::RandomFloat,  F::Midpoint,    F::ExponentEdge,
-    F::Malformed,    F::RandomFloat,  F::Midpoint,     F::RandomInteger, F::Boundary,
-    F::ExponentEdge, F::RandomFloat,  F::Midpoint,     F::Malformed,   F::RandomFloat,
+    F::RandomFloat, F::Midpoint,     F::ExponentEdge, F::Malformed, F::RandomInteger, F::Boundary,    F::LongDigits,
+    F::RandomFloat, F::Midpoint,     F::ExponentEdge, F::Malformed, F::RandomFloat,   F::Midpoint,    F::RandomInteger,
+    F::Boundary,    F::ExponentEdge, F::RandomFloat,  F::Midpoint,  F::Malformed,     F::RandomFloat,
 };
 
 const TValTextFamily* Slots(TValTextKind kind)
@@ -215,8 +216,10 @@ std::string BoundaryText(TValTextKind kind, uint64_t index, TRandom& random)
     c /= kOffsets;
     const std::string_view sign = kBoundarySigns[c % 3];
     const bool hex = c / 3 == 1;
-    const TUint128 base = boundary < 4 ? TUint128(1) << kBoundaryShifts[boundary] : TUint128(kBoundaryPowersOfTen[boundary - 4]);
-    const TUint128 magnitude = offset < 0 ? base - static_cast<TUint128>(-offset) : base + static_cast<TUint128>(offset);
+    const TUint128 base =
+        boundary < 4 ? TUint128(1) << kBoundaryShifts[boundary] : TUint128(kBoundaryPowersOfTen[boundary - 4]);
+    const TUint128 magnitude =
+        offset < 0 ? base - static_cast<TUint128>(-offset) : base + static_cast<TUint128>(offset);
     return DecorateInteger(random, sign, hex, hex ? Hexadecimal(magnitude) : Decimal(magnitude), decorate);
 }
 
@@ -245,7 +248,11 @@ std::string RandomFloatText(TRandom& random)
         const uint64_t range = random.Below(10);
         const int32_t limit = range < 4 ? 30 : range < 7 ? 400 : 5200;
         const uint64_t sign = random.Below(5);
-        AddExponent(random, text, sign < 2 ? ""sv : sign < 3 ? "+"sv : "-"sv, Decimal(static_cast<TUint128>(random.Between(0, limit))));
+        AddExponent(random, text,
+                    sign < 2       ? ""sv
+                        : sign < 3 ? "+"sv
+                                   : "-"sv,
+                    Decimal(static_cast<TUint128>(random.Between(0, limit))));
     }
     if (text.find_first_of("0123456789") == std::string::npos)
         AddDigits(random, text, 1);
@@ -286,9 +293,18 @@ int32_t AddShortSignificand(TRandom& random, std::string& text)
 
 // Exponent magnitudes beyond 32 bits and around their limits.
 constexpr std::string_view kHugeExponents[] = {
-    "2147483647"sv,          "2147483648"sv,          "2147483649"sv,           "4294967295"sv,
-    "4294967296"sv,          "4294967297"sv,          "9223372036854775807"sv,  "9223372036854775808"sv,
-    "18446744073709551615"sv, "18446744073709551616"sv, "100000000000000000000"sv, "99999999999"sv,
+    "2147483647"sv,
+    "2147483648"sv,
+    "2147483649"sv,
+    "4294967295"sv,
+    "4294967296"sv,
+    "4294967297"sv,
+    "9223372036854775807"sv,
+    "9223372036854775808"sv,
+    "18446744073709551615"sv,
+    "18446744073709551616"sv,
+    "100000000000000000000"sv,
+    "99999999999"sv,
 };
 constexpr int32_t kEdgeExponents[] = {4932, 4951, 5120};
 
@@ -315,7 +331,10 @@ std::string ExponentEdgeText(TRandom& random)
     const int32_t edge = kEdgeExponents[random.Below(3)] * (random.Percent(50) ? -1 : 1) + random.Between(-6, 6);
     // Half aim the value near 10^edge; the other half put the edge in the exponent itself.
     const int32_t exponent = random.Percent(50) ? edge - leading : edge;
-    AddExponent(random, text, exponent < 0 ? "-"sv : random.Percent(30) ? "+"sv : ""sv,
+    AddExponent(random, text,
+                exponent < 0             ? "-"sv
+                    : random.Percent(30) ? "+"sv
+                                         : ""sv,
                 Decimal(static_cast<TUint128>(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent)));
     return text;
 }
@@ -327,7 +346,9 @@ std::string LongDigitsText(TRandom& random)
         AddBlanks(random, text);
     AddSign(random, text);
     const uint64_t bucket = random.Below(3);
-    const int32_t length = bucket == 0 ? random.Between(100, 300) : bucket == 1 ? random.Between(300, 1000) : random.Between(1000, 5000);
+    const int32_t length = bucket == 0 ? random.Between(100, 300)
+        : bucket == 1                  ? random.Between(300, 1000)
+                                       : random.Between(1000, 5000);
     switch (random.Below(6)) {
     case 0:  // a huge integer; beyond 4933 digits it overflows
         AddDigits(random, text, length, true);
@@ -354,7 +375,9 @@ std::string LongDigitsText(TRandom& random)
         AddDigits(random, text, random.Between(1, 20), true);
         text.append(static_cast<std::size_t>(length), '0');
         if (random.Percent(50))
-            AddExponent(random, text, "-"sv, Decimal(static_cast<TUint128>(length + random.Between(-5, 5) + (random.Percent(50) ? 4932 : 0))));
+            AddExponent(
+                random, text, "-"sv,
+                Decimal(static_cast<TUint128>(length + random.Between(-5, 5) + (random.Percent(50) ? 4932 : 0))));
         break;
     }
     default:  // many leading zeros, then a short significand

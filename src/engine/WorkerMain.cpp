@@ -141,10 +141,11 @@ void RunUnit(TFrameReader& request)
         const uint64_t seed = request.UInt64();
         const uint64_t first = request.UInt64();
         const uint64_t count = request.UInt64();
+        const bool announce = request.Bool();
         const bool modelled = challenge->RunExtendedValidation(
-            function, seed, first, count,
-            [](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
-               int32_t code, const std::string& expected) {
+            function, seed, first, count, announce,
+            [](uint64_t index, const std::string& kind, const std::string& text, const std::string& value, int32_t code,
+               const std::string& expected) {
                 TFrameWriter frame(TFrameKind::Finding);
                 frame.Add(index).Add(kind).Add(text).Add(value).Add(code).Add(expected);
                 SendFrame(kWorkerResultFd, frame);

@@ -31,7 +31,8 @@ enum class TFrameKind : uint8_t {
     // Benchmark: class name, function name, the benchmark's index (from 0).
     Benchmark = 'B',
     // ExtendedValidate: class name, function name, the seed, the first text's number and the
-    // number of texts (uint64 each) of the generated sequence to judge.
+    // number of texts (uint64 each) of the generated sequence to judge, and whether each text
+    // is announced (a Finding frame with an empty kind) before the routine sees it.
     ExtendedValidate = 'X',
     // From the worker.
     // Ready: no payload; start-up is done and the registry is complete.
@@ -40,7 +41,8 @@ enum class TFrameKind : uint8_t {
     // received it.
     Message = 'M',
     // Finding: one finding of an extended validation unit, in text order: the text's number
-    // (uint64), kind, shrunk text, the answer's value, its code (int32), what the rules allow.
+    // (uint64), kind (empty for an announcement), shrunk text, the answer's value, its code
+    // (int32), what the rules allow.
     Finding = 'G',
     // Done: the unit's end. Verdict: the validator's verdict (for a benchmark: its score is not
     // negative). Completed: the validator went through every step of its chunk (always true for
