@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -81,9 +82,8 @@ bool Magnitude(const TIntegerShape& shape, TUint128& value)
 
 bool IsBoundary(TUint128 value)
 {
-    const TUint128 bounds[] = {TUint128(1) << 31,    TUint128(1) << 32,     TUint128(1) << 63,
-                               TUint128(1) << 64,    1000000000ull,         10000000000ull,
-                               1000000000000000000ull, 10000000000000000000ull};
+    const TUint128 bounds[] = {TUint128(1) << 31, TUint128(1) << 32, TUint128(1) << 63,      TUint128(1) << 64,
+                               1000000000ull,     10000000000ull,    1000000000000000000ull, 10000000000000000000ull};
     for (const TUint128 bound : bounds)
         if (value + 4 >= bound && value <= bound + 4)
             return true;
@@ -158,6 +158,30 @@ bool NearEdge(int64_t exponent)
     return false;
 }
 
+// The limits of the extended range and their neighbours, and the neighbours of one, either sign.
+bool IsExtendedBoundary(long double value)
+{
+    const long double max = std::numeric_limits<long double>::max();
+    const long double minNormal = std::numeric_limits<long double>::min();
+    const long double minDenormal = std::numeric_limits<long double>::denorm_min();
+    const long double values[] = {
+        max,
+        std::nextafter(max, 0.0L),
+        std::ldexp(1.0L, 16383),
+        minNormal,
+        std::nextafter(minNormal, 1.0L),
+        std::nextafter(minNormal, 0.0L),
+        minDenormal,
+        2 * minDenormal,
+        std::nextafter(1.0L, 0.0L),
+        std::nextafter(1.0L, 2.0L),
+    };
+    for (const long double v : values)
+        if (value == v || value == -v)
+            return true;
+    return false;
+}
+
 // Whether glibc, which rounds exactly, finds the text between two adjacent extended values.
 bool NotRepresentable(const std::string& text)
 {
@@ -186,6 +210,8 @@ std::set<std::string> Fits(TValTextKind kind, const std::string& text)
     if (kind != TValTextKind::ValExt || !ReadFloat(text, shape))
         return fits;
     fits.insert("random float");
+    if (IsExtendedBoundary(std::strtold(text.c_str(), nullptr)))
+        fits.insert("boundary");
     if (shape.Digits >= 100)
         fits.insert("long digits");
     if (shape.HasExponent) {
@@ -258,7 +284,7 @@ TEST(ValTextGeneratorTest, SequenceIsPinned)
     const std::map<TValTextKind, uint64_t> pinned = {
         {TValTextKind::ValLong, 11022134072117746593ull},
         {TValTextKind::ValInt64, 5018056445171739559ull},
-        {TValTextKind::ValExt, 16712235775604071710ull},
+        {TValTextKind::ValExt, 15676036723689399599ull},
     };
     for (const auto& [kind, expected] : pinned) {
         uint64_t hash = 0xCBF29CE484222325ull;
@@ -311,8 +337,10 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
     // Each form occurs among the random integers of both integer kinds.
     const std::vector<std::pair<std::string, bool (*)(const std::string&)>> forms = {
         {"'$'", [](const std::string& t) { return t.find('$') != std::string::npos; }},
-        {"'x' alone", [](const std::string& t) { return t.find("0x") == std::string::npos && t.find('x') != std::string::npos; }},
-        {"'X' alone", [](const std::string& t) { return t.find("0X") == std::string::npos && t.find('X') != std::string::npos; }},
+        {"'x' alone",
+         [](const std::string& t) { return t.find("0x") == std::string::npos && t.find('x') != std::string::npos; }},
+        {"'X' alone",
+         [](const std::string& t) { return t.find("0X") == std::string::npos && t.find('X') != std::string::npos; }},
         {"'0x'", [](const std::string& t) { return t.find("0x") != std::string::npos; }},
         {"'0X'", [](const std::string& t) { return t.find("0X") != std::string::npos; }},
         {"lower-case letters", [](const std::string& t) { return t.find_first_of("abcdef") != std::string::npos; }},
@@ -320,8 +348,16 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
         {"leading blanks", [](const std::string& t) { return t[0] == ' '; }},
         {"'-'", [](const std::string& t) { return t.find('-') != std::string::npos; }},
         {"'+'", [](const std::string& t) { return t.find('+') != std::string::npos; }},
-        {"leading zeros", [](const std::string& t) { return t.find_first_not_of(" +-") < t.size() && t[t.find_first_not_of(" +-")] == '0' && t.size() > t.find_first_not_of(" +-") + 1 && IsDigit(t[t.find_first_not_of(" +-") + 1]); }},
-        {"40 digits", [](const std::string& t) { return t.find_first_of("0123456789") != std::string::npos && t.size() >= 40 && std::count_if(t.begin(), t.end(), IsDigit) >= 38; }},
+        {"leading zeros",
+         [](const std::string& t) {
+             return t.find_first_not_of(" +-") < t.size() && t[t.find_first_not_of(" +-")] == '0' &&
+                 t.size() > t.find_first_not_of(" +-") + 1 && IsDigit(t[t.find_first_not_of(" +-") + 1]);
+         }},
+        {"40 digits",
+         [](const std::string& t) {
+             return t.find_first_of("0123456789") != std::string::npos && t.size() >= 40 &&
+                 std::count_if(t.begin(), t.end(), IsDigit) >= 38;
+         }},
     };
     for (const TValTextKind kind : {TValTextKind::ValLong, TValTextKind::ValInt64}) {
         std::vector<std::string> texts;
@@ -336,14 +372,35 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
 TEST(ValTextGeneratorTest, BoundariesAppearExactly)
 {
     const std::vector<std::string> both = {
-        "2147483647", "2147483648",  "-2147483648", "-2147483649", "+2147483644", "4294967295",  "4294967296",
-        "-4294967297", "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
-        "18446744073709551615", "18446744073709551616", "+18446744073709551620", "999999999", "10000000004",
-        "9999999999999999999", "-10000000000000000000",
+        "2147483647",
+        "2147483648",
+        "-2147483648",
+        "-2147483649",
+        "+2147483644",
+        "4294967295",
+        "4294967296",
+        "-4294967297",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "+18446744073709551620",
+        "999999999",
+        "10000000004",
+        "9999999999999999999",
+        "-10000000000000000000",
     };
     const std::vector<std::string> hex = {
-        "$7FFFFFFF", "$80000000", "-$80000000", "$FFFFFFFF", "$100000000", "$7FFFFFFFFFFFFFFF", "-$8000000000000000",
-        "$FFFFFFFFFFFFFFFF", "$10000000000000000", "+$10000000000000004",
+        "$7FFFFFFF",         "$80000000",          "-$80000000",        "$FFFFFFFF",          "$100000000",
+        "$7FFFFFFFFFFFFFFF", "-$8000000000000000", "$FFFFFFFFFFFFFFFF", "$10000000000000000", "+$10000000000000004",
+    };
+    // The limits of the extended range to 21 significant digits, rounded: enough to tell
+    // every extended value from its neighbours.
+    const std::vector<std::string> extended = {
+        "1.18973149535723176502e4932",  "-1.18973149535723176502e4932",  "3.36210314311209350626e-4932",
+        "3.64519953188247460253e-4951", "-3.64519953188247460253e-4951", "1.00000000000000000011e0",
     };
     for (const TValTextKind kind : kKinds) {
         std::set<std::string> texts;
@@ -353,6 +410,8 @@ TEST(ValTextGeneratorTest, BoundariesAppearExactly)
             EXPECT_TRUE(texts.count(text)) << static_cast<int>(kind) << " " << text;
         for (const std::string& text : hex)
             EXPECT_EQ(texts.count(text) == 1, kind != TValTextKind::ValExt) << static_cast<int>(kind) << " " << text;
+        for (const std::string& text : extended)
+            EXPECT_EQ(texts.count(text) == 1, kind == TValTextKind::ValExt) << static_cast<int>(kind) << " " << text;
     }
 }
 
@@ -371,7 +430,8 @@ TEST(ValTextGeneratorTest, ExtTextsReachTheWholeRange)
         hugeExponent |= shape.Exponent.size() > 10;
         thousands |= shape.Digits >= 1000;
         negativeFraction |= text.find('-') < text.find('.') && text.find('.') != std::string::npos;
-        belowEdge |= shape.NegativeExponent && shape.Exponent.size() == 4 && NearEdge(std::atoll(shape.Exponent.c_str()));
+        belowEdge |=
+            shape.NegativeExponent && shape.Exponent.size() == 4 && NearEdge(std::atoll(shape.Exponent.c_str()));
     }
     EXPECT_TRUE(hugeExponent);
     EXPECT_TRUE(thousands);
@@ -409,7 +469,8 @@ TEST(ValTextGeneratorTest, MalformedTextsDifferFromAValidOneInOnePosition)
             for (std::size_t i = 0; i < text.Text.size(); ++i)
                 differences += text.Text[i] != text.Base[i];
             EXPECT_EQ(differences, 1) << text.Text.substr(0, 200);
-            EXPECT_NE(text.Text[static_cast<std::size_t>(text.Position)], text.Base[static_cast<std::size_t>(text.Position)]);
+            EXPECT_NE(text.Text[static_cast<std::size_t>(text.Position)],
+                      text.Base[static_cast<std::size_t>(text.Position)]);
             EXPECT_FALSE(IsDigit(text.Text[static_cast<std::size_t>(text.Position)]));
             positions.insert(text.Position);
         }

@@ -56,6 +56,33 @@ bool ExponentBeyond(const std::string& text, bool above, int64_t bound)
     return above ? exponent > bound : exponent < bound;
 }
 
+using TUint128 = unsigned __int128;
+
+// Blanks, the given sign (optional if it is '+'; another sign gives 0) and digits, read as a magnitude;
+// 0 for any other text, beyond 30 digits the largest magnitude.
+TUint128 ReadUnsigned(const std::string& text, char sign)
+{
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return 0;
+    if (text[i] == '+' || text[i] == '-') {
+        if (text[i] != sign)
+            return 0;
+        ++i;
+    } else if (sign == '-') {
+        return 0;
+    }
+    if (i == text.size() || text.size() - i > 30)
+        return i == text.size() ? 0 : ~TUint128(0);
+    TUint128 value = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i]))
+            return 0;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return value;
+}
+
 struct TShrinkCase {
     const char* Name;
     std::string Text;
@@ -85,26 +112,31 @@ TEST(ValTextShrinkerTest, FindsTheKnownSmallestText)
              return false;
          },
          "0x"},
-        {"an exponent above 4932", "  -98.765e+05000", [](const std::string& t) { return ExponentBeyond(t, true, 4932); },
-         "1e4933"},
+        {"an exponent above 4932", "  -98.765e+05000",
+         [](const std::string& t) { return ExponentBeyond(t, true, 4932); }, "1e4933"},
         {"an exponent below -4951 from beyond 32 bits", "7.25E-99999999999",
          [](const std::string& t) { return ExponentBeyond(t, false, -4951); }, "1E-4952"},
         {"a digit run of at least 5 after a point", "0.000123456789e-17",
          [](const std::string& t) {
              const std::size_t point = t.find('.');
              return point != std::string::npos && t.size() >= point + 6 &&
-                    std::all_of(t.begin() + static_cast<std::ptrdiff_t>(point) + 1,
-                                t.begin() + static_cast<std::ptrdiff_t>(point) + 6, IsDigit);
+                 std::all_of(t.begin() + static_cast<std::ptrdiff_t>(point) + 1,
+                             t.begin() + static_cast<std::ptrdiff_t>(point) + 6, IsDigit);
          },
          ".00000"},
         {"three nines among thousands of digits", longDigits,
          [](const std::string& t) { return std::count(t.begin(), t.end(), '9') >= 3; }, "999"},
-        {"a blank between digits", "$1234 5678", [](const std::string& t) {
+        {"a blank between digits", "$1234 5678",
+         [](const std::string& t) {
              const std::size_t blank = t.find(' ');
              return blank != std::string::npos && blank > 0 && blank + 1 < t.size() && IsDigit(t[blank - 1]) &&
-                    IsDigit(t[blank + 1]);
+                 IsDigit(t[blank + 1]);
          },
          "0 0"},
+        {"a decimal beyond 32 bits", "  +000098765432109",
+         [](const std::string& t) { return ReadUnsigned(t, '+') > 2147483647; }, "2147483648"},
+        {"a negative decimal beyond 64 bits", "-99999999999999999999",
+         [](const std::string& t) { return ReadUnsigned(t, '-') > TUint128(1) << 63; }, "-9223372036854775809"},
         {"anything fails", "-123.5e7", [](const std::string&) { return true; }, ""},
         {"only the text itself fails", "-2147483649", [](const std::string& t) { return t == "-2147483649"; },
          "-2147483649"},
@@ -166,11 +198,7 @@ TEST(ValTextShrinkerTest, OrderIsShorterFirstThenBytewise)
         std::string Larger;
     };
     const TCase cases[] = {
-        {"9", "10"},
-        {"zz", "000"},
-        {"10", "11"},
-        {"1e4933", "1e5000"},
-        {"a", "\x80"},  // bytes compare unsigned
+        {"9", "10"}, {"zz", "000"}, {"10", "11"}, {"1e4933", "1e5000"}, {"a", "\x80"},  // bytes compare unsigned
         {"", " "},
     };
     for (const TCase& c : cases) {

@@ -28,8 +28,7 @@ public:
     explicit TRandom(uint64_t key) : FState(SplitMix(key)) {}
     TRandom(TValTextKind kind, uint64_t seed, uint64_t k)
         : FState(SplitMix(SplitMix(seed) + SplitMix(k * 3 + static_cast<uint64_t>(kind))))
-    {
-    }
+    {}
 
     uint64_t Next()
     {
@@ -38,7 +37,10 @@ public:
     }
     // Uniform enough in [0, n) for n far below 2^64.
     uint64_t Below(uint64_t n) { return Next() % n; }
-    int32_t Between(int32_t low, int32_t high) { return low + static_cast<int32_t>(Below(static_cast<uint64_t>(high - low + 1))); }
+    int32_t Between(int32_t low, int32_t high)
+    {
+        return low + static_cast<int32_t>(Below(static_cast<uint64_t>(high - low + 1)));
+    }
     bool Percent(int32_t percent) { return Below(100) < static_cast<uint64_t>(percent); }
     template <std::size_t N>
     std::string_view Pick(const std::string_view (&choices)[N])
@@ -56,16 +58,15 @@ private:
 // digit strings 5 %, midpoints 20 %, malformed 15 %.
 using F = TValTextFamily;
 constexpr TValTextFamily kIntegerSlots[20] = {
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
-    F::RandomInteger, F::Boundary,      F::RandomInteger, F::Malformed,     F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
+    F::RandomInteger, F::Boundary, F::RandomInteger, F::Malformed, F::RandomInteger,
 };
 constexpr TValTextFamily kExtSlots[20] = {
-    F::RandomFloat,  F::Midpoint,     F::ExponentEdge, F::Malformed,   F::RandomInteger,
-    F::Boundary,     F::LongDigits,   F::RandomFloat,  F::Midpoint,    F::ExponentEdge,
-    F::Malformed,    F::RandomFloat,  F::Midpoint,     F::RandomInteger, F::Boundary,
-    F::ExponentEdge, F::RandomFloat,  F::Midpoint,     F::Malformed,   F::RandomFloat,
+    F::RandomFloat, F::Midpoint,     F::ExponentEdge, F::Malformed, F::RandomInteger, F::Boundary,    F::LongDigits,
+    F::RandomFloat, F::Midpoint,     F::ExponentEdge, F::Malformed, F::RandomFloat,   F::Midpoint,    F::RandomInteger,
+    F::Boundary,    F::ExponentEdge, F::RandomFloat,  F::Midpoint,  F::Malformed,     F::RandomFloat,
 };
 
 const TValTextFamily* Slots(TValTextKind kind)
@@ -193,9 +194,9 @@ std::string RandomIntegerText(TValTextKind kind, TRandom& random)
 }
 
 // The boundaries, each with its neighbours within four units, unsigned, negative and with a
-// plus sign, in decimal and (for the integer kinds) hexadecimal. The first round of cases is
-// plain; later rounds repeat them with blanks, other hexadecimal prefixes, letter cases and
-// leading zeros.
+// plus sign, in decimal and (for the integer kinds) hexadecimal; for ValExt also the limits of
+// the extended range. The first round of cases is plain; later rounds repeat them with blanks,
+// other hexadecimal prefixes, letter cases, leading zeros and other float forms.
 constexpr int kBoundaryShifts[] = {31, 32, 63, 64};
 constexpr uint64_t kBoundaryPowersOfTen[] = {1000000000ull, 10000000000ull, 1000000000000000000ull,
                                              10000000000000000000ull};
@@ -203,20 +204,28 @@ constexpr int kBoundaryCount = 8;
 constexpr int kOffsets = 9;
 constexpr std::string_view kBoundarySigns[] = {""sv, "-"sv, "+"sv};
 
+constexpr uint64_t kExtendedBoundaryCases = 60;
+std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate);
+
 std::string BoundaryText(TValTextKind kind, uint64_t index, TRandom& random)
 {
     const uint64_t radices = AllowsHex(kind) ? 2 : 1;
-    const uint64_t cases = kBoundaryCount * kOffsets * 3 * radices;
+    const uint64_t integerCases = kBoundaryCount * kOffsets * 3 * radices;
+    const uint64_t cases = integerCases + (kind == TValTextKind::ValExt ? kExtendedBoundaryCases : 0);
     uint64_t c = index % cases;
     const bool decorate = index >= cases;
+    if (c >= integerCases)
+        return ExtendedBoundaryText(c - integerCases, random, decorate);
     const int boundary = static_cast<int>(c % kBoundaryCount);
     c /= kBoundaryCount;
     const int offset = static_cast<int>(c % kOffsets) - 4;
     c /= kOffsets;
     const std::string_view sign = kBoundarySigns[c % 3];
     const bool hex = c / 3 == 1;
-    const TUint128 base = boundary < 4 ? TUint128(1) << kBoundaryShifts[boundary] : TUint128(kBoundaryPowersOfTen[boundary - 4]);
-    const TUint128 magnitude = offset < 0 ? base - static_cast<TUint128>(-offset) : base + static_cast<TUint128>(offset);
+    const TUint128 base =
+        boundary < 4 ? TUint128(1) << kBoundaryShifts[boundary] : TUint128(kBoundaryPowersOfTen[boundary - 4]);
+    const TUint128 magnitude =
+        offset < 0 ? base - static_cast<TUint128>(-offset) : base + static_cast<TUint128>(offset);
     return DecorateInteger(random, sign, hex, hex ? Hexadecimal(magnitude) : Decimal(magnitude), decorate);
 }
 
@@ -245,7 +254,11 @@ std::string RandomFloatText(TRandom& random)
         const uint64_t range = random.Below(10);
         const int32_t limit = range < 4 ? 30 : range < 7 ? 400 : 5200;
         const uint64_t sign = random.Below(5);
-        AddExponent(random, text, sign < 2 ? ""sv : sign < 3 ? "+"sv : "-"sv, Decimal(static_cast<TUint128>(random.Between(0, limit))));
+        AddExponent(random, text,
+                    sign < 2       ? ""sv
+                        : sign < 3 ? "+"sv
+                                   : "-"sv,
+                    Decimal(static_cast<TUint128>(random.Between(0, limit))));
     }
     if (text.find_first_of("0123456789") == std::string::npos)
         AddDigits(random, text, 1);
@@ -286,9 +299,18 @@ int32_t AddShortSignificand(TRandom& random, std::string& text)
 
 // Exponent magnitudes beyond 32 bits and around their limits.
 constexpr std::string_view kHugeExponents[] = {
-    "2147483647"sv,          "2147483648"sv,          "2147483649"sv,           "4294967295"sv,
-    "4294967296"sv,          "4294967297"sv,          "9223372036854775807"sv,  "9223372036854775808"sv,
-    "18446744073709551615"sv, "18446744073709551616"sv, "100000000000000000000"sv, "99999999999"sv,
+    "2147483647"sv,
+    "2147483648"sv,
+    "2147483649"sv,
+    "4294967295"sv,
+    "4294967296"sv,
+    "4294967297"sv,
+    "9223372036854775807"sv,
+    "9223372036854775808"sv,
+    "18446744073709551615"sv,
+    "18446744073709551616"sv,
+    "100000000000000000000"sv,
+    "99999999999"sv,
 };
 constexpr int32_t kEdgeExponents[] = {4932, 4951, 5120};
 
@@ -315,7 +337,10 @@ std::string ExponentEdgeText(TRandom& random)
     const int32_t edge = kEdgeExponents[random.Below(3)] * (random.Percent(50) ? -1 : 1) + random.Between(-6, 6);
     // Half aim the value near 10^edge; the other half put the edge in the exponent itself.
     const int32_t exponent = random.Percent(50) ? edge - leading : edge;
-    AddExponent(random, text, exponent < 0 ? "-"sv : random.Percent(30) ? "+"sv : ""sv,
+    AddExponent(random, text,
+                exponent < 0             ? "-"sv
+                    : random.Percent(30) ? "+"sv
+                                         : ""sv,
                 Decimal(static_cast<TUint128>(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent)));
     return text;
 }
@@ -327,7 +352,9 @@ std::string LongDigitsText(TRandom& random)
         AddBlanks(random, text);
     AddSign(random, text);
     const uint64_t bucket = random.Below(3);
-    const int32_t length = bucket == 0 ? random.Between(100, 300) : bucket == 1 ? random.Between(300, 1000) : random.Between(1000, 5000);
+    const int32_t length = bucket == 0 ? random.Between(100, 300)
+        : bucket == 1                  ? random.Between(300, 1000)
+                                       : random.Between(1000, 5000);
     switch (random.Below(6)) {
     case 0:  // a huge integer; beyond 4933 digits it overflows
         AddDigits(random, text, length, true);
@@ -354,7 +381,9 @@ std::string LongDigitsText(TRandom& random)
         AddDigits(random, text, random.Between(1, 20), true);
         text.append(static_cast<std::size_t>(length), '0');
         if (random.Percent(50))
-            AddExponent(random, text, "-"sv, Decimal(static_cast<TUint128>(length + random.Between(-5, 5) + (random.Percent(50) ? 4932 : 0))));
+            AddExponent(
+                random, text, "-"sv,
+                Decimal(static_cast<TUint128>(length + random.Between(-5, 5) + (random.Percent(50) ? 4932 : 0))));
         break;
     }
     default:  // many leading zeros, then a short significand
@@ -433,12 +462,10 @@ struct TDecimalExpansion {
     int32_t Point = 0;
 };
 
-// The exact decimal expansion of (2 * significand + 1) * 2^(exponent - 1), the midpoint between
-// significand * 2^exponent and the next value of that spacing.
-TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
+// The exact decimal expansion of value * 2^power.
+TDecimalExpansion ExactExpansion(TUint128 value, int32_t power)
 {
-    TDecimalNumber number(TUint128(significand) * 2 + 1);
-    const int32_t power = exponent - 1;
+    TDecimalNumber number(value);
     if (power >= 0)
         number.MultiplyByPowerOfTwo(power);
     else
@@ -448,6 +475,12 @@ TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
     const std::size_t end = expansion.Digits.find_last_not_of('0');
     expansion.Digits.resize(end + 1);
     return expansion;
+}
+
+// The midpoint between significand * 2^exponent and the next value of that spacing.
+TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
+{
+    return ExactExpansion(TUint128(significand) * 2 + 1, exponent - 1);
 }
 
 }  // namespace
@@ -514,6 +547,65 @@ std::string FormatExpansion(TRandom& random, const TDecimalExpansion& expansion)
     return text + (random.Percent(70) ? "e" : "E") + SignedDecimal(exponent);
 }
 
+// The limits of the extended range and their neighbours, as significand * 2^exponent.
+constexpr int32_t kExtendedBias = 16383 + 63;
+constexpr uint64_t kTopBit = uint64_t(1) << 63;
+struct TExtendedValue {
+    uint64_t Significand;
+    int32_t Exponent;
+};
+constexpr TExtendedValue kExtendedBoundaries[] = {
+    {~uint64_t(0), 32766 - kExtendedBias},  // the largest value
+    {~uint64_t(0) - 1, 32766 - kExtendedBias},  // its predecessor
+    {kTopBit, 32766 - kExtendedBias},  // the smallest of the top binade
+    {kTopBit, 1 - kExtendedBias},  // the smallest normal value
+    {kTopBit + 1, 1 - kExtendedBias},  // its successor
+    {kTopBit - 1, 1 - kExtendedBias},  // the largest denormal
+    {1, 1 - kExtendedBias},  // the smallest denormal
+    {2, 1 - kExtendedBias},  // twice that
+    {~uint64_t(0), -64},  // the predecessor of one
+    {kTopBit + 1, -63},  // the successor of one
+};
+
+static_assert(kExtendedBoundaryCases == std::size(kExtendedBoundaries) * 2 * 3);
+
+// Rounds half up to at most count significant digits.
+void RoundToDigits(TDecimalExpansion& expansion, std::size_t count)
+{
+    if (expansion.Digits.size() <= count)
+        return;
+    const bool up = expansion.Digits[count] >= '5';
+    expansion.Digits.resize(count);
+    if (up)
+        IncrementLastDigit(expansion);
+    else
+        expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
+}
+
+// Case c: the value, its sign (plain or negative) and its digits (exact, 21 or 25 significant
+// digits, rounded). The plain round writes d.ddd e+-x; later ones take any form.
+std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate)
+{
+    const TExtendedValue& value = kExtendedBoundaries[c % std::size(kExtendedBoundaries)];
+    c /= std::size(kExtendedBoundaries);
+    const bool negative = c % 2 == 1;
+    TDecimalExpansion expansion = ExactExpansion(value.Significand, value.Exponent);
+    const uint64_t digits = c / 2;
+    if (digits > 0)
+        RoundToDigits(expansion, digits == 1 ? 21 : 25);
+    std::string text;
+    if (decorate)
+        AddBlanks(random, text);
+    if (negative)
+        text += '-';
+    if (decorate)
+        return text + FormatExpansion(random, expansion);
+    text += expansion.Digits.substr(0, 1);
+    if (expansion.Digits.size() > 1)
+        text += "." + expansion.Digits.substr(1);
+    return text + "e" + SignedDecimal(expansion.Point - 1);
+}
+
 // The texts near a rounding midpoint of two adjacent extended values x and its successor: the
 // exact midpoint (ties to even), just above and just below it (a digit appended, or the last one
 // lowered and nines appended), and the midpoint cut to fewer digits (below) or cut and rounded up
@@ -524,8 +616,8 @@ std::string MidpointText(TRandom& random)
     // exponent of the smallest normal. Near one 40 %, anywhere 35 %, at the ends of the range
     // 15 % (the tiny ones cost most: their expansions have some 11500 digits), special values
     // 10 %.
-    constexpr int32_t kBias = 16383 + 63;
-    constexpr uint64_t kTop = uint64_t(1) << 63;
+    constexpr int32_t kBias = kExtendedBias;
+    constexpr uint64_t kTop = kTopBit;
     uint64_t significand;
     int32_t exponent;
     const uint64_t choice = random.Below(20);
@@ -573,9 +665,10 @@ std::string MidpointText(TRandom& random)
             const int32_t keep = random.Percent(50) ? length - 1 : std::min(length - 1, random.Between(20, 45));
             expansion.Digits.resize(static_cast<std::size_t>(keep));
             // The first digit is never 0, so something is left.
-            expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
             if (random.Percent(50))
                 IncrementLastDigit(expansion);
+            else
+                expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
         }
         break;
     }
