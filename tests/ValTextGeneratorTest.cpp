@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,7 @@ struct TIntegerShape {
     bool Hex = false;
     bool Negative = false;
     std::string Digits;  // without leading zeros; "0" for zero
+    std::size_t LeadingZeros = 0;
 };
 
 // blanks, sign, ["$" | "x" | "X" | "0x" | "0X"], digits, and one of the suffixes the fixed
@@ -61,8 +63,10 @@ bool ReadInteger(std::string_view text, bool hexAllowed, TIntegerShape& shape)
     if (i == begin)
         return false;
     std::string_view digits = text.substr(begin, i - begin);
-    while (digits.size() > 1 && digits[0] == '0')
+    while (digits.size() > 1 && digits[0] == '0') {
         digits.remove_prefix(1);
+        ++shape.LeadingZeros;
+    }
     shape.Digits = std::string(digits);
     const std::string_view suffix = text.substr(i);
     return suffix.empty() || suffix == " " || suffix == "z" || suffix == "  " || suffix == "zz";
@@ -332,6 +336,12 @@ TEST(ValTextGeneratorTest, EveryFamilyOccursAndLooksLikeItself)
     }
 }
 
+TIntegerShape Shape(const std::string& text)
+{
+    TIntegerShape shape;
+    return ReadInteger(text, true, shape) ? shape : TIntegerShape();
+}
+
 TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
 {
     // Each form occurs among the random integers of both integer kinds.
@@ -348,16 +358,7 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
         {"leading blanks", [](const std::string& t) { return t[0] == ' '; }},
         {"'-'", [](const std::string& t) { return t.find('-') != std::string::npos; }},
         {"'+'", [](const std::string& t) { return t.find('+') != std::string::npos; }},
-        {"leading zeros",
-         [](const std::string& t) {
-             return t.find_first_not_of(" +-") < t.size() && t[t.find_first_not_of(" +-")] == '0' &&
-                 t.size() > t.find_first_not_of(" +-") + 1 && IsDigit(t[t.find_first_not_of(" +-") + 1]);
-         }},
-        {"40 digits",
-         [](const std::string& t) {
-             return t.find_first_of("0123456789") != std::string::npos && t.size() >= 40 &&
-                 std::count_if(t.begin(), t.end(), IsDigit) >= 38;
-         }},
+        {"leading zeros", [](const std::string& t) { return Shape(t).LeadingZeros > 0; }},
     };
     for (const TValTextKind kind : {TValTextKind::ValLong, TValTextKind::ValInt64}) {
         std::vector<std::string> texts;
@@ -366,6 +367,15 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
                 texts.push_back(GenerateValText(kind, kSeed, k).Text);
         for (const auto& [name, has] : forms)
             EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), has)) << static_cast<int>(kind) << " " << name;
+        // Every length up to 40 digits, decimal and hexadecimal.
+        std::set<std::pair<bool, std::size_t>> lengths;
+        for (const std::string& text : texts) {
+            const TIntegerShape shape = Shape(text);
+            lengths.insert({shape.Hex, shape.Digits.size()});
+        }
+        for (const bool hex : {false, true})
+            for (std::size_t length = 1; length <= 40; ++length)
+                EXPECT_TRUE(lengths.count({hex, length})) << static_cast<int>(kind) << " " << hex << " " << length;
     }
 }
 
