@@ -186,16 +186,62 @@ bool IsExtendedBoundary(long double value)
     return false;
 }
 
-// Whether glibc, which rounds exactly, finds the text between two adjacent extended values.
-bool NotRepresentable(const std::string& text)
+// The significant digits of a float text, without leading and trailing zeros, and the position
+// of the point: the value is 0.digits * 10^point.
+bool ReadExpansion(std::string_view text, std::string& digits, int64_t& point)
 {
+    std::size_t i = text.find_first_not_of(" +-");
+    digits.clear();
+    point = 0;
+    bool afterPoint = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && !afterPoint)
+            afterPoint = true;
+        else if (IsDigit(text[i])) {
+            digits += text[i];
+            point += afterPoint ? 0 : 1;
+        } else
+            break;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::string_view exponent = text.substr(i + 1);
+        if (exponent.size() > 18)
+            return false;
+        point += std::atoll(std::string(exponent).c_str());
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return false;
+    point -= static_cast<int64_t>(first);
+    digits = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+    return true;
+}
+
+// Whether the text agrees with the exact midpoint of the two extended values around it (glibc
+// finds them: it rounds exactly) in at least 18 significant digits.
+bool NearMidpoint(const std::string& text)
+{
+    const std::string magnitude = text.substr(std::min(text.size(), text.find_first_not_of(" +-")));
     const int mode = std::fegetround();
     std::fesetround(FE_DOWNWARD);
-    const long double down = std::strtold(text.c_str(), nullptr);
-    std::fesetround(FE_UPWARD);
-    const long double up = std::strtold(text.c_str(), nullptr);
+    const long double low = std::strtold(magnitude.c_str(), nullptr);
     std::fesetround(mode);
-    return down != up;
+    // low = significand * 2^exponent, at the spacing of the extended values there.
+    constexpr int kMinExponent = -16445;
+    int binary = 0;
+    std::frexp(low, &binary);
+    const int exponent = low == 0 || binary - 64 < kMinExponent ? kMinExponent : binary - 64;
+    const auto significand = static_cast<uint64_t>(std::ldexp(low, -exponent));
+    std::string digits, midpointDigits;
+    int64_t point, midpointPoint;
+    if (!ReadExpansion(magnitude, digits, point) ||
+        !ReadExpansion(ExactMidpointText(significand, exponent), midpointDigits, midpointPoint) ||
+        point != midpointPoint)
+        return false;
+    std::size_t same = 0;
+    while (same < digits.size() && same < midpointDigits.size() && digits[same] == midpointDigits[same])
+        ++same;
+    return same >= 18;
 }
 
 // The families a text fits, by its looks alone; they overlap (a random float may also be near a
@@ -224,7 +270,7 @@ std::set<std::string> Fits(TValTextKind kind, const std::string& text)
         if (huge || NearEdge(exponent) || (shape.SignificantDigits > 0 && NearEdge(exponent + shape.Leading)))
             fits.insert("exponent edge");
     }
-    if (shape.SignificantDigits >= 19 && NotRepresentable(text))
+    if (NearMidpoint(text))
         fits.insert("midpoint");
     return fits;
 }
@@ -321,7 +367,7 @@ TEST(ValTextGeneratorTest, EveryFamilyOccursAndLooksLikeItself)
             }
             const std::set<std::string> fits = Fits(kind, text.Text);
             if (text.Family == TValTextFamily::Midpoint) {
-                // A midpoint cut short may become a plain value: near one only most of the time.
+                // A cut rounded up may carry into the 18 digits compared: near one nearly always.
                 ++midpoints;
                 nearMidpoints += static_cast<int>(fits.count(family));
                 EXPECT_TRUE(fits.count("random float")) << text.Text.substr(0, 200);
@@ -332,7 +378,7 @@ TEST(ValTextGeneratorTest, EveryFamilyOccursAndLooksLikeItself)
                 found.insert(family);
         }
         EXPECT_EQ(found, expected);
-        EXPECT_GE(nearMidpoints, midpoints * 9 / 10);
+        EXPECT_GE(nearMidpoints, midpoints * 19 / 20);
     }
 }
 
