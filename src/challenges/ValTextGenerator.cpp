@@ -408,7 +408,8 @@ public:
         } while (value != 0);
     }
     // The factor is split at 10^9, so that every partial product and carry stays below 2^64 for
-    // factors up to 2^63: two passes fewer than in limb-sized steps.
+    // factors up to 2^63: a pass multiplies by 5^27 or 2^63, half the passes of a factor that
+    // fits beside a limb.
     void Multiply(uint64_t factor)
     {
         const uint64_t high = factor / kBase;
