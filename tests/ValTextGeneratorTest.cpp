@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +37,7 @@ struct TIntegerShape {
     bool Hex = false;
     bool Negative = false;
     std::string Digits;  // without leading zeros; "0" for zero
+    std::size_t LeadingZeros = 0;
 };
 
 // blanks, sign, ["$" | "x" | "X" | "0x" | "0X"], digits, and one of the suffixes the fixed
@@ -60,8 +63,10 @@ bool ReadInteger(std::string_view text, bool hexAllowed, TIntegerShape& shape)
     if (i == begin)
         return false;
     std::string_view digits = text.substr(begin, i - begin);
-    while (digits.size() > 1 && digits[0] == '0')
+    while (digits.size() > 1 && digits[0] == '0') {
         digits.remove_prefix(1);
+        ++shape.LeadingZeros;
+    }
     shape.Digits = std::string(digits);
     const std::string_view suffix = text.substr(i);
     return suffix.empty() || suffix == " " || suffix == "z" || suffix == "  " || suffix == "zz";
@@ -157,16 +162,86 @@ bool NearEdge(int64_t exponent)
     return false;
 }
 
-// Whether glibc, which rounds exactly, finds the text between two adjacent extended values.
-bool NotRepresentable(const std::string& text)
+// The limits of the extended range and their neighbours, and the neighbours of one, either sign.
+bool IsExtendedBoundary(long double value)
 {
+    const long double max = std::numeric_limits<long double>::max();
+    const long double minNormal = std::numeric_limits<long double>::min();
+    const long double minDenormal = std::numeric_limits<long double>::denorm_min();
+    const long double values[] = {
+        max,
+        std::nextafter(max, 0.0L),
+        std::ldexp(1.0L, 16383),
+        minNormal,
+        std::nextafter(minNormal, 1.0L),
+        std::nextafter(minNormal, 0.0L),
+        minDenormal,
+        2 * minDenormal,
+        std::nextafter(1.0L, 0.0L),
+        std::nextafter(1.0L, 2.0L),
+    };
+    for (const long double v : values)
+        if (value == v || value == -v)
+            return true;
+    return false;
+}
+
+// The significant digits of a float text, without leading and trailing zeros, and the position
+// of the point: the value is 0.digits * 10^point.
+bool ReadExpansion(std::string_view text, std::string& digits, int64_t& point)
+{
+    std::size_t i = text.find_first_not_of(" +-");
+    digits.clear();
+    point = 0;
+    bool afterPoint = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && !afterPoint)
+            afterPoint = true;
+        else if (IsDigit(text[i])) {
+            digits += text[i];
+            point += afterPoint ? 0 : 1;
+        } else
+            break;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::string_view exponent = text.substr(i + 1);
+        if (exponent.size() > 18)
+            return false;
+        point += std::atoll(std::string(exponent).c_str());
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return false;
+    point -= static_cast<int64_t>(first);
+    digits = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+    return true;
+}
+
+// Whether the text agrees with the exact midpoint of the two extended values around it (glibc
+// finds them: it rounds exactly) in at least 18 significant digits.
+bool NearMidpoint(const std::string& text)
+{
+    const std::string magnitude = text.substr(std::min(text.size(), text.find_first_not_of(" +-")));
     const int mode = std::fegetround();
     std::fesetround(FE_DOWNWARD);
-    const long double down = std::strtold(text.c_str(), nullptr);
-    std::fesetround(FE_UPWARD);
-    const long double up = std::strtold(text.c_str(), nullptr);
+    const long double low = std::strtold(magnitude.c_str(), nullptr);
     std::fesetround(mode);
-    return down != up;
+    // low = significand * 2^exponent, at the spacing of the extended values there.
+    constexpr int kMinExponent = -16445;
+    int binary = 0;
+    std::frexp(low, &binary);
+    const int exponent = low == 0 || binary - 64 < kMinExponent ? kMinExponent : binary - 64;
+    const auto significand = static_cast<uint64_t>(std::ldexp(low, -exponent));
+    std::string digits, midpointDigits;
+    int64_t point, midpointPoint;
+    if (!ReadExpansion(magnitude, digits, point) ||
+        !ReadExpansion(ExactMidpointText(significand, exponent), midpointDigits, midpointPoint) ||
+        point != midpointPoint)
+        return false;
+    std::size_t same = 0;
+    while (same < digits.size() && same < midpointDigits.size() && digits[same] == midpointDigits[same])
+        ++same;
+    return same >= 18;
 }
 
 // The families a text fits, by its looks alone; they overlap (a random float may also be near a
@@ -185,6 +260,8 @@ std::set<std::string> Fits(TValTextKind kind, const std::string& text)
     if (kind != TValTextKind::ValExt || !ReadFloat(text, shape))
         return fits;
     fits.insert("random float");
+    if (IsExtendedBoundary(std::strtold(text.c_str(), nullptr)))
+        fits.insert("boundary");
     if (shape.Digits >= 100)
         fits.insert("long digits");
     if (shape.HasExponent) {
@@ -193,7 +270,7 @@ std::set<std::string> Fits(TValTextKind kind, const std::string& text)
         if (huge || NearEdge(exponent) || (shape.SignificantDigits > 0 && NearEdge(exponent + shape.Leading)))
             fits.insert("exponent edge");
     }
-    if (shape.SignificantDigits >= 19 && NotRepresentable(text))
+    if (NearMidpoint(text))
         fits.insert("midpoint");
     return fits;
 }
@@ -257,7 +334,7 @@ TEST(ValTextGeneratorTest, SequenceIsPinned)
     const std::map<TValTextKind, uint64_t> pinned = {
         {TValTextKind::ValLong, 11022134072117746593ull},
         {TValTextKind::ValInt64, 5018056445171739559ull},
-        {TValTextKind::ValExt, 16712235775604071710ull},
+        {TValTextKind::ValExt, 15676036723689399599ull},
     };
     for (const auto& [kind, expected] : pinned) {
         uint64_t hash = 0xCBF29CE484222325ull;
@@ -290,7 +367,7 @@ TEST(ValTextGeneratorTest, EveryFamilyOccursAndLooksLikeItself)
             }
             const std::set<std::string> fits = Fits(kind, text.Text);
             if (text.Family == TValTextFamily::Midpoint) {
-                // A midpoint cut short may become a plain value: near one only most of the time.
+                // A cut rounded up may carry into the 18 digits compared: near one nearly always.
                 ++midpoints;
                 nearMidpoints += static_cast<int>(fits.count(family));
                 EXPECT_TRUE(fits.count("random float")) << text.Text.substr(0, 200);
@@ -301,8 +378,14 @@ TEST(ValTextGeneratorTest, EveryFamilyOccursAndLooksLikeItself)
                 found.insert(family);
         }
         EXPECT_EQ(found, expected);
-        EXPECT_GE(nearMidpoints, midpoints * 9 / 10);
+        EXPECT_GE(nearMidpoints, midpoints * 19 / 20);
     }
+}
+
+TIntegerShape Shape(const std::string& text)
+{
+    TIntegerShape shape;
+    return ReadInteger(text, true, shape) ? shape : TIntegerShape();
 }
 
 TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
@@ -321,16 +404,7 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
         {"leading blanks", [](const std::string& t) { return t[0] == ' '; }},
         {"'-'", [](const std::string& t) { return t.find('-') != std::string::npos; }},
         {"'+'", [](const std::string& t) { return t.find('+') != std::string::npos; }},
-        {"leading zeros",
-         [](const std::string& t) {
-             return t.find_first_not_of(" +-") < t.size() && t[t.find_first_not_of(" +-")] == '0' &&
-                 t.size() > t.find_first_not_of(" +-") + 1 && IsDigit(t[t.find_first_not_of(" +-") + 1]);
-         }},
-        {"40 digits",
-         [](const std::string& t) {
-             return t.find_first_of("0123456789") != std::string::npos && t.size() >= 40 &&
-                 std::count_if(t.begin(), t.end(), IsDigit) >= 38;
-         }},
+        {"leading zeros", [](const std::string& t) { return Shape(t).LeadingZeros > 0; }},
     };
     for (const TValTextKind kind : {TValTextKind::ValLong, TValTextKind::ValInt64}) {
         std::vector<std::string> texts;
@@ -339,6 +413,15 @@ TEST(ValTextGeneratorTest, IntegerTextsUseEveryForm)
                 texts.push_back(GenerateValText(kind, kSeed, k).Text);
         for (const auto& [name, has] : forms)
             EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), has)) << static_cast<int>(kind) << " " << name;
+        // Every length up to 40 digits, decimal and hexadecimal.
+        std::set<std::pair<bool, std::size_t>> lengths;
+        for (const std::string& text : texts) {
+            const TIntegerShape shape = Shape(text);
+            lengths.insert({shape.Hex, shape.Digits.size()});
+        }
+        for (const bool hex : {false, true})
+            for (std::size_t length = 1; length <= 40; ++length)
+                EXPECT_TRUE(lengths.count({hex, length})) << static_cast<int>(kind) << " " << hex << " " << length;
     }
 }
 
@@ -369,6 +452,12 @@ TEST(ValTextGeneratorTest, BoundariesAppearExactly)
         "$7FFFFFFF",         "$80000000",          "-$80000000",        "$FFFFFFFF",          "$100000000",
         "$7FFFFFFFFFFFFFFF", "-$8000000000000000", "$FFFFFFFFFFFFFFFF", "$10000000000000000", "+$10000000000000004",
     };
+    // The limits of the extended range to 21 significant digits, rounded: enough to tell
+    // every extended value from its neighbours.
+    const std::vector<std::string> extended = {
+        "1.18973149535723176502e4932",  "-1.18973149535723176502e4932",  "3.36210314311209350626e-4932",
+        "3.64519953188247460253e-4951", "-3.64519953188247460253e-4951", "1.00000000000000000011e0",
+    };
     for (const TValTextKind kind : kKinds) {
         std::set<std::string> texts;
         for (uint64_t k = 0; k < 5000; ++k)
@@ -377,6 +466,8 @@ TEST(ValTextGeneratorTest, BoundariesAppearExactly)
             EXPECT_TRUE(texts.count(text)) << static_cast<int>(kind) << " " << text;
         for (const std::string& text : hex)
             EXPECT_EQ(texts.count(text) == 1, kind != TValTextKind::ValExt) << static_cast<int>(kind) << " " << text;
+        for (const std::string& text : extended)
+            EXPECT_EQ(texts.count(text) == 1, kind == TValTextKind::ValExt) << static_cast<int>(kind) << " " << text;
     }
 }
 

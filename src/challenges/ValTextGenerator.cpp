@@ -194,9 +194,9 @@ std::string RandomIntegerText(TValTextKind kind, TRandom& random)
 }
 
 // The boundaries, each with its neighbours within four units, unsigned, negative and with a
-// plus sign, in decimal and (for the integer kinds) hexadecimal. The first round of cases is
-// plain; later rounds repeat them with blanks, other hexadecimal prefixes, letter cases and
-// leading zeros.
+// plus sign, in decimal and (for the integer kinds) hexadecimal; for ValExt also the limits of
+// the extended range. The first round of cases is plain; later rounds repeat them with blanks,
+// other hexadecimal prefixes, letter cases, leading zeros and other float forms.
 constexpr int kBoundaryShifts[] = {31, 32, 63, 64};
 constexpr uint64_t kBoundaryPowersOfTen[] = {1000000000ull, 10000000000ull, 1000000000000000000ull,
                                              10000000000000000000ull};
@@ -204,12 +204,18 @@ constexpr int kBoundaryCount = 8;
 constexpr int kOffsets = 9;
 constexpr std::string_view kBoundarySigns[] = {""sv, "-"sv, "+"sv};
 
+constexpr uint64_t kExtendedBoundaryCases = 60;
+std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate);
+
 std::string BoundaryText(TValTextKind kind, uint64_t index, TRandom& random)
 {
     const uint64_t radices = AllowsHex(kind) ? 2 : 1;
-    const uint64_t cases = kBoundaryCount * kOffsets * 3 * radices;
+    const uint64_t integerCases = kBoundaryCount * kOffsets * 3 * radices;
+    const uint64_t cases = integerCases + (kind == TValTextKind::ValExt ? kExtendedBoundaryCases : 0);
     uint64_t c = index % cases;
     const bool decorate = index >= cases;
+    if (c >= integerCases)
+        return ExtendedBoundaryText(c - integerCases, random, decorate);
     const int boundary = static_cast<int>(c % kBoundaryCount);
     c /= kBoundaryCount;
     const int offset = static_cast<int>(c % kOffsets) - 4;
@@ -402,7 +408,8 @@ public:
         } while (value != 0);
     }
     // The factor is split at 10^9, so that every partial product and carry stays below 2^64 for
-    // factors up to 2^63: two passes fewer than in limb-sized steps.
+    // factors up to 2^63: a pass multiplies by 5^27 or 2^63, half the passes of a factor that
+    // fits beside a limb.
     void Multiply(uint64_t factor)
     {
         const uint64_t high = factor / kBase;
@@ -456,12 +463,10 @@ struct TDecimalExpansion {
     int32_t Point = 0;
 };
 
-// The exact decimal expansion of (2 * significand + 1) * 2^(exponent - 1), the midpoint between
-// significand * 2^exponent and the next value of that spacing.
-TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
+// The exact decimal expansion of value * 2^power.
+TDecimalExpansion ExactExpansion(TUint128 value, int32_t power)
 {
-    TDecimalNumber number(TUint128(significand) * 2 + 1);
-    const int32_t power = exponent - 1;
+    TDecimalNumber number(value);
     if (power >= 0)
         number.MultiplyByPowerOfTwo(power);
     else
@@ -471,6 +476,12 @@ TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
     const std::size_t end = expansion.Digits.find_last_not_of('0');
     expansion.Digits.resize(end + 1);
     return expansion;
+}
+
+// The midpoint between significand * 2^exponent and the next value of that spacing.
+TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
+{
+    return ExactExpansion(TUint128(significand) * 2 + 1, exponent - 1);
 }
 
 }  // namespace
@@ -537,6 +548,65 @@ std::string FormatExpansion(TRandom& random, const TDecimalExpansion& expansion)
     return text + (random.Percent(70) ? "e" : "E") + SignedDecimal(exponent);
 }
 
+// The limits of the extended range and their neighbours, as significand * 2^exponent.
+constexpr int32_t kExtendedBias = 16383 + 63;
+constexpr uint64_t kTopBit = uint64_t(1) << 63;
+struct TExtendedValue {
+    uint64_t Significand;
+    int32_t Exponent;
+};
+constexpr TExtendedValue kExtendedBoundaries[] = {
+    {~uint64_t(0), 32766 - kExtendedBias},  // the largest value
+    {~uint64_t(0) - 1, 32766 - kExtendedBias},  // its predecessor
+    {kTopBit, 32766 - kExtendedBias},  // the smallest of the top binade
+    {kTopBit, 1 - kExtendedBias},  // the smallest normal value
+    {kTopBit + 1, 1 - kExtendedBias},  // its successor
+    {kTopBit - 1, 1 - kExtendedBias},  // the largest denormal
+    {1, 1 - kExtendedBias},  // the smallest denormal
+    {2, 1 - kExtendedBias},  // twice that
+    {~uint64_t(0), -64},  // the predecessor of one
+    {kTopBit + 1, -63},  // the successor of one
+};
+
+static_assert(kExtendedBoundaryCases == std::size(kExtendedBoundaries) * 2 * 3);
+
+// Rounds half up to at most count significant digits.
+void RoundToDigits(TDecimalExpansion& expansion, std::size_t count)
+{
+    if (expansion.Digits.size() <= count)
+        return;
+    const bool up = expansion.Digits[count] >= '5';
+    expansion.Digits.resize(count);
+    if (up)
+        IncrementLastDigit(expansion);
+    else
+        expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
+}
+
+// Case c: the value, its sign (plain or negative) and its digits (exact, 21 or 25 significant
+// digits, rounded). The plain round writes d.ddd e+-x; later ones take any form.
+std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate)
+{
+    const TExtendedValue& value = kExtendedBoundaries[c % std::size(kExtendedBoundaries)];
+    c /= std::size(kExtendedBoundaries);
+    const bool negative = c % 2 == 1;
+    TDecimalExpansion expansion = ExactExpansion(value.Significand, value.Exponent);
+    const uint64_t digits = c / 2;
+    if (digits > 0)
+        RoundToDigits(expansion, digits == 1 ? 21 : 25);
+    std::string text;
+    if (decorate)
+        AddBlanks(random, text);
+    if (negative)
+        text += '-';
+    if (decorate)
+        return text + FormatExpansion(random, expansion);
+    text += expansion.Digits.substr(0, 1);
+    if (expansion.Digits.size() > 1)
+        text += "." + expansion.Digits.substr(1);
+    return text + "e" + SignedDecimal(expansion.Point - 1);
+}
+
 // The texts near a rounding midpoint of two adjacent extended values x and its successor: the
 // exact midpoint (ties to even), just above and just below it (a digit appended, or the last one
 // lowered and nines appended), and the midpoint cut to fewer digits (below) or cut and rounded up
@@ -547,8 +617,8 @@ std::string MidpointText(TRandom& random)
     // exponent of the smallest normal. Near one 40 %, anywhere 35 %, at the ends of the range
     // 15 % (the tiny ones cost most: their expansions have some 11500 digits), special values
     // 10 %.
-    constexpr int32_t kBias = 16383 + 63;
-    constexpr uint64_t kTop = uint64_t(1) << 63;
+    constexpr int32_t kBias = kExtendedBias;
+    constexpr uint64_t kTop = kTopBit;
     uint64_t significand;
     int32_t exponent;
     const uint64_t choice = random.Below(20);
@@ -596,9 +666,10 @@ std::string MidpointText(TRandom& random)
             const int32_t keep = random.Percent(50) ? length - 1 : std::min(length - 1, random.Between(20, 45));
             expansion.Digits.resize(static_cast<std::size_t>(keep));
             // The first digit is never 0, so something is left.
-            expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
             if (random.Percent(50))
                 IncrementLastDigit(expansion);
+            else
+                expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
         }
         break;
     }

@@ -11,7 +11,8 @@ enum class TValTextKind : uint8_t { ValLong, ValInt64, ValExt };
 // The families the texts are drawn from; which one text k belongs to depends on k alone.
 enum class TValTextFamily : uint8_t {
     RandomInteger,  // decimal and hexadecimal, signs, blanks, leading zeros, up to 40 digits
-    Boundary,  // 2^31, 2^32, 2^63, 2^64, 10^9, 10^10, 10^18, 10^19 and neighbours within 4
+    Boundary,  // 2^31, 2^32, 2^63, 2^64, 10^9, 10^10, 10^18, 10^19 and neighbours within 4;
+               // for ValExt also the limits of the extended range and their neighbours
     RandomFloat,  // digits, decimal point and exponent across the whole range (ValExt)
     ExponentEdge,  // exponents near +-4932, +-4951, +-5120 and beyond 32 bits (ValExt)
     LongDigits,  // hundreds to thousands of digits (ValExt)

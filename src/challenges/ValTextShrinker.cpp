@@ -61,6 +61,7 @@ public:
             improved |= DropRuns();
             improved |= ShortenDigitRuns();
             improved |= LowerExponents();
+            improved |= LowerDigitRuns();
             improved |= SimplifyDigits();
         }
         return {FBest, FCalls, FBoundReached};
@@ -155,6 +156,36 @@ private:
                     improved = true;
                     high = middle;
                     end = begin + magnitude.size();
+                } else {
+                    low = middle + 1;
+                }
+            }
+        }
+        return improved;
+    }
+
+    // The number a run of digits spells, lowered by bisection at the same length: an integer
+    // beyond a limit comes down to the first value past it. Longer runs lose digits first.
+    bool LowerDigitRuns()
+    {
+        bool improved = false;
+        const std::vector<TRun> runs = DigitRuns(FBest);
+        for (auto run = runs.rbegin(); run != runs.rend() && !FBoundReached; ++run) {
+            const std::size_t length = run->End - run->Begin;
+            if (length > 30)
+                continue;
+            unsigned __int128 high = 0;
+            for (std::size_t i = run->Begin; i < run->End; ++i)
+                high = high * 10 + static_cast<unsigned>(FBest[i] - '0');
+            unsigned __int128 low = 0;
+            while (low < high && !FBoundReached) {
+                const unsigned __int128 middle = low + (high - low) / 2;
+                std::string candidate = FBest;
+                const std::string digits = Decimal(middle);
+                candidate.replace(run->Begin, length, std::string(length - digits.size(), '0') + digits);
+                if (Try(candidate)) {
+                    improved = true;
+                    high = middle;
                 } else {
                     low = middle + 1;
                 }

@@ -23,7 +23,8 @@ bool ShrinkOrderLess(const std::string& a, const std::string& b);
 
 // Repeats its steps until none helps or the bound is reached: drop runs of characters (halving
 // their length down to single ones), shorten digit runs, lower the magnitude of exponents
-// ('e' or 'E', an optional sign and digits) by bisection, replace digits by '0' or '1'. Only
+// ('e' or 'E', an optional sign and digits) by bisection, lower the number each digit run
+// spells by bisection at the same length, replace digits by '0' or '1'. Only
 // candidates smaller in the order above are tried, each text at most once, so it ends; the
 // original text is taken as failing and is not passed to the predicate. Deterministic.
 TShrinkResult ShrinkValText(const std::string& text, const TStillFails& stillFails,
