@@ -47,8 +47,8 @@ std::string DescribeAllowance(const TIntegerAllowance& allowance);
 // millions of answers judged.
 TFindingKind IntegerFindingKind(const TIntegerAllowance& allowance, int32_t code, int64_t value);
 
-// One answer judged against the allowance, with the allowed answers described on a finding. A wrong code decides the kind before a wrong value:
-// Code 0 for an out-of-range number is AcceptsOutOfRange, an error for a number in range is
+// One answer judged against the allowance, with the allowed answers described on a finding. A wrong code decides the
+// kind before a wrong value: Code 0 for an out-of-range number is AcceptsOutOfRange, an error for a number in range is
 // OverflowInRange, every other code the rules do not allow is WrongErrorPosition (Code 0 on a
 // text that is no number included, even when its digits are also out of range); an allowed
 // code with a value the rules do not allow with it is ValueBeyondAllowance.
