@@ -254,10 +254,11 @@ constexpr TAllowanceCase kBoundaries[] = {
     {false, "-2147483648"sv, kIn, "Value -2147483648 Code 0"sv},
     {false, "-2147483649"sv, kOut, "Value 2147483647 Code 11"sv},
     {false, " -02147483649"sv, kOut, "Value 2147483647 Code 13"sv},
-    // Digits after a magnitude just past the limit: the digit that broke it, or the next.
-    {false, "214748364888"sv, kOut, "Value -2147483648 Code 10 or 11"sv},
-    {false, "2147483648z"sv, kBad, "Value -2147483648 Code 10 or 11"sv},
-    {false, "-21474836490"sv, kOut, "Value 2147483647 Code 11 or 12"sv},
+    // More after a digit that broke the range within 32 bits: that digit taken or not, or the
+    // next character's position with the digit taken.
+    {false, "214748364888"sv, kOut, "Value 214748364 or -2147483648 Code 10, or Value -2147483648 Code 11"sv},
+    {false, "2147483648z"sv, kBad, "Value 214748364 or -2147483648 Code 10, or Value -2147483648 Code 11"sv},
+    {false, "-21474836490"sv, kOut, "Value -214748364 or 2147483647 Code 11, or Value 2147483647 Code 12"sv},
     {false, "-21474836480"sv, kOut, "Value -2147483648 Code 12"sv},
     // Past the range but within 32 bits, past a tenth of the limit: open in ValLong.
     {false, "3000000000"sv, kOut, "Value 300000000 or -1294967296 Code 10"sv},
@@ -297,11 +298,15 @@ constexpr TAllowanceCase kBoundaries[] = {
     {true, "-9223372036854775808"sv, kIn, "Value -9223372036854775808 Code 0"sv},
     {true, "-9223372036854775809"sv, kOut, "Value 9223372036854775807 Code 20"sv},
     {true, "+09223372036854775807"sv, kIn, "Value 9223372036854775807 Code 0"sv},
-    {true, "92233720368547758080"sv, kOut, "Value -9223372036854775808 Code 19 or 20"sv},
-    {true, "-92233720368547758090"sv, kOut, "Value 9223372036854775807 Code 20 or 21"sv},
-    // Past a tenth of the limit the digit is not taken, as "9999999999999999999" shows.
+    {true, "92233720368547758080"sv, kOut,
+     "Value 922337203685477580 or -9223372036854775808 Code 19, or Value -9223372036854775808 Code 20"sv},
+    {true, "-92233720368547758090"sv, kOut,
+     "Value -922337203685477580 or 9223372036854775807 Code 20, or Value 9223372036854775807 Code 21"sv},
+    // A last digit past a tenth of the limit is not taken, as "9999999999999999999" shows.
     {true, "18446744073709551615"sv, kOut, "Value 1844674407370955161 Code 20"sv},
     {true, "10000000000000000000"sv, kOut, "Value 1000000000000000000 Code 20"sv},
+    {true, "99999999999999999990"sv, kOut,
+     "Value 999999999999999999 or -8446744073709551617 Code 19, or Value -8446744073709551617 Code 20"sv},
     {true, "2147483648"sv, kIn, "Value 2147483648 Code 0"sv},
     {true, "-2147483649"sv, kIn, "Value -2147483649 Code 0"sv},
     {true, "$8000000000000000"sv, kIn, "Value -9223372036854775808 Code 0"sv},
@@ -359,12 +364,15 @@ constexpr TWrongAnswer kWrongAnswers[] = {
     {false, "12 "sv, 12, 0, TFindingKind::WrongErrorPosition, "Value 12 Code 3"sv},
     {false, "x"sv, 0, 3, TFindingKind::WrongErrorPosition, "Value 0 Code 2"sv},
     {false, "2147483648"sv, -2147483648LL, 11, TFindingKind::WrongErrorPosition, "Value -2147483648 Code 10"sv},
-    {false, "214748364888"sv, -2147483648LL, 12, TFindingKind::WrongErrorPosition, "Value -2147483648 Code 10 or 11"sv},
+    {false, "214748364888"sv, -2147483648LL, 12, TFindingKind::WrongErrorPosition,
+     "Value 214748364 or -2147483648 Code 10, or Value -2147483648 Code 11"sv},
     {true, "1 2"sv, 1, 3, TFindingKind::WrongErrorPosition, "Value 1 Code 2"sv},
     // Code 0 on a malformed text whose digits also leave the range: the position comes first.
-    {false, "2147483648z"sv, -2147483648LL, 0, TFindingKind::WrongErrorPosition, "Value -2147483648 Code 10 or 11"sv},
+    {false, "2147483648z"sv, -2147483648LL, 0, TFindingKind::WrongErrorPosition,
+     "Value 214748364 or -2147483648 Code 10, or Value -2147483648 Code 11"sv},
     // Out-of-range numbers accepted.
-    {false, "214748364888"sv, 88, 0, TFindingKind::AcceptsOutOfRange, "Value -2147483648 Code 10 or 11"sv},
+    {false, "214748364888"sv, 88, 0, TFindingKind::AcceptsOutOfRange,
+     "Value 214748364 or -2147483648 Code 10, or Value -2147483648 Code 11"sv},
     {false, "-$123456789"sv, 0, 0, TFindingKind::AcceptsOutOfRange, "Value -305419896 Code 11"sv},
     {true, "9223372036854775808"sv, INT64_MIN, 0, TFindingKind::AcceptsOutOfRange,
      "Value -9223372036854775808 Code 19"sv},
@@ -377,6 +385,9 @@ constexpr TWrongAnswer kWrongAnswers[] = {
     {false, "-1x"sv, 1, 3, TFindingKind::ValueBeyondAllowance, "Value -1 Code 3"sv},
     {false, "0x1F"sv, 1, 0, TFindingKind::ValueBeyondAllowance, "Value 31 Code 0"sv},
     {false, "9999999999999999"sv, 1410065407, 10, TFindingKind::ValueBeyondAllowance, "Value 999999999 Code 10"sv},
+    {false, "2147483648"sv, 214748364, 10, TFindingKind::ValueBeyondAllowance, "Value -2147483648 Code 10"sv},
+    {false, "214748364888"sv, 214748364, 11, TFindingKind::ValueBeyondAllowance,
+     "Value 214748364 or -2147483648 Code 10, or Value -2147483648 Code 11"sv},
     {false, "30000000000"sv, 300000000, 11, TFindingKind::ValueBeyondAllowance,
      "Value 300000000 or -1294967296 Code 10, or Value -1294967296 Code 11"sv},
     {true, "9999999999999999999"sv, -8446744073709551617LL, 19, TFindingKind::ValueBeyondAllowance,

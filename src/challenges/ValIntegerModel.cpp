@@ -7,7 +7,7 @@ namespace {
 using TMagnitude = unsigned __int128;
 
 // The two challenges differ in width and in one choice the ValInt64 table closes and the
-// ValLong table leaves open: whether a routine may take a decimal digit that carries the
+// ValLong table leaves open: whether a routine may take a last decimal digit that carries the
 // magnitude past the range but not past the width, when the magnitude before it was already
 // above a tenth of the largest value.
 struct TIntegerRules {
@@ -106,21 +106,25 @@ TIntegerAllowance Allowance(std::string_view text, const TIntegerRules& rules)
         const TIntegerTextClass textClass =
             digitsToTheEnd ? TIntegerTextClass::OutOfRange : TIntegerTextClass::Malformed;
         const std::size_t breakPosition = i + 1;
-        const bool somethingFollows = i + 1 < n;
+        // A digit that does not fit the width is never taken.
         if (next > widthMax)
-            // A digit that does not fit the width is not taken.
             return answer.Allow(breakPosition, magnitude).Done(textClass);
-        if (magnitude <= tenth || rules.MayHoldPastTenth) {
-            // The magnitude is held wrapped, as for the texts just past the limits. A routine
-            // that tests the range once its digits end sees the next character first.
-            if (magnitude > tenth)
-                answer.Allow(breakPosition, magnitude);
+        // With more characters after it, a routine may have taken the digit or not, and may
+        // test the range when its digits end, on the next character.
+        if (i + 1 < n)
+            return answer.Allow(breakPosition, magnitude)
+                .Allow(breakPosition, next)
+                .Allow(breakPosition + 1, next)
+                .Done(textClass);
+        // The last digit is taken, and held wrapped, just past the limits; after a magnitude
+        // above a tenth of the largest value the ValInt64 table does not take it, the ValLong
+        // table leaves that open.
+        if (magnitude <= tenth)
+            return answer.Allow(breakPosition, next).Done(textClass);
+        answer.Allow(breakPosition, magnitude);
+        if (rules.MayHoldPastTenth)
             answer.Allow(breakPosition, next);
-            if (somethingFollows)
-                answer.Allow(breakPosition + 1, next);
-            return answer.Done(textClass);
-        }
-        return answer.Allow(breakPosition, magnitude).Done(textClass);
+        return answer.Done(textClass);
     }
     if (i == firstDigit)
         return answer.Allow(i + 1, 0).Done(TIntegerTextClass::Malformed);
