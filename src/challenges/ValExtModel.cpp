@@ -142,7 +142,7 @@ bool IsExactIntegerRow(std::string_view text)
     if (!ParseDecimalInteger(text, v))
         return false;
     return (v >= -99999 && v <= 99999) || (v >= 2147383648 && v <= 2147483646) ||
-           (v >= -2147483647 && v <= -2147383649);
+        (v >= -2147483647 && v <= -2147383649);
 }
 
 // The rows whose value is not the exactly rounded one: accumulating the thirty digits with a
@@ -352,7 +352,8 @@ TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std:
     if (first == std::string::npos)
         return {SignedZero(negative), false};
     // The value is 0.<digits from the first non-zero one> times 10^K.
-    const int64_t k = exponent - static_cast<int64_t>(fractionDigits.size()) + static_cast<int64_t>(digits.size() - first);
+    const int64_t k =
+        exponent - static_cast<int64_t>(fractionDigits.size()) + static_cast<int64_t>(digits.size() - first);
     if (k > kSurelyOverflows) {
         const Extended infinity = std::numeric_limits<Extended>::infinity();
         return {negative ? -infinity : infinity, true};

@@ -40,7 +40,10 @@ struct TValExtAnswers {
     std::array<TExtAlternative, 3> Alternatives{};
     int32_t AlternativeCount = 0;
 
-    void Add(const TExtAlternative& alternative) { Alternatives[static_cast<std::size_t>(AlternativeCount++)] = alternative; }
+    void Add(const TExtAlternative& alternative)
+    {
+        Alternatives[static_cast<std::size_t>(AlternativeCount++)] = alternative;
+    }
     bool Allows(Extended value, int32_t code) const;
     bool AllowsCode(int32_t code) const;
 };
