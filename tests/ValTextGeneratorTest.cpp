@@ -332,9 +332,9 @@ TEST(ValTextGeneratorTest, TextKIsAPureFunctionOfKindSeedAndK)
 TEST(ValTextGeneratorTest, SequenceIsPinned)
 {
     const std::map<TValTextKind, uint64_t> pinned = {
-        {TValTextKind::ValLong, 11022134072117746593ull},
-        {TValTextKind::ValInt64, 5018056445171739559ull},
-        {TValTextKind::ValExt, 15676036723689399599ull},
+        {TValTextKind::ValLong, 1115851118846178506ull},
+        {TValTextKind::ValInt64, 11282551798879473087ull},
+        {TValTextKind::ValExt, 8094157077572844238ull},
     };
     for (const auto& [kind, expected] : pinned) {
         uint64_t hash = 0xCBF29CE484222325ull;

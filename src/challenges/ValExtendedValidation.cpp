@@ -98,6 +98,12 @@ TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, cons
 void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
                                 bool announce, const std::function<void(const TExtendedFinding&)>& found)
 {
+    // Shrinking costs up to thousands of calls (each a model's judgment, for long float texts
+    // tens of microseconds): a routine that fails on many texts gets the first of each kind in a
+    // chunk shrunk, the others are reported as generated.
+    constexpr int32_t kShrunkPerKind = 1;
+    constexpr int64_t kShrinkCalls = 2000;
+    int32_t shrunk[8] = {};
     for (uint64_t k = first; k < first + count; ++k) {
         const TValText generated = GenerateValText(kind, seed, k);
         if (announce) {
@@ -110,10 +116,19 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
         const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text);
         if (finding.Kind == TFindingKind::None)
             continue;
-        const TShrinkResult shrunk = ShrinkValText(generated.Text, [&](const std::string& text) {
-            return JudgeExtendedText(kind, address, text).Kind == finding.Kind;
-        });
-        TExtendedFinding smallest = JudgeExtendedText(kind, address, shrunk.Text);
+        int32_t& shrunkOfKind = shrunk[static_cast<int>(finding.Kind)];
+        if (shrunkOfKind >= kShrunkPerKind) {
+            TExtendedFinding asGenerated = finding;
+            asGenerated.Index = k;
+            found(asGenerated);
+            continue;
+        }
+        ++shrunkOfKind;
+        const TShrinkResult smaller = ShrinkValText(
+            generated.Text,
+            [&](const std::string& text) { return JudgeExtendedText(kind, address, text).Kind == finding.Kind; },
+            kShrinkCalls);
+        TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text);
         smallest.Index = k;
         found(smallest);
     }

@@ -181,10 +181,23 @@ std::string RandomIntegerText(TValTextKind kind, TRandom& random)
     // Half of the lengths stay within the result type, so that in-range values are common.
     const int32_t length = random.Percent(50) ? random.Between(1, inRange) : random.Between(1, 40);
     std::string digits;
-    for (int32_t i = 0; i < length; ++i) {
-        const uint64_t d = i == 0 && length > 1 ? 1 + random.Below(hex ? 15 : 9) : random.Below(hex ? 16 : 10);
-        digits += "0123456789ABCDEF"[d];
-    }
+    // One in eight decimal texts begins with the digits of a limit of the result type (all of
+    // them, or all but the last) and goes on past it: where a routine's overflow check looks at
+    // the leading digits only, "214748364888" passes where "999999999999" fails.
+    if (!hex && random.Percent(12)) {
+        static constexpr std::string_view kLimits[] = {"2147483647"sv,          "2147483648"sv,
+                                                       "4294967295"sv,          "9223372036854775807"sv,
+                                                       "9223372036854775808"sv, "18446744073709551615"sv};
+        const std::string_view limit = random.Pick(kLimits);
+        digits = std::string(limit.substr(0, limit.size() - random.Below(2)));
+        const int32_t extra = random.Between(1, 4);
+        for (int32_t i = 0; i < extra; ++i)
+            digits += static_cast<char>('0' + random.Below(10));
+    } else
+        for (int32_t i = 0; i < length; ++i) {
+            const uint64_t d = i == 0 && length > 1 ? 1 + random.Below(hex ? 15 : 9) : random.Below(hex ? 16 : 10);
+            digits += "0123456789ABCDEF"[d];
+        }
     std::string sign;
     AddSign(random, sign);
     std::string text = DecorateInteger(random, sign, hex, digits, true);

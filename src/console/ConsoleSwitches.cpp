@@ -67,7 +67,7 @@ const std::vector<TConsoleSwitch>& ConsoleSwitches()
                      {"extended validation: every function (of the named challenge) against",
                       "an exact model on generated texts; findings smallest first"}),
         TakingOption({"n"}, "COUNT", &TApplication::TextCountCommand,
-                     {"generated texts per function for the later -vx (default 1000000)"}, &CheckTextCountOption),
+                     {"generated texts per function for the later -vx (default 2000000)"}, &CheckTextCountOption),
         TakingOption({"seed"}, "N", &TApplication::SeedCommand,
                      {"the generator's seed (0 to 2^64-1) for the later -vx (default 20261224)"}, &CheckSeedOption),
         TakingOption({"b"}, "[class name]", &TApplication::BenchmarkCommand,

@@ -107,7 +107,7 @@ private:
 
 public:
     // What -vx uses without -n and -seed.
-    static constexpr uint64_t kDefaultTextCount = 1000000;
+    static constexpr uint64_t kDefaultTextCount = 2000000;
     static constexpr uint64_t kDefaultSeed = 20261224;
     // The run source for the next request: workers with the current settings (given back), or
     // this process (nullptr).

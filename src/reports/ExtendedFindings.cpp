@@ -62,5 +62,5 @@ std::string FormatFindingsSummary(const std::string& function, const TResultsExt
     for (const auto& [kind, count] : extended.Counts)
         total += count;
     return function + ": " + Counted(total, "finding", "findings") + " in " +
-           Counted(extended.Counts.size(), "kind", "kinds") + " over " + Counted(extended.Texts, "text", "texts");
+        Counted(extended.Counts.size(), "kind", "kinds") + " over " + Counted(extended.Texts, "text", "texts");
 }
