@@ -5,7 +5,7 @@
 # to its layout, and another version lays some of them out differently.
 set -eu
 exec 1>&2
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libfast-float-dev nlohmann-json3-dev python3-jsonschema clang-format)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libfast-float-dev nlohmann-json3-dev libmpfr-dev python3-jsonschema clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

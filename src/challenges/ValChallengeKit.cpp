@@ -1,5 +1,7 @@
 #include "challenges/ValChallengeKit.h"
 
+#include "challenges/ValExtendedValidation.h"
+
 const TBenchmarkFunctionArray& TValChallenge::GetBenchmarks()
 {
     if (Benchmarks.empty())
@@ -36,4 +38,25 @@ int32_t TValChallenge::ValidatorChunkCount(int32_t index) const
     if (index < 0 || static_cast<std::size_t>(index) >= FDescription.Validators.size())
         return 1;
     return FDescription.Validators[static_cast<std::size_t>(index)].ChunkCount;
+}
+
+bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
+                                          uint64_t count, bool announce, const TFindingHandler& found)
+{
+    const std::string name = FDescription.Name;
+    TValTextKind kind;
+    if (name == "ValLong")
+        kind = TValTextKind::ValLong;
+    else if (name == "ValInt64")
+        kind = TValTextKind::ValInt64;
+    else if (name == "ValExt")
+        kind = TValTextKind::ValExt;
+    else
+        return false;
+    RunExtendedValidationChunk(kind, function->Address, seed, first, count, announce,
+                               [&](const TExtendedFinding& finding) {
+                                   found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
+                                         finding.Code, finding.Expected);
+                               });
+    return true;
 }

@@ -38,6 +38,9 @@ public:
     std::string ClassName() const override;
     // The entry's chunk count; 1 for an index outside the table.
     int32_t ValidatorChunkCount(int32_t index) const override;
+    // Through the challenge's exact model (ValExactModel.h) over its generated texts.
+    bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first, uint64_t count,
+                               bool announce, const TFindingHandler& found) override;
 
     // The validator table in list order, names and chunking included.
     std::span<const TValidatorEntry> ValidatorEntries() const { return FDescription.Validators; }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,66 @@ Extended ExtendedFromBits(uint64_t significand, int32_t exponent, bool negative)
 const Extended ExtTenth = ExtendedFromBits(0xCCCCCCCCCCCCCCCDull, -4);
 const Extended ExtThirtyDigits = ExtendedFromBits(0xC77487FB61B9F076ull, 96);
 
+std::span<const TValExtRow> ValExtPointsAndLimitsRows()
+{
+    static const TValExtRow rows[] = {
+        {".", 0, 1},
+        {"..", 0, 2},
+        {" .", 0, 2},
+        {".1", ExtTenth, 0},
+        {"0.", 0, 0},
+        {"1.", 1, 0},
+        {"+", 0, 2},
+        {"-", 0, 2},
+        {"9999999999999999", 9999999999999999.0L, 0},
+        {"-9999999999999999", -9999999999999999.0L, 0},
+        {"2147483647", 2147483647.0L, 0},
+        {"2147483648", 2147483648.0L, 0},
+        {"2147483649", 2147483649.0L, 0},
+        {"-2147483647", -2147483647.0L, 0},
+        {"-2147483648", -2147483648.0L, 0},
+        {"-2147483649", -2147483649.0L, 0},
+    };
+    return rows;
+}
+
+std::span<const TValExtRow> ValExtExponentsAndSignsRows()
+{
+    static const TValExtRow rows[] = {
+        {"e0", 0, 0},
+        {"1e", 1, 3},
+        {"ex", 0, 2},
+        {"1e0", 1, 0},
+        {"1e1", 10, 0},
+        {"1eX", 1, 3},
+        {"ee", 0, 2},
+        {"123456789012345678901234567890", ExtThirtyDigits, 0},
+        {"-123456789012345678901234567890", -ExtThirtyDigits, 0},
+        {"123456789012345678901234567890x", ExtThirtyDigits, 31},
+        {"-123456789012345678901234567890x", -ExtThirtyDigits, 32},
+        {"+", 0, 2},
+        {"-", 0, 2},
+        {"++", 0, 2},
+        {"--", 0, 2},
+        {"+-", 0, 2},
+        {"-+", 0, 2},
+        {"++1", 0, 2},
+        {"--1", 0, 2},
+        {"+-1", 0, 2},
+        {"-+1", 0, 2},
+        {"+e", 0, 3},
+        {"-e", 0, 3},
+        {"+e+1", 0, 0},
+        {"-e+1", 0, 0},
+        {"+e-1", 0, 0},
+        {"-e-1", 0, 0},
+        {"+e++1", 0, 4},
+        {"+e+-1", 0, 4},
+        {"+e 1", 0, 3},
+    };
+    return rows;
+}
+
 namespace {
 
 // The integer ranges of validator 2 must convert to the exact value, not merely a close one.
@@ -33,17 +94,11 @@ struct TValExtExactTraits {
 };
 using TValExtExactChecker = TValChecker<TValExtExactTraits>;
 
-struct TExtRow {
-    const char* Text;
-    Extended Value;
-    int32_t Position;
-};
-
 template <class TChecker>
-void CheckRows(TChecker& check, const TExtRow* rows, std::size_t count)
+void CheckRows(TChecker& check, std::span<const TValExtRow> rows)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        check.CheckCall(rows[i].Text, rows[i].Value, rows[i].Position);
+    for (const TValExtRow& row : rows)
+        check.CheckCall(row.Text, row.Value, row.Position);
 }
 
 // Rewrites text as prefix + dec(v) + suffix in place; after the first texts no allocation is
@@ -94,25 +149,8 @@ bool ValExtValidator1(TCodePointer address, TZentakChallengeCallback& callback)
         }
     check.Progress(4, kTotal);
 
-    const TExtRow pointsAndLimits[] = {
-        {".", 0, 1},
-        {"..", 0, 2},
-        {" .", 0, 2},
-        {".1", ExtTenth, 0},
-        {"0.", 0, 0},
-        {"1.", 1, 0},
-        {"+", 0, 2},
-        {"-", 0, 2},
-        {"9999999999999999", 9999999999999999.0L, 0},
-        {"-9999999999999999", -9999999999999999.0L, 0},
-        {"2147483647", 2147483647.0L, 0},
-        {"2147483648", 2147483648.0L, 0},
-        {"2147483649", 2147483649.0L, 0},
-        {"-2147483647", -2147483647.0L, 0},
-        {"-2147483648", -2147483648.0L, 0},
-        {"-2147483649", -2147483649.0L, 0},
-    };
-    CheckRows(check, pointsAndLimits, std::size(pointsAndLimits));
+    const std::span<const TValExtRow> pointsAndLimits = ValExtPointsAndLimitsRows();
+    CheckRows(check, pointsAndLimits);
     check.Progress(5, kTotal);
 
     // dec(n) followed by one or two characters that end the number: the first of them is the
@@ -131,39 +169,8 @@ bool ValExtValidator1(TCodePointer address, TZentakChallengeCallback& callback)
         check.Progress(step++, kTotal);
     }
 
-    const TExtRow exponentsAndSigns[] = {
-        {"e0", 0, 0},
-        {"1e", 1, 3},
-        {"ex", 0, 2},
-        {"1e0", 1, 0},
-        {"1e1", 10, 0},
-        {"1eX", 1, 3},
-        {"ee", 0, 2},
-        {"123456789012345678901234567890", ExtThirtyDigits, 0},
-        {"-123456789012345678901234567890", -ExtThirtyDigits, 0},
-        {"123456789012345678901234567890x", ExtThirtyDigits, 31},
-        {"-123456789012345678901234567890x", -ExtThirtyDigits, 32},
-        {"+", 0, 2},
-        {"-", 0, 2},
-        {"++", 0, 2},
-        {"--", 0, 2},
-        {"+-", 0, 2},
-        {"-+", 0, 2},
-        {"++1", 0, 2},
-        {"--1", 0, 2},
-        {"+-1", 0, 2},
-        {"-+1", 0, 2},
-        {"+e", 0, 3},
-        {"-e", 0, 3},
-        {"+e+1", 0, 0},
-        {"-e+1", 0, 0},
-        {"+e-1", 0, 0},
-        {"-e-1", 0, 0},
-        {"+e++1", 0, 4},
-        {"+e+-1", 0, 4},
-        {"+e 1", 0, 3},
-    };
-    CheckRows(check, exponentsAndSigns, std::size(exponentsAndSigns));
+    const std::span<const TValExtRow> exponentsAndSigns = ValExtExponentsAndSignsRows();
+    CheckRows(check, exponentsAndSigns);
     check.Progress(10, kTotal);
 
     check.CheckCall("-1x", -1, 3);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/ExtendedUnit.h"
@@ -28,3 +29,17 @@ Extended ExtendedFromBits(uint64_t significand, int32_t exponent, bool negative 
 // nearest to that number.
 extern const Extended ExtTenth;
 extern const Extended ExtThirtyDigits;
+
+// A fixed row of the text table: the text, the expected value (compared with the allowance) and
+// the expected position.
+struct TValExtRow {
+    const char* Text;
+    Extended Value;
+    int32_t Position;
+};
+
+// The two fixed row tables of validator 1, in the order it checks them: decimal points and
+// limits (after the blank runs and rejected characters), exponents and signs (after the suffix
+// families). Shared with the exact model's tests, which hold the model to the same rows.
+std::span<const TValExtRow> ValExtPointsAndLimitsRows();
+std::span<const TValExtRow> ValExtExponentsAndSignsRows();

@@ -114,6 +114,62 @@ void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
     FEngine.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
 }
 
+namespace {
+
+// A whole number of decimal digits from low to high; else EConvertError naming the switch.
+uint64_t WholeNumber(const std::string& text, const char* option, const char* what, uint64_t low, uint64_t high)
+{
+    bool valid = !text.empty() && text.size() <= 20;
+    for (char c : text)
+        valid = valid && c >= '0' && c <= '9';
+    uint64_t value = 0;
+    for (size_t i = 0; valid && i < text.size(); ++i) {
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        valid = value <= (UINT64_MAX - digit) / 10;
+        value = value * 10 + digit;
+    }
+    if (!valid || value < low || value > high)
+        throw EConvertError(std::string(option) + " needs " + what + " from " + std::to_string(low) + " to " +
+                            std::to_string(high) +
+                            (text.empty() ? std::string(", and none was given") : ", not \"" + text + "\""));
+    return value;
+}
+
+constexpr uint64_t kLargestTextCount = 1000000000000;
+
+}  // namespace
+
+void CheckTextCountOption(const std::string& count)
+{
+    WholeNumber(count, "-n", "a number of texts", 1, kLargestTextCount);
+}
+
+void CheckSeedOption(const std::string& seed)
+{
+    WholeNumber(seed, "-seed", "a seed", 0, UINT64_MAX);
+}
+
+void TZentakConsoleModeApplication::TextCountCommand(const std::string& count)
+{
+    FTextCount = WholeNumber(count, "-n", "a number of texts", 1, kLargestTextCount);
+}
+
+void TZentakConsoleModeApplication::SeedCommand(const std::string& seed)
+{
+    FSeed = WholeNumber(seed, "-seed", "a seed", 0, UINT64_MAX);
+}
+
+void TZentakConsoleModeApplication::ExtendedValidateCommand(const std::string& className)
+{
+    ChooseRunSource();
+    ConsoleWriteLine("Extended validation: seed " + std::to_string(FSeed) + ", " + std::to_string(FTextCount) +
+                     " texts per function");
+    ForSelectedChallenges(className,
+                          [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
+                              Manager->ExtendedValidateFunctions(challenge, functions, FSeed, FTextCount);
+                          });
+}
+
 void CheckMemoryLimitOption(const std::string& megabytes)
 {
     PositiveNumber(megabytes, "-m", "a number of MiB");

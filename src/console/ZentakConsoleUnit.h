@@ -47,6 +47,13 @@ public:
     void JobsCommand(const std::string& count);
     // -t SECONDS: a unit of work in a worker that runs longer is ended and fails.
     void TimeLimitCommand(const std::string& seconds);
+    // -vx [class name]: every function of every challenge (or of the named one) against its
+    // challenge's exact model on generated texts, through the workers like -v.
+    void ExtendedValidateCommand(const std::string& className);
+    // -n COUNT: generated texts per function for the later -vx commands.
+    void TextCountCommand(const std::string& count);
+    // -seed N: the generator's seed for the later -vx commands.
+    void SeedCommand(const std::string& seed);
     // -m MB: the data limit of each worker process started after it, in MiB; without it, the
     // default of DefaultMemoryLimitMB for the number of workers.
     void MemoryLimitCommand(const std::string& megabytes);
@@ -95,6 +102,13 @@ private:
     TEngineSettings FEngine;
     // The -m limit; 0 while none was given.
     int32_t FMemoryLimitMB = 0;
+    uint64_t FTextCount = kDefaultTextCount;
+    uint64_t FSeed = kDefaultSeed;
+
+public:
+    // What -vx uses without -n and -seed.
+    static constexpr uint64_t kDefaultTextCount = 2000000;
+    static constexpr uint64_t kDefaultSeed = 20261224;
     // The run source for the next request: workers with the current settings (given back), or
     // this process (nullptr).
     TWorkerRunSource* ChooseRunSource();
@@ -102,6 +116,9 @@ private:
 
 // The up-front check of an -m option: a positive whole number of MiB, else EConvertError.
 void CheckMemoryLimitOption(const std::string& megabytes);
+// The up-front checks of -n (a positive whole number) and -seed (0 to 2^64 - 1).
+void CheckTextCountOption(const std::string& count);
+void CheckSeedOption(const std::string& seed);
 
 // False as soon as one argument begins with '-'.
 bool IsWindowMode(const std::vector<std::string>& arguments);

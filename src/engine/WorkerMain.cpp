@@ -128,7 +128,6 @@ void RunUnit(TFrameReader& request)
 {
     const std::string className = request.Text();
     const std::string functionName = request.Text();
-    const int32_t index = request.Int();
     TZentakChallenge* challenge = FindChallenge(className);
     TZentakChallengeFunction* function = challenge ? FindFunction(challenge, functionName) : nullptr;
     BeginWorkerUnitMemoryWatch();
@@ -138,6 +137,23 @@ void RunUnit(TFrameReader& request)
         SendDone(false, false, false, -1.0);
         return;
     }
+    if (request.Kind == TFrameKind::ExtendedValidate) {
+        const uint64_t seed = request.UInt64();
+        const uint64_t first = request.UInt64();
+        const uint64_t count = request.UInt64();
+        const bool announce = request.Bool();
+        const bool modelled = challenge->RunExtendedValidation(
+            function, seed, first, count, announce,
+            [](uint64_t index, const std::string& kind, const std::string& text, const std::string& value, int32_t code,
+               const std::string& expected) {
+                TFrameWriter frame(TFrameKind::Finding);
+                frame.Add(index).Add(kind).Add(text).Add(value).Add(code).Add(expected);
+                SendFrame(kWorkerResultFd, frame);
+            });
+        SendDone(modelled, true, false, 0.0);
+        return;
+    }
+    const int32_t index = request.Int();
     bool escapedAbort = false;
     if (request.Kind == TFrameKind::Validate) {
         worker.Callback.Chunk.Index = request.Int();
@@ -192,7 +208,7 @@ int RunWorker(const std::vector<std::string>& arguments)
     std::string payload;
     while (ReceiveFrame(kWorkerRequestFd, kind, payload)) {
         TFrameReader request(kind, std::move(payload));
-        if (kind != TFrameKind::Validate && kind != TFrameKind::Benchmark)
+        if (kind != TFrameKind::Validate && kind != TFrameKind::Benchmark && kind != TFrameKind::ExtendedValidate)
             return 1;
         RunUnit(request);
     }

@@ -46,6 +46,12 @@ TFrameWriter& TFrameWriter::Add(int32_t value)
     return *this;
 }
 
+TFrameWriter& TFrameWriter::Add(uint64_t value)
+{
+    AppendRaw(FBytes, value);
+    return *this;
+}
+
 TFrameWriter& TFrameWriter::Add(bool value)
 {
     FBytes.push_back(value ? '\1' : '\0');
@@ -84,6 +90,13 @@ void TFrameReader::Take(void* target, std::size_t size)
 int32_t TFrameReader::Int()
 {
     int32_t value;
+    Take(&value, sizeof value);
+    return value;
+}
+
+uint64_t TFrameReader::UInt64()
+{
+    uint64_t value;
     Take(&value, sizeof value);
     return value;
 }

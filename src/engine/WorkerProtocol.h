@@ -1,6 +1,6 @@
 // The frames that the program and its worker processes exchange over pipes: a 32-bit length
 // (counting the kind byte and the payload), one kind byte, then the payload of fixed-size
-// numbers (int32 and double in this machine's byte order, bool as one byte) and texts (a 32-bit
+// numbers (int32, uint64 and double in this machine's byte order, bool as one byte) and texts (a 32-bit
 // length, then the bytes).
 //
 // A worker sends Ready once its registry is complete; then, for every request, the Message
@@ -30,12 +30,20 @@ enum class TFrameKind : uint8_t {
     Validate = 'V',
     // Benchmark: class name, function name, the benchmark's index (from 0).
     Benchmark = 'B',
+    // ExtendedValidate: class name, function name, the seed, the first text's number and the
+    // number of texts (uint64 each) of the generated sequence to judge, and whether each text
+    // is announced (a Finding frame with an empty kind) before the routine sees it.
+    ExtendedValidate = 'X',
     // From the worker.
     // Ready: no payload; start-up is done and the registry is complete.
     Ready = 'R',
     // Message: one text that the running unit passed to its callback, as the manager would have
     // received it.
     Message = 'M',
+    // Finding: one finding of an extended validation unit, in text order: the text's number
+    // (uint64), kind (empty for an announcement), shrunk text, the answer's value, its code
+    // (int32), what the rules allow.
+    Finding = 'G',
     // Done: the unit's end. Verdict: the validator's verdict (for a benchmark: its score is not
     // negative). Completed: the validator went through every step of its chunk (always true for
     // a benchmark). Escaped abort: the message cap's abort left the guarded runner, which ends
@@ -60,6 +68,7 @@ class TFrameWriter {
 public:
     explicit TFrameWriter(TFrameKind kind);
     TFrameWriter& Add(int32_t value);
+    TFrameWriter& Add(uint64_t value);
     TFrameWriter& Add(bool value);
     TFrameWriter& Add(double value);
     TFrameWriter& Add(const std::string& value);
@@ -76,6 +85,7 @@ class TFrameReader {
 public:
     TFrameReader(TFrameKind kind, std::string payload) : Kind(kind), FPayload(std::move(payload)) {}
     int32_t Int();
+    uint64_t UInt64();
     bool Bool();
     double Double();
     std::string Text();

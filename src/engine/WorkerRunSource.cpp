@@ -1,6 +1,7 @@
 #include "engine/WorkerRunSource.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/MemoryLimit.h"
 #include "engine/ValidationScheduler.h"
@@ -15,6 +16,8 @@ namespace {
 // when the idle hook must run.
 constexpr std::chrono::milliseconds kPumpWait{200};
 constexpr std::chrono::milliseconds kIdleWait{40};
+// The time limit of one range of an extended validation, at most.
+constexpr int32_t kExtendedUnitSeconds = 10;
 
 }  // namespace
 
@@ -118,6 +121,100 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
     if (unit.Result.EscapedAbort || aborted)
         throw AbortException("Aborting validation - too many failures");
     return unit.Result.Score;
+}
+
+bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZentakChallengeFunction* function,
+                                             uint64_t seed, uint64_t count, std::vector<TNumberedFinding>& findings,
+                                             uint64_t& unjudged, TZentakChallengeCallback& callback)
+{
+    struct TRange {
+        uint64_t First;
+        uint64_t Count;
+        // A single text, announced: if it ends the worker, the announcement names it.
+        bool Announce;
+    };
+    struct TSlot {
+        std::unique_ptr<TWorkerProcess> Worker;
+        TRange Range{};
+        bool Busy = false;
+        TRunningUnit Running;
+    };
+    // Chunks of a fraction of a second, enough of them for the tail to be short.
+    const uint64_t step = std::max<uint64_t>(4096, count / (static_cast<uint64_t>(FSettings.Jobs) * 8) + 1);
+    std::deque<TRange> ranges;
+    for (uint64_t first = 0; first < count; first += step)
+        ranges.push_back({first, std::min(step, count - first), false});
+    std::vector<TSlot> slots(std::min<size_t>(static_cast<size_t>(FSettings.Jobs), std::max<size_t>(1, ranges.size())));
+    // A chunk takes well under a second; a routine that hangs costs this long per halving.
+    const int32_t timeLimit = std::min(FSettings.TimeLimitSeconds, kExtendedUnitSeconds);
+    bool modelled = true;
+    int32_t faults = 0;
+    uint64_t settled = 0;
+    unjudged = 0;
+    const auto busy = [&] {
+        return std::any_of(slots.begin(), slots.end(), [](const TSlot& slot) { return slot.Busy; });
+    };
+    while (!ranges.empty() || busy()) {
+        for (TSlot& slot : slots) {
+            if (slot.Busy || ranges.empty())
+                continue;
+            slot.Range = ranges.front();
+            ranges.pop_front();
+            if (!slot.Worker || slot.Worker->Ended())
+                slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
+            TFrameWriter request(TFrameKind::ExtendedValidate);
+            request.Add(challenge->ClassName())
+                .Add(function->Name)
+                .Add(seed)
+                .Add(slot.Range.First)
+                .Add(slot.Range.Count)
+                .Add(slot.Range.Announce);
+            slot.Running = StartUnit(*slot.Worker, request, timeLimit, FSettings.MemoryLimitMB);
+            slot.Busy = true;
+        }
+        BetweenWaits();
+        std::vector<TRunningUnit*> running;
+        for (TSlot& slot : slots)
+            if (slot.Busy)
+                running.push_back(&slot.Running);
+        AwaitUnitFrames(running, WaitLength());
+        for (TSlot& slot : slots) {
+            if (!slot.Busy || slot.Running.Outcome == TUnitOutcome::Running)
+                continue;
+            slot.Busy = false;
+            const TRange range = slot.Range;
+            std::vector<TNumberedFinding>& sent = slot.Running.Result.Findings;
+            if (slot.Running.Outcome == TUnitOutcome::Done) {
+                modelled = modelled && slot.Running.Result.Verdict;
+                for (TNumberedFinding& finding : sent)
+                    if (!finding.Finding.Kind.empty())
+                        findings.push_back(std::move(finding));
+                settled += range.Count;
+            } else if (range.Announce) {
+                // The announcement of the one text is what the routine was given.
+                TNumberedFinding fault = sent.empty() ? TNumberedFinding{range.First, {}} : std::move(sent.back());
+                fault.Finding.Kind = "fault";
+                fault.Finding.Value = "ended its worker: " + slot.Running.Failure;
+                fault.Finding.Code = 0;
+                findings.push_back(std::move(fault));
+                ++faults;
+                ++settled;
+            } else if (faults >= kMaxFaultTexts) {
+                unjudged += range.Count;
+                settled += range.Count;
+            } else if (range.Count == 1) {
+                ranges.push_front({range.First, 1, true});
+            } else {
+                const uint64_t half = range.Count / 2;
+                ranges.push_front({range.First + half, range.Count - half, false});
+                ranges.push_front({range.First, half, false});
+            }
+        }
+        callback.ReportProgress(static_cast<int32_t>(count == 0 ? 1000 : settled * 1000 / count), 1000);
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const TNumberedFinding& a, const TNumberedFinding& b) { return a.Index < b.Index; });
+    return modelled;
 }
 
 void TWorkerRunSource::EndBenchmarks()

@@ -19,6 +19,17 @@ bool TakeFrame(TFrameKind kind, std::string payload, TRunningUnit& unit)
     case TFrameKind::Fatal:
         unit.Fatal = frame.Text();
         return false;
+    case TFrameKind::Finding: {
+        TNumberedFinding finding;
+        finding.Index = frame.UInt64();
+        finding.Finding.Kind = frame.Text();
+        finding.Finding.Text = frame.Text();
+        finding.Finding.Value = frame.Text();
+        finding.Finding.Code = frame.Int();
+        finding.Finding.Expected = frame.Text();
+        unit.Result.Findings.push_back(std::move(finding));
+        return false;
+    }
     case TFrameKind::OutOfMemory:
         unit.ReachedMemoryLimit = true;
         return false;

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "engine/WorkerProcess.h"
+#include "framework/RunSource.h"
 #include "framework/ZentakChallengeUnit.h"
 
 using TUnitClock = std::chrono::steady_clock;
 
-// What a unit's worker sent of it: the fields of its Done frame and every message before it.
+// What a unit's worker sent of it: the fields of its Done frame and every message or finding
+// before it.
 struct TUnitResult {
     std::vector<std::string> Messages;
+    std::vector<TNumberedFinding> Findings;
     bool Verdict = false;
     bool Completed = false;
     bool EscapedAbort = false;

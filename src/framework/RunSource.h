@@ -9,10 +9,19 @@
 // workers, the units of the whole validation request settled so far (position of all units).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/ZentakChallengeUnit.h"
+#include "reports/ResultsModel.h"
+
+// A finding of an extended validation with its generated text's number in the sequence.
+struct TNumberedFinding {
+    uint64_t Index = 0;
+    TResultsFinding Finding;
+};
 
 // One validation request: a challenge and the functions of it to validate, in order.
 struct TValidationRequest {
@@ -23,6 +32,9 @@ struct TValidationRequest {
 class TRunSource {
 public:
     virtual ~TRunSource() = default;
+
+    // Texts of one extended validation that may end a worker before the rest is left unjudged.
+    static constexpr int32_t kMaxFaultTexts = 20;
 
     // Around one validation request, with every function of it, so that work can start ahead.
     // EndValidation runs also when the request ends by an exception.
@@ -42,6 +54,31 @@ public:
     // before. An empty list forgets them; a request that is not the next one expected is run
     // on its own, as without this call.
     virtual void ExpectValidations(const std::vector<TValidationRequest>& requests) { (void)requests; }
+
+    // Extended validation of one function over texts 0 .. count - 1 of the seed's generated
+    // sequence: every finding, in text order, into findings; unjudged, the texts left out
+    // because the routine ended its worker too often. False for a challenge without an exact
+    // model. The default judges the texts here, in steps that report the progress.
+    virtual bool RunExtendedValidation(TZentakChallenge* challenge, TZentakChallengeFunction* function, uint64_t seed,
+                                       uint64_t count, std::vector<TNumberedFinding>& findings, uint64_t& unjudged,
+                                       TZentakChallengeCallback& callback)
+    {
+        unjudged = 0;
+        constexpr uint64_t kStep = 65536;
+        for (uint64_t first = 0; first < count; first += kStep) {
+            const bool modelled = challenge->RunExtendedValidation(
+                function, seed, first, std::min(kStep, count - first), false,
+                [&](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
+                    int32_t code, const std::string& expected) {
+                    findings.push_back({index, {kind, text, value, code, expected}});
+                });
+            if (!modelled)
+                return false;
+            callback.ReportProgress(static_cast<int32_t>((first + std::min(kStep, count - first)) * 1000 / count),
+                                    1000);
+        }
+        return true;
+    }
 
     // The settle wait and the raised priority before a benchmark request over functionCount
     // functions belong to the process that runs its benchmarks. False (the default): the

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/PerformanceCounter.h"
 #include "platform/Priority.h"
+#include "reports/ExtendedFindings.h"
 
 const TValidationStatus ValidationStatusOf[2] = {vsFailed, vsPassed};
 
@@ -190,6 +191,44 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
     R->Total = passed ? sum : kFailedTotal;
     Bracketed([&] { RecordFinishedRun(Challenge, Function, R, passed); }, [&] { Unlock(); });
     DoResultsChanged(Challenge);
+}
+
+void TZentakChallengeManager::ExtendedValidateFunctions(TZentakChallenge* Challenge,
+                                                        const TZentakChallengeFunctionArray& Functions, uint64_t Seed,
+                                                        uint64_t Count)
+{
+    for (TZentakChallengeFunction* function : Functions) {
+        DoMessage(std::string());
+        DoMessage("Extended validation of function " + function->Name);
+        DoStatus("Running extended validation on function " + function->Name, true);
+        std::vector<TNumberedFinding> numbered;
+        uint64_t unjudged = 0;
+        const bool modelled =
+            RunSource->RunExtendedValidation(Challenge, function, Seed, Count, numbered, unjudged, *Callback);
+        DoStatus(std::string(), false);
+        if (!modelled) {
+            DoMessage("The challenge " + Challenge->GetName() + " has no exact model");
+            continue;
+        }
+        std::vector<TResultsFinding> findings;
+        findings.reserve(numbered.size());
+        for (TNumberedFinding& finding : numbered)
+            findings.push_back(std::move(finding.Finding));
+        const TResultsExtendedValidation summary = SummarizeFindings(findings, Count, Seed);
+        for (const auto& [kind, count] : summary.Counts) {
+            DoMessage(kind + " (" + std::to_string(count) + (count == 1 ? " text)" : " texts)"));
+            for (const TResultsFinding& finding : summary.Findings)
+                if (finding.Kind == kind)
+                    DoMessage(FormatFindingLine(finding));
+        }
+        if (unjudged > 0)
+            DoMessage(std::to_string(unjudged) + " texts not judged: the routine ended its worker on " +
+                      std::to_string(TRunSource::kMaxFaultTexts) + " texts");
+        DoMessage(FormatFindingsSummary(function->Name, summary));
+        Lock();
+        Bracketed([&] { ModelEntry(Challenge, function).ExtendedValidation = summary; }, [&] { Unlock(); });
+        DoResultsChanged(Challenge);
+    }
 }
 
 TResultsFunction& TZentakChallengeManager::ModelEntry(TZentakChallenge* Challenge, TZentakChallengeFunction* Function)

@@ -70,6 +70,11 @@ public:
     void BenchmarkFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
     // Validates each function in order; a function stops at its first failing validator.
     void ValidateFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
+    // Validates each function against its challenge's exact model on texts 0 .. Count - 1 of the
+    // Seed's generated sequence: its findings as messages (at most five per kind, smallest first,
+    // and a summary line) and in the results model. The contest's verdict does not change.
+    void ExtendedValidateFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions,
+                                   uint64_t Seed, uint64_t Count);
     // Where the runs of later requests take place; null: in this process, one after the other.
     void SetRunSource(std::unique_ptr<TRunSource> Source);
 

@@ -93,6 +93,26 @@ public:
         (void)index;
         return 1;
     }
+    // Extended validation: texts first .. first + count - 1 of the seed's generated sequence
+    // through the function, each answer judged by the challenge's exact model, each finding
+    // (kind, shrunk text, answer, what the rules allow) passed to found with its text's number,
+    // in text order. With announce, each text is first passed with an empty kind and what the
+    // rules allow for it, before the routine sees it: should the routine end the process, the
+    // last announcement names the text. False, and nothing run, for a challenge without an
+    // exact model.
+    using TFindingHandler = std::function<void(uint64_t index, const std::string& kind, const std::string& text,
+                                               const std::string& value, int32_t code, const std::string& expected)>;
+    virtual bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
+                                       uint64_t count, bool announce, const TFindingHandler& found)
+    {
+        (void)announce;
+        (void)function;
+        (void)seed;
+        (void)first;
+        (void)count;
+        (void)found;
+        return false;
+    }
 
     TZentakChallengeFunction* RegisterFunction(const TZentakChallengeFunction& function);
     int32_t FunctionCount() const;

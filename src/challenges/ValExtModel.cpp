@@ -1,0 +1,445 @@
+#include "challenges/ValExtModel.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "challenges/ValExtValidators.h"
+#include "challenges/ValValidationKit.h"
+#include "platform/FormatSettings.h"
+
+namespace {
+
+// The x87 format in MPFR's terms (significand in [1/2, 1)): the largest value is below 2^16384,
+// the smallest denormal 2^-16445 is 1/2 times 2^-16444.
+constexpr mpfr_exp_t kExtendedEmin = -16444;
+constexpr mpfr_exp_t kExtendedEmax = 16384;
+
+// The value 0.d1d2... times 10^K lies in [10^(K-1), 10^K): from K = 4934 on it is beyond the
+// largest extended value (about 1.19E4932), up to K = -4951 below half the smallest denormal
+// (about 1.82E-4951), so it rounds to zero. MPFR is asked only between, with some margin.
+constexpr int64_t kSurelyOverflows = 4940;
+constexpr int64_t kSurelyZero = -4960;
+
+// Exponent digits saturate here: far beyond any exponent that can matter, and far from
+// overflowing 64 bits when the digit counts of a text are added.
+constexpr int64_t kExponentCeiling = 1000000000000000;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsExponentLetter(char c)
+{
+    return c == 'e' || c == 'E';
+}
+
+bool IsSign(char c)
+{
+    return c == '+' || c == '-';
+}
+
+int32_t Position(std::size_t index)
+{
+    return static_cast<int32_t>(index + 1);
+}
+
+Extended SignedZero(bool negative)
+{
+    return negative ? -0.0L : 0.0L;
+}
+
+// MPFR's exponent range set to the extended format for one conversion, restored afterwards.
+class TExtendedRange {
+public:
+    TExtendedRange() : FEmin(mpfr_get_emin()), FEmax(mpfr_get_emax())
+    {
+        mpfr_set_emin(kExtendedEmin);
+        mpfr_set_emax(kExtendedEmax);
+    }
+    ~TExtendedRange()
+    {
+        mpfr_set_emin(FEmin);
+        mpfr_set_emax(FEmax);
+    }
+    TExtendedRange(const TExtendedRange&) = delete;
+    TExtendedRange& operator=(const TExtendedRange&) = delete;
+
+private:
+    mpfr_exp_t FEmin;
+    mpfr_exp_t FEmax;
+};
+
+class TMpfrNumber {
+public:
+    TMpfrNumber() { mpfr_init2(FValue, 64); }
+    ~TMpfrNumber() { mpfr_clear(FValue); }
+    TMpfrNumber(const TMpfrNumber&) = delete;
+    TMpfrNumber& operator=(const TMpfrNumber&) = delete;
+    mpfr_ptr Get() { return FValue; }
+
+private:
+    mpfr_t FValue;
+};
+
+// The decimal text "[-]0.<digits>e<K>" rounded once to 64 bits in the extended range.
+TExactExtended RoundDecimal(const std::string& decimal)
+{
+    TMpfrNumber number;
+    bool overflow;
+    {
+        TExtendedRange range;
+        int ternary = mpfr_strtofr(number.Get(), decimal.c_str(), nullptr, 10, MPFR_RNDN);
+        // Rounds again where the result is denormal; the first rounding's direction keeps that
+        // from rounding twice.
+        mpfr_subnormalize(number.Get(), ternary, MPFR_RNDN);
+        overflow = mpfr_inf_p(number.Get()) != 0;
+    }
+    return {mpfr_get_ld(number.Get(), MPFR_RNDN), overflow};
+}
+
+bool ValueMatches(TExtValueRule rule, Extended returned, Extended expected)
+{
+    switch (rule) {
+    case TExtValueRule::Any:
+        return true;
+    case TExtValueRule::Allowance:
+        return ExtValueMatches(returned, expected);
+    case TExtValueRule::Exact:
+        return returned == expected;
+    }
+    return false;
+}
+
+// dec(i) as the contest writes integers: an optional '-', no leading zeros, no "-0".
+bool ParseDecimalInteger(std::string_view text, int64_t& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && (digits.size() > 1 || negative)))
+        return false;
+    int64_t magnitude = 0;
+    for (char c : digits) {
+        if (!IsDigit(c))
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The texts of validator 2's integer ranges, which compare the value exactly rather than within
+// the allowance: dec(i) and two blanks + dec(i) for |i| <= 99999, and dec(v) just inside the
+// 32-bit limits. (The ranges just outside them compare the position only.)
+bool IsExactIntegerRow(std::string_view text)
+{
+    int64_t v = 0;
+    if (text.starts_with("  "))
+        return ParseDecimalInteger(text.substr(2), v) && v >= -99999 && v <= 99999;
+    if (!ParseDecimalInteger(text, v))
+        return false;
+    return (v >= -99999 && v <= 99999) || (v >= 2147383648 && v <= 2147483646) ||
+        (v >= -2147483647 && v <= -2147383649);
+}
+
+// The rows whose value is not the exactly rounded one: accumulating the thirty digits with a
+// rounding after each step gives one unit in the last place less, and with the sign the
+// allowance leaves no room, so for these two texts that value and no other is right.
+bool IsAccumulatedThirtyDigitRow(std::string_view text, TExtAlternative& row)
+{
+    for (const TValExtRow& candidate : ValExtExponentsAndSignsRows())
+        if (candidate.Value == -ExtThirtyDigits && text == candidate.Text) {
+            row = {candidate.Position, candidate.Position, TExtValueRule::Allowance, candidate.Value};
+            return true;
+        }
+    return false;
+}
+
+// The parts of a number as read from the text; indices are 0-based into it.
+struct TNumberScan {
+    bool Negative = false;
+    std::size_t MantissaStart = 0;
+    std::string_view IntegerDigits;
+    std::string_view FractionDigits;
+    bool HasPoint = false;
+    std::size_t PointIndex = 0;
+
+    bool HasDigits() const { return !IntegerDigits.empty() || !FractionDigits.empty(); }
+    TExactExtended Mantissa() const { return ExactExtended(Negative, IntegerDigits, FractionDigits, 0); }
+};
+
+class TAnswerBuilder {
+public:
+    explicit TAnswerBuilder(std::string_view text) : FText(text) {}
+
+    TValExtAnswers Build()
+    {
+        std::size_t i = 0;
+        while (i < FText.size() && FText[i] == ' ')
+            ++i;
+        // Nothing but blanks, or a sign and nothing after it: the terminator is the position.
+        if (i == FText.size())
+            return FailWithZero(i);
+        if (IsSign(FText[i])) {
+            FScan.Negative = FText[i] == '-';
+            ++i;
+            if (i == FText.size())
+                return FailWithZero(i);
+        }
+        FScan.MantissaStart = i;
+        const std::size_t integerStart = i;
+        while (i < FText.size() && IsDigit(FText[i]))
+            ++i;
+        FScan.IntegerDigits = FText.substr(integerStart, i - integerStart);
+        if (i < FText.size() && FText[i] == '.') {
+            FScan.HasPoint = true;
+            FScan.PointIndex = i;
+            const std::size_t fractionStart = ++i;
+            while (i < FText.size() && IsDigit(FText[i]))
+                ++i;
+            FScan.FractionDigits = FText.substr(fractionStart, i - fractionStart);
+        }
+
+        if (!FScan.HasDigits()) {
+            // A lone point at the end is wrong at the point itself; any other character after
+            // it is wrong where it stands.
+            if (FScan.HasPoint && i == FText.size())
+                return FailWithZero(FScan.PointIndex);
+            if (i == FText.size() || !IsExponentLetter(FText[i]))
+                return FailWithZero(i);
+            // A point with no digit and then an exponent: the point, the exponent letter, or the
+            // number an empty mantissa makes with that exponent.
+            if (FScan.HasPoint) {
+                FAnswers.Add({Position(FScan.PointIndex), Position(FScan.PointIndex), TExtValueRule::Allowance, 0});
+                FAnswers.Add({Position(i), Position(i), TExtValueRule::Allowance, 0});
+            }
+        }
+        if (i == FText.size())
+            return Succeed(FScan.Mantissa());
+        if (IsExponentLetter(FText[i]))
+            return ReadExponent(i + 1);
+        return FailAfterMantissa(i);
+    }
+
+private:
+    TValExtAnswers FailWithZero(std::size_t index)
+    {
+        FAnswers.Add({Position(index), Position(index), TExtValueRule::Allowance, 0});
+        return FAnswers;
+    }
+
+    // Only after integer digits alone do the rules fix the value on failure: the integer read,
+    // with its sign. After a point or exponent digits the value is left open.
+    TValExtAnswers FailAfterMantissa(std::size_t index)
+    {
+        const TExactExtended mantissa = FScan.Mantissa();
+        if (mantissa.Overflow)
+            return FailOutOfRange(index);
+        if (!FScan.HasPoint)
+            FAnswers.Add({Position(index), Position(index), TExtValueRule::Allowance, mantissa.Value});
+        else
+            FAnswers.Add({Position(index), Position(index), TExtValueRule::Any, 0});
+        return FAnswers;
+    }
+
+    // A failure after a part whose value is already beyond the range: the overflow may be
+    // reported anywhere from the number's first character to the failure itself.
+    TValExtAnswers FailOutOfRange(std::size_t index)
+    {
+        FAnswers.OutOfRange = true;
+        FAnswers.Add({Position(FScan.MantissaStart), Position(index), TExtValueRule::Any, 0});
+        return FAnswers;
+    }
+
+    TValExtAnswers ReadExponent(std::size_t i)
+    {
+        bool negativeExponent = false;
+        if (i < FText.size() && IsSign(FText[i])) {
+            negativeExponent = FText[i] == '-';
+            ++i;
+        }
+        if (i == FText.size() || !IsDigit(FText[i])) {
+            if (!FScan.HasDigits())
+                return FailWithZero(i);
+            return FailAfterMantissa(i);
+        }
+        int64_t exponent = 0;
+        while (i < FText.size() && IsDigit(FText[i])) {
+            exponent = std::min(exponent * 10 + (FText[i] - '0'), kExponentCeiling);
+            ++i;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+        const TExactExtended value = ExactExtended(FScan.Negative, FScan.IntegerDigits, FScan.FractionDigits, exponent);
+        if (i == FText.size())
+            return Succeed(value);
+        if (value.Overflow || FScan.Mantissa().Overflow)
+            return FailOutOfRange(i);
+        FAnswers.Add({Position(i), Position(i), TExtValueRule::Any, 0});
+        return FAnswers;
+    }
+
+    TValExtAnswers Succeed(const TExactExtended& value)
+    {
+        if (value.Overflow) {
+            FAnswers.WellFormed = true;
+            FAnswers.OutOfRange = true;
+            FAnswers.Add({Position(FScan.MantissaStart), Position(FText.size()), TExtValueRule::Any, 0});
+            return FAnswers;
+        }
+        // With the alternatives of a point-only mantissa the text is not plainly a number.
+        FAnswers.WellFormed = FAnswers.AlternativeCount == 0;
+        FAnswers.Add({0, 0, IsExactIntegerRow(FText) ? TExtValueRule::Exact : TExtValueRule::Allowance, value.Value});
+        return FAnswers;
+    }
+
+    std::string_view FText;
+    TNumberScan FScan;
+    TValExtAnswers FAnswers;
+};
+
+void AppendCodes(std::string& words, const TExtAlternative& alternative)
+{
+    words += "Code " + std::to_string(alternative.FirstCode);
+    if (alternative.LastCode != alternative.FirstCode)
+        words += " to " + std::to_string(alternative.LastCode);
+}
+
+std::string ScientificText(Extended value, int significantDigits, char decimalSeparator)
+{
+    const std::string text = FormatWithDecimalSeparator(decimalSeparator, "%.*LE", significantDigits - 1, value);
+    const std::size_t e = text.find('E');
+    std::string exponent = text.substr(e + 2);
+    while (exponent.size() < 3)
+        exponent.insert(exponent.begin(), '0');
+    return text.substr(0, e + 2) + exponent;
+}
+
+}  // namespace
+
+bool TValExtAnswers::AllowsCode(int32_t code) const
+{
+    for (int32_t i = 0; i < AlternativeCount; ++i) {
+        const TExtAlternative& alternative = Alternatives[static_cast<std::size_t>(i)];
+        if (code >= alternative.FirstCode && code <= alternative.LastCode)
+            return true;
+    }
+    return false;
+}
+
+bool TValExtAnswers::Allows(Extended value, int32_t code) const
+{
+    for (int32_t i = 0; i < AlternativeCount; ++i) {
+        const TExtAlternative& alternative = Alternatives[static_cast<std::size_t>(i)];
+        if (code >= alternative.FirstCode && code <= alternative.LastCode &&
+            ValueMatches(alternative.Rule, value, alternative.Value))
+            return true;
+    }
+    return false;
+}
+
+TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                             int64_t exponent)
+{
+    std::string digits;
+    digits.reserve(integerDigits.size() + fractionDigits.size());
+    digits.append(integerDigits).append(fractionDigits);
+    const std::size_t first = digits.find_first_not_of('0');
+    // Zero stays zero whatever the exponent.
+    if (first == std::string::npos)
+        return {SignedZero(negative), false};
+    // The value is 0.<digits from the first non-zero one> times 10^K.
+    const int64_t k =
+        exponent - static_cast<int64_t>(fractionDigits.size()) + static_cast<int64_t>(digits.size() - first);
+    if (k > kSurelyOverflows) {
+        const Extended infinity = std::numeric_limits<Extended>::infinity();
+        return {negative ? -infinity : infinity, true};
+    }
+    if (k < kSurelyZero)
+        return {SignedZero(negative), false};
+    std::string decimal = negative ? "-0." : "0.";
+    decimal.append(digits, first, std::string::npos);
+    decimal += 'e';
+    decimal += std::to_string(k);
+    return RoundDecimal(decimal);
+}
+
+TValExtAnswers ValExtAllowedAnswers(std::string_view text)
+{
+    // A routine reads up to the first zero byte.
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    TExtAlternative row;
+    if (IsAccumulatedThirtyDigitRow(text, row)) {
+        TValExtAnswers answers;
+        answers.WellFormed = row.FirstCode == 0;
+        answers.Add(row);
+        return answers;
+    }
+    return TAnswerBuilder(text).Build();
+}
+
+std::string FormatValExtValue(Extended value)
+{
+    if (__builtin_isnan(value))
+        return "NAN";
+    if (__builtin_isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    // The validators' 15 digits where they tell the value apart, more where they do not.
+    int digits = 15;
+    for (; digits < 21; ++digits) {
+        const std::string plain = ScientificText(value, digits, '.');
+        if (std::strtold(plain.c_str(), nullptr) == value)
+            break;
+    }
+    return ScientificText(value, digits, FormatSettings().DecimalSeparator);
+}
+
+std::string DescribeValExtAnswers(const TValExtAnswers& answers)
+{
+    std::string words;
+    for (int32_t i = 0; i < answers.AlternativeCount; ++i) {
+        const TExtAlternative& alternative = answers.Alternatives[static_cast<std::size_t>(i)];
+        if (!words.empty())
+            words += " or ";
+        if (alternative.Rule != TExtValueRule::Any)
+            words += "Value " + FormatValExtValue(alternative.Value) + " ";
+        AppendCodes(words, alternative);
+    }
+    if (answers.OutOfRange)
+        words += " or the overflow exception";
+    return words;
+}
+
+TJudgment JudgeValExt(std::string_view text, Extended value, int32_t code)
+{
+    const TValExtAnswers answers = ValExtAllowedAnswers(text);
+    if (answers.Allows(value, code))
+        return {};
+    TJudgment judgment;
+    judgment.Expected = DescribeValExtAnswers(answers);
+    if (answers.AllowsCode(code))
+        judgment.Kind = TFindingKind::ValueBeyondAllowance;
+    else if (code == 0 && answers.WellFormed && answers.OutOfRange)
+        judgment.Kind = TFindingKind::AcceptsOutOfRange;
+    else if (code != 0 && answers.WellFormed && !answers.OutOfRange)
+        judgment.Kind = TFindingKind::OverflowInRange;
+    else
+        judgment.Kind = TFindingKind::WrongErrorPosition;
+    return judgment;
+}
+
+TJudgment JudgeValExtOverflow(std::string_view text)
+{
+    const TValExtAnswers answers = ValExtAllowedAnswers(text);
+    if (answers.OutOfRange)
+        return {};
+    TJudgment judgment;
+    judgment.Expected = DescribeValExtAnswers(answers);
+    judgment.Kind = answers.WellFormed ? TFindingKind::OverflowInRange : TFindingKind::WrongErrorPosition;
+    return judgment;
+}

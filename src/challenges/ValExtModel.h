@@ -1,0 +1,76 @@
+// The exact model of a correct ValExt routine: for any text, the answers (value and error
+// position) that the ValExt validators' rules allow, with the value exactly rounded to the 80-bit
+// format. JudgeValExt (ValExactModel.h) judges one answer against them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "challenges/ValExactModel.h"
+#include "platform/Extended.h"
+
+// How the returned value is held to an alternative's value.
+enum class TExtValueRule : uint8_t {
+    // Not compared: the rules fix no value for this failure.
+    Any,
+    // The contest's comparison with its signed allowance.
+    Allowance,
+    // Equal (either zero matches the other).
+    Exact,
+};
+
+// One allowed answer: a code in [FirstCode, LastCode] (0 to 0 for success) and a value held to
+// Value by Rule.
+struct TExtAlternative {
+    int32_t FirstCode = 0;
+    int32_t LastCode = 0;
+    TExtValueRule Rule = TExtValueRule::Any;
+    Extended Value = 0;
+};
+
+// Everything the rules allow for one text.
+struct TValExtAnswers {
+    // The whole text is a number (what a correct routine answers with Code 0 when in range).
+    bool WellFormed = false;
+    // Its value, or that of a part read before the failure, is beyond the largest extended value:
+    // an overflow may be reported, as a position in the number or by the overflow exception.
+    bool OutOfRange = false;
+    std::array<TExtAlternative, 3> Alternatives{};
+    int32_t AlternativeCount = 0;
+
+    void Add(const TExtAlternative& alternative)
+    {
+        Alternatives[static_cast<std::size_t>(AlternativeCount++)] = alternative;
+    }
+    bool Allows(Extended value, int32_t code) const;
+    bool AllowsCode(int32_t code) const;
+};
+
+// The answers the rules allow for the text (cut at its first zero byte, as a routine sees it).
+TValExtAnswers ValExtAllowedAnswers(std::string_view text);
+
+// The extended value nearest to the decimal number sign, digits (integer part, then fraction),
+// times ten to the exponent, ties to even, with denormals; Overflow when it lies beyond the
+// largest extended value (Value is then the infinity of the sign). The exponent saturates, so
+// any whole exponent is meaningful.
+struct TExactExtended {
+    Extended Value = 0;
+    bool Overflow = false;
+};
+TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                             int64_t exponent);
+
+// Extended values as the validators' mismatch messages print them ("1.00000000000000E+000", the
+// regional decimal separator, "INF", "-INF", "NAN"), with as many more digits (up to 21
+// significant) as it takes to tell the value from its neighbours.
+std::string FormatValExtValue(Extended value);
+
+// The words of what the answers allow: "Value 1.00000000000000E+000 Code 0", "Code 3",
+// "Code 2 to 7 or the overflow exception", alternatives joined by " or ".
+std::string DescribeValExtAnswers(const TValExtAnswers& answers);
+
+// The routine raised the floating-point overflow exception on the text: allowed only where the
+// text's value (or a part read before the failure) is beyond the extended range.
+TJudgment JudgeValExtOverflow(std::string_view text);

@@ -1,0 +1,135 @@
+#include "challenges/ValExtendedValidation.h"
+
+#include <exception>
+
+#include "challenges/ValContract.h"
+#include "challenges/ValExtModel.h"
+#include "challenges/ValIntegerModel.h"
+#include "challenges/ValTextShrinker.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+TExtendedFinding Raised(const std::string& what, std::string expected)
+{
+    TExtendedFinding finding;
+    finding.Kind = TFindingKind::Fault;
+    finding.Value = "raised " + what;
+    finding.Expected = std::move(expected);
+    return finding;
+}
+
+std::string AllowedAnswers(TValTextKind kind, const std::string& text)
+{
+    switch (kind) {
+    case TValTextKind::ValLong:
+        return DescribeAllowance(ValLongAllowance(text));
+    case TValTextKind::ValInt64:
+        return DescribeAllowance(ValInt64Allowance(text));
+    case TValTextKind::ValExt:
+        return DescribeValExtAnswers(ValExtAllowedAnswers(text));
+    }
+    return std::string();
+}
+
+// Calls the routine; a fault or any exception is an answer too.
+TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const std::string& text)
+{
+    TExtendedFinding finding;
+    int32_t code = 0;
+    try {
+        switch (kind) {
+        case TValTextKind::ValLong: {
+            const int32_t value = reinterpret_cast<TValLongFunction>(address)(text.c_str(), code);
+            const TJudgment judgment = JudgeValLong(text, value, code);
+            finding.Kind = judgment.Kind;
+            finding.Expected = judgment.Expected;
+            finding.Value = std::to_string(value);
+            break;
+        }
+        case TValTextKind::ValInt64: {
+            const int64_t value = reinterpret_cast<TValInt64Function>(address)(text.c_str(), code);
+            const TJudgment judgment = JudgeValInt64(text, value, code);
+            finding.Kind = judgment.Kind;
+            finding.Expected = judgment.Expected;
+            finding.Value = std::to_string(value);
+            break;
+        }
+        case TValTextKind::ValExt: {
+            const Extended value = reinterpret_cast<TValExtFunction>(address)(text.c_str(), code);
+            const TJudgment judgment = JudgeValExt(text, value, code);
+            finding.Kind = judgment.Kind;
+            finding.Expected = judgment.Expected;
+            finding.Value = FormatValExtValue(value);
+            break;
+        }
+        }
+    } catch (const EOverflow& e) {
+        // The overflow exception is one of the answers the float rules know.
+        if (kind == TValTextKind::ValExt) {
+            const TJudgment judgment = JudgeValExtOverflow(text);
+            finding.Kind = judgment.Kind;
+            finding.Expected = judgment.Expected;
+            finding.Value = std::string("raised ") + e.ClassName();
+            finding.Code = 0;
+            return finding;
+        }
+        return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
+    } catch (const Exception& e) {
+        return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
+    } catch (const std::exception& e) {
+        return Raised(e.what(), AllowedAnswers(kind, text));
+    } catch (...) {
+        return Raised("an unknown exception", AllowedAnswers(kind, text));
+    }
+    finding.Code = code;
+    return finding;
+}
+
+}  // namespace
+
+TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text)
+{
+    TExtendedFinding finding = Answer(kind, address, text);
+    finding.Text = text;
+    return finding;
+}
+
+void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
+                                bool announce, const std::function<void(const TExtendedFinding&)>& found)
+{
+    // Shrinking costs up to thousands of calls (each a model's judgment, for long float texts
+    // tens of microseconds): a routine that fails on many texts gets the first of each kind in a
+    // chunk shrunk, the others are reported as generated.
+    constexpr int32_t kShrunkPerKind = 1;
+    constexpr int64_t kShrinkCalls = 2000;
+    int32_t shrunk[8] = {};
+    for (uint64_t k = first; k < first + count; ++k) {
+        const TValText generated = GenerateValText(kind, seed, k);
+        if (announce) {
+            TExtendedFinding notice;
+            notice.Index = k;
+            notice.Text = generated.Text;
+            notice.Expected = AllowedAnswers(kind, generated.Text);
+            found(notice);
+        }
+        const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text);
+        if (finding.Kind == TFindingKind::None)
+            continue;
+        int32_t& shrunkOfKind = shrunk[static_cast<int>(finding.Kind)];
+        if (shrunkOfKind >= kShrunkPerKind) {
+            TExtendedFinding asGenerated = finding;
+            asGenerated.Index = k;
+            found(asGenerated);
+            continue;
+        }
+        ++shrunkOfKind;
+        const TShrinkResult smaller = ShrinkValText(
+            generated.Text,
+            [&](const std::string& text) { return JudgeExtendedText(kind, address, text).Kind == finding.Kind; },
+            kShrinkCalls);
+        TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text);
+        smallest.Index = k;
+        found(smallest);
+    }
+}

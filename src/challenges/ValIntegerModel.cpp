@@ -1,0 +1,258 @@
+#include "challenges/ValIntegerModel.h"
+
+#include "challenges/ValHexDigits.h"
+
+namespace {
+
+using TMagnitude = unsigned __int128;
+
+// The two challenges differ in width and in one choice the ValInt64 table closes and the
+// ValLong table leaves open: whether a routine may take a last decimal digit that carries the
+// magnitude past the range but not past the width, when the magnitude before it was already
+// above a tenth of the largest value.
+struct TIntegerRules {
+    int Width;
+    bool MayHoldPastTenth;
+};
+constexpr TIntegerRules kValLongRules = {32, true};
+constexpr TIntegerRules kValInt64Rules = {64, false};
+
+class TAllowanceBuilder {
+public:
+    TAllowanceBuilder(int width, bool negative) : FWidth(width), FNegative(negative) {}
+
+    // The magnitude wrapped to the width with the sign applied, read as signed.
+    int64_t ValueOf(TMagnitude magnitude) const
+    {
+        uint64_t pattern = static_cast<uint64_t>(magnitude);
+        if (FNegative)
+            pattern = 0 - pattern;
+        if (FWidth == 32)
+            return static_cast<int32_t>(static_cast<uint32_t>(pattern));
+        return static_cast<int64_t>(pattern);
+    }
+    TAllowanceBuilder& Allow(std::size_t position, TMagnitude magnitude)
+    {
+        FAllowance.Answers[FAllowance.Count++] = {static_cast<int32_t>(position), ValueOf(magnitude)};
+        return *this;
+    }
+    TIntegerAllowance Done(TIntegerTextClass textClass)
+    {
+        FAllowance.Class = textClass;
+        return FAllowance;
+    }
+
+private:
+    int FWidth;
+    bool FNegative;
+    TIntegerAllowance FAllowance;
+};
+
+int DigitValue(unsigned char c, bool hex)
+{
+    if (hex)
+        return HexDigitValue(c);
+    return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+TIntegerAllowance Allowance(std::string_view text, const TIntegerRules& rules)
+{
+    // The routine sees the text up to its first zero byte.
+    text = text.substr(0, text.find('\0'));
+    const std::size_t n = text.size();
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+
+    std::size_t i = 0;
+    while (i < n && at(i) == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (at(i) == '+' || at(i) == '-')) {
+        negative = at(i) == '-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && (at(i) == '$' || at(i) == 'x' || at(i) == 'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
+        hex = true;
+        i += 2;
+    }
+
+    TAllowanceBuilder answer(rules.Width, negative);
+    const unsigned base = hex ? 16 : 10;
+    const TMagnitude widthMax = (TMagnitude(1) << rules.Width) - 1;
+    const TMagnitude signedMax = (TMagnitude(1) << (rules.Width - 1)) - 1;
+    // Hexadecimal digits give the bit pattern, so only the width bounds them; decimal ones the
+    // signed range, one further below zero.
+    const TMagnitude rangeMax = hex ? widthMax : signedMax + (negative ? 1 : 0);
+    const TMagnitude tenth = signedMax / 10;
+
+    const std::size_t firstDigit = i;
+    TMagnitude magnitude = 0;
+    for (; i < n; ++i) {
+        const int digit = DigitValue(at(i), hex);
+        if (digit < 0)
+            return answer.Allow(i + 1, magnitude).Done(TIntegerTextClass::Malformed);
+        const TMagnitude next = magnitude * base + static_cast<unsigned>(digit);
+        if (next <= rangeMax) {
+            magnitude = next;
+            continue;
+        }
+        // The digit at position i + 1 carries the magnitude out of range.
+        bool digitsToTheEnd = true;
+        for (std::size_t j = i + 1; j < n; ++j)
+            digitsToTheEnd = digitsToTheEnd && DigitValue(at(j), hex) >= 0;
+        const TIntegerTextClass textClass =
+            digitsToTheEnd ? TIntegerTextClass::OutOfRange : TIntegerTextClass::Malformed;
+        const std::size_t breakPosition = i + 1;
+        // A digit that does not fit the width is never taken.
+        if (next > widthMax)
+            return answer.Allow(breakPosition, magnitude).Done(textClass);
+        // With more characters after it, a routine may have taken the digit or not, and may
+        // test the range when its digits end, on the next character.
+        if (i + 1 < n)
+            return answer.Allow(breakPosition, magnitude)
+                .Allow(breakPosition, next)
+                .Allow(breakPosition + 1, next)
+                .Done(textClass);
+        // The last digit is taken, and held wrapped, just past the limits; after a magnitude
+        // above a tenth of the largest value the ValInt64 table does not take it, the ValLong
+        // table leaves that open.
+        if (magnitude <= tenth)
+            return answer.Allow(breakPosition, next).Done(textClass);
+        answer.Allow(breakPosition, magnitude);
+        if (rules.MayHoldPastTenth)
+            answer.Allow(breakPosition, next);
+        return answer.Done(textClass);
+    }
+    if (i == firstDigit)
+        return answer.Allow(i + 1, 0).Done(TIntegerTextClass::Malformed);
+    return answer.Allow(0, magnitude).Done(TIntegerTextClass::InRange);
+}
+
+std::string Alternatives(const std::string* items, int count)
+{
+    std::string out;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            out += k + 1 == count ? " or " : ", ";
+        out += items[k];
+    }
+    return out;
+}
+
+}  // namespace
+
+bool TIntegerAllowance::Allows(int32_t code, int64_t value) const
+{
+    for (int32_t k = 0; k < Count; ++k)
+        if (Answers[k].Code == code && Answers[k].Value == value)
+            return true;
+    return false;
+}
+
+bool TIntegerAllowance::AllowsCode(int32_t code) const
+{
+    for (int32_t k = 0; k < Count; ++k)
+        if (Answers[k].Code == code)
+            return true;
+    return false;
+}
+
+TIntegerAllowance ValLongAllowance(std::string_view text)
+{
+    return Allowance(text, kValLongRules);
+}
+
+TIntegerAllowance ValInt64Allowance(std::string_view text)
+{
+    return Allowance(text, kValInt64Rules);
+}
+
+std::string DescribeAllowance(const TIntegerAllowance& allowance)
+{
+    // Answers come grouped by code, codes in increasing order; codes that allow the same
+    // values share one "Value ... Code ..." group.
+    struct TGroup {
+        std::string Values[3];
+        int ValueCount = 0;
+        std::string Codes[3];
+        int CodeCount = 0;
+    };
+    TGroup groups[3];
+    int groupCount = 0;
+    std::string codeValues[3][3];
+    int codeValueCount[3] = {};
+    int32_t codes[3];
+    int codeCount = 0;
+    for (int32_t k = 0; k < allowance.Count; ++k) {
+        const TIntegerAnswer& a = allowance.Answers[k];
+        int c = 0;
+        while (c < codeCount && codes[c] != a.Code)
+            ++c;
+        if (c == codeCount)
+            codes[codeCount++] = a.Code;
+        codeValues[c][codeValueCount[c]++] = std::to_string(a.Value);
+    }
+    for (int c = 0; c < codeCount; ++c) {
+        int g = 0;
+        auto sameValues = [&](const TGroup& group) {
+            if (group.ValueCount != codeValueCount[c])
+                return false;
+            for (int v = 0; v < group.ValueCount; ++v)
+                if (group.Values[v] != codeValues[c][v])
+                    return false;
+            return true;
+        };
+        while (g < groupCount && !sameValues(groups[g]))
+            ++g;
+        if (g == groupCount) {
+            for (int v = 0; v < codeValueCount[c]; ++v)
+                groups[g].Values[v] = codeValues[c][v];
+            groups[g].ValueCount = codeValueCount[c];
+            ++groupCount;
+        }
+        groups[g].Codes[groups[g].CodeCount++] = std::to_string(codes[c]);
+    }
+    std::string out;
+    for (int g = 0; g < groupCount; ++g) {
+        if (g > 0)
+            out += ", or ";
+        out += "Value " + Alternatives(groups[g].Values, groups[g].ValueCount) + " Code " +
+            Alternatives(groups[g].Codes, groups[g].CodeCount);
+    }
+    return out;
+}
+
+TFindingKind IntegerFindingKind(const TIntegerAllowance& allowance, int32_t code, int64_t value)
+{
+    if (allowance.Allows(code, value))
+        return TFindingKind::None;
+    if (allowance.AllowsCode(code))
+        return TFindingKind::ValueBeyondAllowance;
+    if (allowance.Class == TIntegerTextClass::InRange)
+        return TFindingKind::OverflowInRange;
+    if (allowance.Class == TIntegerTextClass::OutOfRange && code == 0)
+        return TFindingKind::AcceptsOutOfRange;
+    return TFindingKind::WrongErrorPosition;
+}
+
+TJudgment JudgeIntegerAnswer(const TIntegerAllowance& allowance, int32_t code, int64_t value)
+{
+    TJudgment judgment;
+    judgment.Kind = IntegerFindingKind(allowance, code, value);
+    if (!judgment.Accepted())
+        judgment.Expected = DescribeAllowance(allowance);
+    return judgment;
+}
+
+TJudgment JudgeValLong(std::string_view text, int32_t value, int32_t code)
+{
+    return JudgeIntegerAnswer(ValLongAllowance(text), code, value);
+}
+
+TJudgment JudgeValInt64(std::string_view text, int64_t value, int32_t code)
+{
+    return JudgeIntegerAnswer(ValInt64Allowance(text), code, value);
+}

@@ -1,0 +1,249 @@
+#include "challenges/ValTextShrinker.h"
+
+#include <cstddef>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// FNV-1a: the same on every library, unlike std::hash, so the texts skipped as already tried
+// do not depend on the build.
+uint64_t TextHash(const std::string& text)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+struct TRun {
+    std::size_t Begin;
+    std::size_t End;
+};
+
+std::vector<TRun> DigitRuns(const std::string& text)
+{
+    std::vector<TRun> runs;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        runs.push_back({i, end});
+        i = end;
+    }
+    return runs;
+}
+
+class TShrinker {
+public:
+    TShrinker(const std::string& text, const TStillFails& stillFails, int64_t maxCalls)
+        : FBest(text), FStillFails(stillFails), FMaxCalls(maxCalls)
+    {
+        FTried.insert(TextHash(text));
+    }
+
+    TShrinkResult Run()
+    {
+        bool improved = true;
+        while (improved && !FBoundReached) {
+            improved = false;
+            improved |= DropRuns();
+            improved |= ShortenDigitRuns();
+            improved |= LowerExponents();
+            improved |= LowerDigitRuns();
+            improved |= SimplifyDigits();
+        }
+        return {FBest, FCalls, FBoundReached};
+    }
+
+private:
+    // Takes the candidate if it is smaller and still fails.
+    bool Try(const std::string& candidate)
+    {
+        if (!ShrinkOrderLess(candidate, FBest) || !FTried.insert(TextHash(candidate)).second)
+            return false;
+        if (FCalls >= FMaxCalls) {
+            FBoundReached = true;
+            return false;
+        }
+        ++FCalls;
+        if (!FStillFails(candidate))
+            return false;
+        FBest = candidate;
+        return true;
+    }
+
+    bool DropRuns()
+    {
+        bool improved = false;
+        std::size_t size = 1;
+        while (size * 2 <= FBest.size())
+            size *= 2;
+        for (; size >= 1 && !FBoundReached; size /= 2)
+            for (std::size_t at = 0; at < FBest.size() && !FBoundReached;) {
+                std::string candidate = FBest;
+                candidate.erase(at, size);
+                if (Try(candidate))
+                    improved = true;
+                else
+                    at += size;
+            }
+        return improved;
+    }
+
+    // Keeps one digit, half or all but one of each run, from its front or from its back.
+    bool ShortenDigitRuns()
+    {
+        bool improved = false;
+        const std::vector<TRun> runs = DigitRuns(FBest);
+        // From the last run back, so that the positions of the earlier ones stay valid.
+        for (auto run = runs.rbegin(); run != runs.rend() && !FBoundReached; ++run) {
+            std::size_t length = run->End - run->Begin;
+            for (const bool front : {true, false})
+                for (std::size_t keep : {std::size_t(1), length / 2, length - 1}) {
+                    if (keep == 0 || keep >= length)
+                        continue;
+                    std::string candidate = FBest;
+                    candidate.erase(front ? run->Begin + keep : run->Begin, length - keep);
+                    if (Try(candidate)) {
+                        improved = true;
+                        length = keep;
+                    }
+                }
+        }
+        return improved;
+    }
+
+    // Finds the smallest magnitude that still fails by bisection, which assumes that failing is
+    // monotonic in the magnitude; every text kept has failed all the same.
+    bool LowerExponents()
+    {
+        bool improved = false;
+        for (std::size_t at = FBest.size(); at-- > 0 && !FBoundReached;) {
+            if (FBest[at] != 'e' && FBest[at] != 'E')
+                continue;
+            std::size_t begin = at + 1;
+            if (begin < FBest.size() && (FBest[begin] == '+' || FBest[begin] == '-'))
+                ++begin;
+            std::size_t end = begin;
+            while (end < FBest.size() && IsDigit(FBest[end]))
+                ++end;
+            std::size_t first = begin;
+            while (first < end && FBest[first] == '0')
+                ++first;
+            // Longer magnitudes lose digits in the other steps first.
+            if (end == begin || end - first > 30)
+                continue;
+            unsigned __int128 high = 0;
+            for (std::size_t i = first; i < end; ++i)
+                high = high * 10 + static_cast<unsigned>(FBest[i] - '0');
+            unsigned __int128 low = 0;
+            while (low < high && !FBoundReached) {
+                const unsigned __int128 middle = low + (high - low) / 2;
+                const std::string magnitude = Decimal(middle);
+                if (Try(FBest.substr(0, begin) + magnitude + FBest.substr(end))) {
+                    improved = true;
+                    high = middle;
+                    end = begin + magnitude.size();
+                } else {
+                    low = middle + 1;
+                }
+            }
+        }
+        return improved;
+    }
+
+    // The number a run of digits spells, lowered by bisection at the same length: an integer
+    // beyond a limit comes down to the first value past it. Longer runs lose digits first.
+    bool LowerDigitRuns()
+    {
+        bool improved = false;
+        const std::vector<TRun> runs = DigitRuns(FBest);
+        for (auto run = runs.rbegin(); run != runs.rend() && !FBoundReached; ++run) {
+            const std::size_t length = run->End - run->Begin;
+            if (length > 30)
+                continue;
+            unsigned __int128 high = 0;
+            for (std::size_t i = run->Begin; i < run->End; ++i)
+                high = high * 10 + static_cast<unsigned>(FBest[i] - '0');
+            unsigned __int128 low = 0;
+            while (low < high && !FBoundReached) {
+                const unsigned __int128 middle = low + (high - low) / 2;
+                std::string candidate = FBest;
+                const std::string digits = Decimal(middle);
+                candidate.replace(run->Begin, length, std::string(length - digits.size(), '0') + digits);
+                if (Try(candidate)) {
+                    improved = true;
+                    high = middle;
+                } else {
+                    low = middle + 1;
+                }
+            }
+        }
+        return improved;
+    }
+
+    bool SimplifyDigits()
+    {
+        bool improved = false;
+        // A whole run of zeros first: one call where the digits do not matter.
+        for (const TRun& run : DigitRuns(FBest)) {
+            std::string candidate = FBest;
+            for (std::size_t i = run.Begin; i < run.End; ++i)
+                candidate[i] = '0';
+            improved |= Try(candidate);
+        }
+        for (std::size_t i = 0; i < FBest.size() && !FBoundReached; ++i)
+            if (IsDigit(FBest[i]) && FBest[i] != '0')
+                for (const char digit : {'0', '1'}) {
+                    std::string candidate = FBest;
+                    candidate[i] = digit;
+                    if (Try(candidate)) {
+                        improved = true;
+                        break;
+                    }
+                }
+        return improved;
+    }
+
+    static std::string Decimal(unsigned __int128 value)
+    {
+        std::string text;
+        do {
+            text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+            value /= 10;
+        } while (value != 0);
+        return text;
+    }
+
+    std::string FBest;
+    const TStillFails& FStillFails;
+    int64_t FMaxCalls;
+    int64_t FCalls = 0;
+    bool FBoundReached = false;
+    std::unordered_set<uint64_t> FTried;
+};
+
+}  // namespace
+
+bool ShrinkOrderLess(const std::string& a, const std::string& b)
+{
+    // std::string compares its characters as unsigned char.
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+TShrinkResult ShrinkValText(const std::string& text, const TStillFails& stillFails, int64_t maxCalls)
+{
+    return TShrinker(text, stillFails, maxCalls).Run();
+}

@@ -1,0 +1,66 @@
+#include "reports/ExtendedFindings.h"
+
+#include <algorithm>
+
+namespace {
+
+bool SmallerText(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+}
+
+std::string Counted(uint64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>& findings, uint64_t texts,
+                                             uint64_t seed)
+{
+    TResultsExtendedValidation summary;
+    summary.Texts = texts;
+    summary.Seed = seed;
+    for (const char* kind : kFindingKinds) {
+        std::vector<const TResultsFinding*> ofKind;
+        for (const TResultsFinding& finding : findings)
+            if (finding.Kind == kind)
+                ofKind.push_back(&finding);
+        if (ofKind.empty())
+            continue;
+        summary.Counts.emplace_back(kind, ofKind.size());
+        std::stable_sort(ofKind.begin(), ofKind.end(), [](const TResultsFinding* a, const TResultsFinding* b) {
+            return SmallerText(a->Text, b->Text);
+        });
+        int32_t kept = 0;
+        for (size_t i = 0; i < ofKind.size() && kept < kFindingsKeptPerKind; ++i) {
+            if (i > 0 && ofKind[i]->Text == ofKind[i - 1]->Text)
+                continue;
+            summary.Findings.push_back(*ofKind[i]);
+            ++kept;
+        }
+    }
+    return summary;
+}
+
+std::string FormatFindingLine(const TResultsFinding& finding)
+{
+    const bool ended = finding.Value.rfind("raised ", 0) == 0 || finding.Value.rfind("ended its worker", 0) == 0;
+    const std::string answer =
+        ended ? finding.Value : "returned Value " + finding.Value + " Code " + std::to_string(finding.Code);
+    return "Val('" + finding.Text + "') " + answer + "; expected " + finding.Expected;
+}
+
+std::string FormatFindingsSummary(const std::string& function, const TResultsExtendedValidation& extended)
+{
+    uint64_t total = 0;
+    for (const auto& [kind, count] : extended.Counts)
+        total += count;
+    return function + ": " + Counted(total, "finding", "findings") + " in " +
+        Counted(extended.Counts.size(), "kind", "kinds") + " over " + Counted(extended.Texts, "text", "texts");
+}
