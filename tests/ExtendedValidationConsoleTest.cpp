@@ -27,10 +27,12 @@ TEST(ExtendedValidationConsoleTest, TheLinesDoNotDependOnTheWorkersAndTheFinding
         EXPECT_NE(lines.find("Extended validation: seed 5, 20000 texts per function"), std::string::npos) << lines;
         EXPECT_NE(lines.find("ValInt64_PVL_GEN_8_a: 0 findings in 0 kinds over 20000 texts"), std::string::npos)
             << lines;
-        EXPECT_TRUE(std::regex_search(lines, std::regex("ValInt64_MSQ_GEN_1_a: [1-9][0-9]* findings in [1-5] kinds? "
-                                                        "over 20000 texts")))
+        EXPECT_TRUE(std::regex_search(lines,
+                                      std::regex("ValInt64_MSQ_GEN_1_a: [1-9][0-9]* findings in [1-5] kinds? "
+                                                 "over 20000 texts")))
             << lines;
-        EXPECT_TRUE(std::regex_search(lines, std::regex("\nVal\\('.*'\\) returned Value -?[0-9]+ Code [0-9]+; expected ")))
+        EXPECT_TRUE(
+            std::regex_search(lines, std::regex("\nVal\\('.*'\\) returned Value -?[0-9]+ Code [0-9]+; expected ")))
             << lines;
         const std::string json = run.Out.substr(run.Out.find("{"));
         EXPECT_NE(json.find("\"extendedValidation\": {\n            \"texts\": 20000,\n            \"seed\": 5,"),
@@ -45,8 +47,10 @@ TEST(ExtendedValidationConsoleTest, BadCountsAndSeedsAreRefusedBeforeTheFirstCom
         std::vector<std::string> Arguments;
         const char* Error;
     } cases[] = {
-        {{"-i", "-n", "0", "-vx"}, "DizEZ: EConvertError: -n needs a number of texts from 1 to 1000000000000, not \"0\"\n"},
-        {{"-i", "-n", "-vx"}, "DizEZ: EConvertError: -n needs a number of texts from 1 to 1000000000000, and none was given\n"},
+        {{"-i", "-n", "0", "-vx"},
+         "DizEZ: EConvertError: -n needs a number of texts from 1 to 1000000000000, not \"0\"\n"},
+        {{"-i", "-n", "-vx"},
+         "DizEZ: EConvertError: -n needs a number of texts from 1 to 1000000000000, and none was given\n"},
         {{"-i", "-seed", "18446744073709551616", "-vx"},
          "DizEZ: EConvertError: -seed needs a seed from 0 to 18446744073709551615, not \"18446744073709551616\"\n"},
         {{"-i", "-seed", "1e3", "-vx"},

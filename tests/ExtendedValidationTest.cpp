@@ -140,8 +140,8 @@ TEST(ExtendedValidationTest, TheSeedGivesTheSameFindingsAgain)
 TEST(ExtendedValidationTest, AFaultIsAFindingOfItsText)
 {
     const TExtendedFinding finding = JudgeExtendedText(
-        TValTextKind::ValLong, Code(+[](const char*, int32_t&) -> int32_t { throw EAccessViolation("Access violation"); }),
-        "12");
+        TValTextKind::ValLong,
+        Code(+[](const char*, int32_t&) -> int32_t { throw EAccessViolation("Access violation"); }), "12");
     EXPECT_EQ(finding.Kind, TFindingKind::Fault);
     EXPECT_EQ(finding.Value, "raised EAccessViolation: Access violation");
     EXPECT_EQ(finding.Expected, "Value 12 Code 0");
