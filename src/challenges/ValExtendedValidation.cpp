@@ -1,5 +1,6 @@
 #include "challenges/ValExtendedValidation.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "challenges/ValContract.h"
@@ -104,6 +105,9 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
     constexpr int32_t kShrunkPerKind = 1;
     constexpr int64_t kShrinkCalls = 2000;
     int32_t shrunk[8] = {};
+    // The longest shrunk text of each kind so far: a text as generated that is no shorter can
+    // never be among the smallest shown, so only its kind is passed on (it still counts).
+    size_t shrunkLength[8] = {};
     for (uint64_t k = first; k < first + count; ++k) {
         const TValText generated = GenerateValText(kind, seed, k);
         if (announce) {
@@ -118,7 +122,11 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
             continue;
         int32_t& shrunkOfKind = shrunk[static_cast<int>(finding.Kind)];
         if (shrunkOfKind >= kShrunkPerKind) {
-            TExtendedFinding asGenerated = finding;
+            TExtendedFinding asGenerated;
+            asGenerated.Index = k;
+            asGenerated.Kind = finding.Kind;
+            if (finding.Text.size() < shrunkLength[static_cast<int>(finding.Kind)])
+                asGenerated = finding;
             asGenerated.Index = k;
             found(asGenerated);
             continue;
@@ -130,6 +138,8 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
             kShrinkCalls);
         TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text);
         smallest.Index = k;
+        size_t& longest = shrunkLength[static_cast<int>(finding.Kind)];
+        longest = std::max(longest, smallest.Text.size());
         found(smallest);
     }
 }

@@ -28,7 +28,9 @@ struct TExtendedFinding {
 TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text);
 
 // Texts first .. first + count - 1 of the seed's sequence for the kind, through the routine;
-// every text with a finding is passed to found, in text order, the first of each kind shrunk. With announce, every
+// every text with a finding is passed to found, in text order, the first of each kind shrunk; a
+// later one of its kind no shorter than that shrunk text is passed with its kind alone (empty
+// text), since it cannot be among the smallest shown. With announce, every
 // text is passed first, with kind None and what the rules allow, before the routine sees it.
 void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
                                 bool announce, const std::function<void(const TExtendedFinding&)>& found);

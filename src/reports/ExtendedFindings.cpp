@@ -39,7 +39,8 @@ TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>&
         });
         int32_t kept = 0;
         for (size_t i = 0; i < ofKind.size() && kept < kFindingsKeptPerKind; ++i) {
-            if (i > 0 && ofKind[i]->Text == ofKind[i - 1]->Text)
+            // A finding passed with its kind alone only counts.
+            if (ofKind[i]->Text.empty() || (i > 0 && ofKind[i]->Text == ofKind[i - 1]->Text))
                 continue;
             summary.Findings.push_back(*ofKind[i]);
             ++kept;

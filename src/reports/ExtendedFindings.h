@@ -15,7 +15,8 @@ inline const char* const kFindingKinds[] = {"fault", "wrong error position", "ac
 inline constexpr int32_t kFindingsKeptPerKind = 5;
 
 // Counts every finding (one per failing text) under its kind; keeps per kind the distinct
-// shrunk texts, shortest first, then bytewise, at most kFindingsKeptPerKind.
+// shrunk texts, shortest first, then bytewise, at most kFindingsKeptPerKind. A finding with an
+// empty text (its kind alone) only counts.
 TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>& findings, uint64_t texts,
                                              uint64_t seed);
 
