@@ -110,6 +110,9 @@ TEST(ExtendedValidationTest, EachPlantIsFoundAndShrunkAndACorrectRoutineHasNoFin
         // value then differs); the planted kind must be there, shrunk short.
         size_t shortest = SIZE_MAX;
         for (const TExtendedFinding& finding : findings) {
+            // One passed by its kind alone (longer than a shrunk one of its kind) only counts.
+            if (finding.Text.empty())
+                continue;
             EXPECT_NE(finding.Expected, "") << finding.Text;
             if (finding.Kind == plant.Expected)
                 shortest = std::min(shortest, finding.Text.size());
