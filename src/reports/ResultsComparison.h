@@ -41,7 +41,9 @@ struct TComparisonRow {
     std::string Function;
     TVerdict Verdict = TVerdict::Same;
     TVerdictMethod Method = TVerdictMethod::None;
-    // Over the successful runs; NaN where a side has none (or, for spreads, fewer than two).
+    // Over the successful runs (MeanOfSuccessfulRuns, SpreadOfSuccessfulRuns): a failed run is
+    // left out here, where the reports' spread counts it (SpreadCountingFailedRuns); NaN where a
+    // side has none (or, for spreads, fewer than two).
     double OldMean = kNoValue;
     double NewMean = kNoValue;
     double Ratio = kNoValue;  // new / old
