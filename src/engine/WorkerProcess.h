@@ -37,6 +37,9 @@ public:
     bool Send(TFrameWriter& frame);
     // The worker's process id.
     pid_t Pid() const { return FPid; }
+    // Its data size when its first unit began (-1 before): what it has grown by since is what
+    // its units left behind.
+    int64_t DataAtFirstUnit = -1;
     // The descriptor to poll for results.
     int ResultHandle() const { return FResults; }
     // Reads what has arrived without blocking; false once the pipe has ended.

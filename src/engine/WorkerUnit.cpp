@@ -71,10 +71,16 @@ void JudgeGrowth(TRunningUnit& unit)
     if (now < 0)
         return;
     const int64_t growth = now - unit.DataAtStart;
-    if (growth > kUnitGrowthMarginBytes)
+    if (growth > kUnitGrowthMarginBytes) {
         Fail(unit,
              "out of memory: it grew by " + std::to_string(growth / (1024 * 1024)) + " MB in one unit (limit " +
                  std::to_string(unit.MemoryLimitMB) + " MB per worker)");
+        return;
+    }
+    // Units that each stayed within the margin may still add up: the next unit, perhaps of
+    // another routine, gets a fresh worker rather than what they left behind.
+    if (unit.Worker->DataAtFirstUnit >= 0 && now - unit.Worker->DataAtFirstUnit > kUnitGrowthMarginBytes)
+        unit.Worker->End();
 }
 
 // Reads what the unit's worker sent and takes its frames, up to the unit's Done frame.
@@ -115,8 +121,11 @@ TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t ti
     unit.Worker = &worker;
     unit.TimeLimitSeconds = timeLimitSeconds;
     unit.MemoryLimitMB = memoryLimitMB;
-    if (memoryLimitMB > 0)
+    if (memoryLimitMB > 0) {
         unit.DataAtStart = ProcessDataBytes(worker.Pid());
+        if (worker.DataAtFirstUnit < 0)
+            worker.DataAtFirstUnit = unit.DataAtStart;
+    }
     unit.Deadline = TUnitClock::now() + std::chrono::seconds(timeLimitSeconds);
     worker.Send(request);
     return unit;
