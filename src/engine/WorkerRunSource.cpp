@@ -190,7 +190,7 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
                     if (!finding.Finding.Kind.empty())
                         findings.push_back(std::move(finding));
                 settled += range.Count;
-            } else if (range.Announce) {
+            } else if (range.Announce && faults < kMaxFaultTexts) {
                 // The announcement of the one text is what the routine was given.
                 TNumberedFinding fault = sent.empty() ? TNumberedFinding{range.First, {}} : std::move(sent.back());
                 fault.Finding.Kind = "fault";

@@ -1,0 +1,133 @@
+// Extended validation through workers, with a challenge whose judging is plain arithmetic: the
+// findings of every range come back once each and in text order, a text on which the routine
+// ends its worker becomes a fault finding of that very text, and after too many such texts the
+// rest is left unjudged rather than searched text by text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/WorkerRunSource.h"
+#include "support/WorkerSupport.h"
+
+namespace {
+
+// The routine is called with the text's number; it ends the process on the numbers in the set.
+using TNumberRoutine = void (*)(uint64_t);
+
+const std::set<uint64_t> kFew = {777, 1500};
+void EndsOnFew(uint64_t k)
+{
+    if (kFew.count(k))
+        std::abort();
+}
+void EndsOnEveryHundredthAndFirst(uint64_t k)
+{
+    if (k % 100 == 1)
+        std::abort();
+}
+
+// Text k is "t<k>"; every tenth text is a finding; the routine sees each text after its
+// announcement.
+class TNumberChallenge : public TZentakChallenge {
+public:
+    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
+    std::string GetName() const override { return "Numbers"; }
+    const TValidatorFunctionArray& GetValidators() override { return Validators; }
+    std::string GetVersion() const override { return "1.0"; }
+    std::string ClassName() const override { return "TNumberChallenge"; }
+    bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first, uint64_t count,
+                               bool announce, const TFindingHandler& found) override
+    {
+        (void)seed;
+        for (uint64_t k = first; k < first + count; ++k) {
+            const std::string text = "t" + std::to_string(k);
+            if (announce)
+                found(k, "", text, "", 0, "anything");
+            reinterpret_cast<TNumberRoutine>(function->Address)(k);
+            if (k % 10 == 0)
+                found(k, "wrong error position", text, "1", 2, "Code 3");
+        }
+        return true;
+    }
+};
+
+void RegisterTestChallenge()
+{
+    TZentakChallenge* challenge = RegisterChallenge(&CreateChallenge<TNumberChallenge>);
+    challenge->RegisterFunction(MakeChallengeFunction("EndsOnFew", "", reinterpret_cast<TCodePointer>(&EndsOnFew), 0, 2));
+    challenge->RegisterFunction(MakeChallengeFunction(
+        "EndsOften", "", reinterpret_cast<TCodePointer>(&EndsOnEveryHundredthAndFirst), 0, 2));
+}
+
+const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenge);
+
+class ExtendedValidationWorkersTest : public testing::Test {
+protected:
+    void SetUp() override { RegisterTestChallenge(); }
+    void TearDown() override
+    {
+        ReleaseChallenges();
+        EXPECT_EQ(CountChildProcesses(), 0);
+    }
+    static std::vector<TNumberedFinding> Run(int32_t function, uint64_t count, uint64_t& unjudged)
+    {
+        TEngineSettings settings;
+        settings.Jobs = 3;
+        TWorkerRunSource source(settings);
+        TZentakChallenge* challenge = GetChallenges()[0];
+        TZentakChallengeCallback callback;
+        std::vector<TNumberedFinding> findings;
+        EXPECT_TRUE(source.RunExtendedValidation(challenge, challenge->GetFunctions(function), 1, count, findings,
+                                                 unjudged, callback));
+        return findings;
+    }
+};
+
+TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
+{
+    uint64_t unjudged = 0;
+    const std::vector<TNumberedFinding> findings = Run(0, 20000, unjudged);
+    EXPECT_EQ(unjudged, 0u);
+    std::vector<uint64_t> faults;
+    uint64_t ordinary = 0;
+    for (size_t i = 0; i < findings.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(findings[i - 1].Index, findings[i].Index);
+        }
+        const TResultsFinding& f = findings[i].Finding;
+        if (f.Kind == "fault") {
+            faults.push_back(findings[i].Index);
+            EXPECT_EQ(f.Text, "t" + std::to_string(findings[i].Index));
+            EXPECT_EQ(f.Value, "ended its worker: abort (signal 6, Aborted)");
+            EXPECT_EQ(f.Expected, "anything");
+        } else {
+            EXPECT_EQ(f.Kind, "wrong error position");
+            EXPECT_EQ(findings[i].Index % 10, 0u);
+            ++ordinary;
+        }
+    }
+    EXPECT_EQ(faults, (std::vector<uint64_t>{777, 1500}));
+    // Every tenth text, but 1500: the routine ended its worker before that text was judged.
+    EXPECT_EQ(ordinary, 1999u);
+}
+
+TEST_F(ExtendedValidationWorkersTest, AfterTooManyFaultsTheRestIsLeftUnjudged)
+{
+    uint64_t unjudged = 0;
+    const std::vector<TNumberedFinding> findings = Run(1, 20000, unjudged);
+    size_t faults = 0;
+    for (const TNumberedFinding& finding : findings)
+        if (finding.Finding.Kind == "fault") {
+            EXPECT_EQ(finding.Index % 100, 1u);
+            ++faults;
+        }
+    EXPECT_EQ(faults, static_cast<size_t>(TRunSource::kMaxFaultTexts));
+    EXPECT_GT(unjudged, 0u);
+    EXPECT_LT(unjudged, 20000u);
+}
+
+}  // namespace
