@@ -58,9 +58,10 @@ public:
 void RegisterTestChallenge()
 {
     TZentakChallenge* challenge = RegisterChallenge(&CreateChallenge<TNumberChallenge>);
-    challenge->RegisterFunction(MakeChallengeFunction("EndsOnFew", "", reinterpret_cast<TCodePointer>(&EndsOnFew), 0, 2));
-    challenge->RegisterFunction(MakeChallengeFunction(
-        "EndsOften", "", reinterpret_cast<TCodePointer>(&EndsOnEveryHundredthAndFirst), 0, 2));
+    challenge->RegisterFunction(
+        MakeChallengeFunction("EndsOnFew", "", reinterpret_cast<TCodePointer>(&EndsOnFew), 0, 2));
+    challenge->RegisterFunction(
+        MakeChallengeFunction("EndsOften", "", reinterpret_cast<TCodePointer>(&EndsOnEveryHundredthAndFirst), 0, 2));
 }
 
 const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenge);
