@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/WorkerRunSource.h"
+#include "support/TestChallenge.h"
 #include "support/WorkerSupport.h"
 
 namespace {
@@ -32,13 +33,9 @@ void EndsOnEveryHundredthAndFirst(uint64_t k)
 
 // Text k is "t<k>"; every tenth text is a finding; the routine sees each text after its
 // announcement.
-class TNumberChallenge : public TZentakChallenge {
+class TNumberChallenge : public TTestChallenge {
 public:
-    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
-    std::string GetName() const override { return "Numbers"; }
-    const TValidatorFunctionArray& GetValidators() override { return Validators; }
-    std::string GetVersion() const override { return "1.0"; }
-    std::string ClassName() const override { return "TNumberChallenge"; }
+    TNumberChallenge() : TTestChallenge("Numbers", {}, {}, "TNumberChallenge") {}
     bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first, uint64_t count,
                                bool announce, const TFindingHandler& found) override
     {

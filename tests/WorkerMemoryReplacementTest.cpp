@@ -13,6 +13,7 @@
 #include "engine/MemoryLimit.h"
 #include "engine/WorkerRunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
+#include "support/TestChallenge.h"
 #include "support/WorkerSupport.h"
 
 namespace {
@@ -42,18 +43,9 @@ bool OneCall(TCodePointer address, TZentakChallengeCallback& callback)
     return check.Verdict();
 }
 
-class TMemoryChallenge : public TZentakChallenge {
+class TMemoryChallenge : public TTestChallenge {
 public:
-    TMemoryChallenge()
-    {
-        for (int i = 0; i < 3; ++i)
-            AddValidator(&OneCall);
-    }
-    const TBenchmarkFunctionArray& GetBenchmarks() override { return Benchmarks; }
-    std::string GetName() const override { return "Memory"; }
-    const TValidatorFunctionArray& GetValidators() override { return Validators; }
-    std::string GetVersion() const override { return "1.0"; }
-    std::string ClassName() const override { return "TMemoryChallenge"; }
+    TMemoryChallenge() : TTestChallenge("Memory", {}, {&OneCall, &OneCall, &OneCall}, "TMemoryChallenge") {}
 };
 
 void RegisterTestChallenge()

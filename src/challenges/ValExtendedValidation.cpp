@@ -33,48 +33,39 @@ std::string AllowedAnswers(TValTextKind kind, const std::string& text)
     return std::string();
 }
 
+TExtendedFinding Judged(const TJudgment& judgment, std::string value, int32_t code)
+{
+    TExtendedFinding finding;
+    finding.Kind = judgment.Kind;
+    finding.Expected = judgment.Expected;
+    finding.Value = std::move(value);
+    finding.Code = code;
+    return finding;
+}
+
 // Calls the routine; a fault or any exception is an answer too.
 TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const std::string& text)
 {
-    TExtendedFinding finding;
     int32_t code = 0;
     try {
         switch (kind) {
         case TValTextKind::ValLong: {
             const int32_t value = reinterpret_cast<TValLongFunction>(address)(text.c_str(), code);
-            const TJudgment judgment = JudgeValLong(text, value, code);
-            finding.Kind = judgment.Kind;
-            finding.Expected = judgment.Expected;
-            finding.Value = std::to_string(value);
-            break;
+            return Judged(JudgeValLong(text, value, code), std::to_string(value), code);
         }
         case TValTextKind::ValInt64: {
             const int64_t value = reinterpret_cast<TValInt64Function>(address)(text.c_str(), code);
-            const TJudgment judgment = JudgeValInt64(text, value, code);
-            finding.Kind = judgment.Kind;
-            finding.Expected = judgment.Expected;
-            finding.Value = std::to_string(value);
-            break;
+            return Judged(JudgeValInt64(text, value, code), std::to_string(value), code);
         }
         case TValTextKind::ValExt: {
             const Extended value = reinterpret_cast<TValExtFunction>(address)(text.c_str(), code);
-            const TJudgment judgment = JudgeValExt(text, value, code);
-            finding.Kind = judgment.Kind;
-            finding.Expected = judgment.Expected;
-            finding.Value = FormatValExtValue(value);
-            break;
+            return Judged(JudgeValExt(text, value, code), FormatValExtValue(value), code);
         }
         }
     } catch (const EOverflow& e) {
         // The overflow exception is one of the answers the float rules know.
-        if (kind == TValTextKind::ValExt) {
-            const TJudgment judgment = JudgeValExtOverflow(text);
-            finding.Kind = judgment.Kind;
-            finding.Expected = judgment.Expected;
-            finding.Value = std::string("raised ") + e.ClassName();
-            finding.Code = 0;
-            return finding;
-        }
+        if (kind == TValTextKind::ValExt)
+            return Judged(JudgeValExtOverflow(text), std::string("raised ") + e.ClassName(), 0);
         return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
     } catch (const Exception& e) {
         return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
@@ -83,8 +74,7 @@ TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const std::stri
     } catch (...) {
         return Raised("an unknown exception", AllowedAnswers(kind, text));
     }
-    finding.Code = code;
-    return finding;
+    return TExtendedFinding{};
 }
 
 }  // namespace
