@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "challenges/ValExtendedValidation.h"
 #include "challenges/ValTextShrinker.h"
 
 namespace {
@@ -161,14 +162,31 @@ TEST(ValTextShrinkerTest, FindsTheKnownSmallestText)
     }
 }
 
+// A routine overflowed on a value below one once its fraction held about 4930 digits with a bad
+// character after them; dropping pieces of such a text spent the extended validation's bound
+// long before it was small.
+TEST(ValTextShrinkerTest, LongDigitRunsComeDownWithinTheFindingsBound)
+{
+    std::string digits;
+    for (int i = 0; i < 5000; ++i)
+        digits += static_cast<char>('1' + (i * 7) % 9);
+    const TStillFails stillFails = [](const std::string& t) { return CountDigits(t) >= 4000 && t.back() == 'h'; };
+    const TShrinkResult result = ShrinkValText("0." + digits + "h", stillFails, kFindingShrinkCalls);
+    EXPECT_EQ(result.Text, std::string(4000, '0') + "h");
+    EXPECT_FALSE(result.BoundReached);
+}
+
 TEST(ValTextShrinkerTest, StaysWithinTheCallBound)
 {
     // Only the original fails: every step is tried and refused, so the bound is what stops it.
-    std::string text(2000, '7');
-    text[1000] = 'e';
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "12345.";
     const TStillFails onlyItself = [&](const std::string& t) { return t == text; };
     // Keeping 400 of 500 nines refuses most steps too.
-    const std::string nines = "x" + std::string(500, '9') + "y" + std::string(500, '8');
+    std::string nines;
+    for (int i = 0; i < 500; ++i)
+        nines += "9x";
     const TStillFails manyNines = [](const std::string& t) { return std::count(t.begin(), t.end(), '9') >= 400; };
     for (const int64_t bound : {int64_t(0), int64_t(1), int64_t(25), int64_t(500)}) {
         SCOPED_TRACE(bound);

@@ -89,11 +89,9 @@ TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, cons
 void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
                                 bool announce, const std::function<void(const TExtendedFinding&)>& found)
 {
-    // Shrinking costs up to thousands of calls (each a model's judgment, for long float texts
-    // tens of microseconds): a routine that fails on many texts gets the first of each kind in a
-    // chunk shrunk, the others are reported as generated.
+    // Shrinking costs up to kFindingShrinkCalls judgments: a routine that fails on many texts
+    // gets the first of each kind in a chunk shrunk, the others are reported as generated.
     constexpr int32_t kShrunkPerKind = 1;
-    constexpr int64_t kShrinkCalls = 2000;
     int32_t shrunk[8] = {};
     // The longest shrunk text of each kind so far: a text as generated that is no shorter can
     // never be among the smallest shown, so only its kind is passed on (it still counts).
@@ -125,7 +123,7 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
         const TShrinkResult smaller = ShrinkValText(
             generated.Text,
             [&](const std::string& text) { return JudgeExtendedText(kind, address, text).Kind == finding.Kind; },
-            kShrinkCalls);
+            kFindingShrinkCalls);
         TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text);
         smallest.Index = k;
         size_t& longest = shrunkLength[static_cast<int>(finding.Kind)];

@@ -24,6 +24,10 @@ struct TExtendedFinding {
     std::string Expected;
 };
 
+// Shrinking one failing text may cost this many judgments, each for a long float text tens of
+// microseconds.
+inline constexpr int64_t kFindingShrinkCalls = 2000;
+
 // The routine's answer to one text, judged.
 TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text);
 

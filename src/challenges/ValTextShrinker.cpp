@@ -45,6 +45,9 @@ std::vector<TRun> DigitRuns(const std::string& text)
     return runs;
 }
 
+// Runs longer than this are shortened from their ends only.
+constexpr std::size_t kLongRun = 64;
+
 class TShrinker {
 public:
     TShrinker(const std::string& text, const TStillFails& stillFails, int64_t maxCalls)
@@ -58,8 +61,9 @@ public:
         bool improved = true;
         while (improved && !FBoundReached) {
             improved = false;
-            improved |= DropRuns();
             improved |= ShortenDigitRuns();
+            improved |= ZeroRuns();
+            improved |= DropRuns();
             improved |= LowerExponents();
             improved |= LowerDigitRuns();
             improved |= SimplifyDigits();
@@ -92,6 +96,20 @@ private:
             size *= 2;
         for (; size >= 1 && !FBoundReached; size /= 2)
             for (std::size_t at = 0; at < FBest.size() && !FBoundReached;) {
+                // Inside a long digit run, a drop only shortens the run, which the bisection
+                // has done: trying every position of a run of thousands would spend the bound.
+                if (at > 0 && IsDigit(FBest[at - 1]) && IsDigit(FBest[at])) {
+                    std::size_t begin = at;
+                    while (begin > 0 && IsDigit(FBest[begin - 1]))
+                        --begin;
+                    std::size_t end = at;
+                    while (end < FBest.size() && IsDigit(FBest[end]))
+                        ++end;
+                    if (end - begin > kLongRun) {
+                        at = end;
+                        continue;
+                    }
+                }
                 std::string candidate = FBest;
                 candidate.erase(at, size);
                 if (Try(candidate))
@@ -102,26 +120,31 @@ private:
         return improved;
     }
 
-    // Keeps one digit, half or all but one of each run, from its front or from its back.
+    // Cuts each run to the fewest digits that still fail, kept from its front or from its back,
+    // by bisection on the count: a run of thousands of digits comes down in a few dozen calls,
+    // where dropping pieces would spend the bound. Bisection assumes that failing is monotonic
+    // in the count; every text kept has failed all the same.
     bool ShortenDigitRuns()
     {
         bool improved = false;
         const std::vector<TRun> runs = DigitRuns(FBest);
         // From the last run back, so that the positions of the earlier ones stay valid.
-        for (auto run = runs.rbegin(); run != runs.rend() && !FBoundReached; ++run) {
-            std::size_t length = run->End - run->Begin;
-            for (const bool front : {true, false})
-                for (std::size_t keep : {std::size_t(1), length / 2, length - 1}) {
-                    if (keep == 0 || keep >= length)
-                        continue;
+        for (auto run = runs.rbegin(); run != runs.rend() && !FBoundReached; ++run)
+            for (const bool front : {true, false}) {
+                std::size_t low = 1;
+                std::size_t high = run->End - run->Begin;
+                while (low < high && !FBoundReached) {
+                    const std::size_t keep = low + (high - low) / 2;
                     std::string candidate = FBest;
-                    candidate.erase(front ? run->Begin + keep : run->Begin, length - keep);
+                    candidate.erase(front ? run->Begin + keep : run->Begin, high - keep);
                     if (Try(candidate)) {
                         improved = true;
-                        length = keep;
+                        high = keep;
+                    } else {
+                        low = keep + 1;
                     }
                 }
-        }
+            }
         return improved;
     }
 
@@ -194,26 +217,37 @@ private:
         return improved;
     }
 
-    bool SimplifyDigits()
+    // A whole run of zeros: one call where the digits do not matter.
+    bool ZeroRuns()
     {
         bool improved = false;
-        // A whole run of zeros first: one call where the digits do not matter.
         for (const TRun& run : DigitRuns(FBest)) {
             std::string candidate = FBest;
             for (std::size_t i = run.Begin; i < run.End; ++i)
                 candidate[i] = '0';
             improved |= Try(candidate);
         }
-        for (std::size_t i = 0; i < FBest.size() && !FBoundReached; ++i)
-            if (IsDigit(FBest[i]) && FBest[i] != '0')
-                for (const char digit : {'0', '1'}) {
-                    std::string candidate = FBest;
-                    candidate[i] = digit;
-                    if (Try(candidate)) {
-                        improved = true;
-                        break;
+        return improved;
+    }
+
+    bool SimplifyDigits()
+    {
+        bool improved = false;
+        // Digit by digit, in runs short enough for it to be worth the calls.
+        for (const TRun& run : DigitRuns(FBest)) {
+            if (run.End - run.Begin > kLongRun)
+                continue;
+            for (std::size_t i = run.Begin; i < run.End && !FBoundReached; ++i)
+                if (FBest[i] != '0')
+                    for (const char digit : {'0', '1'}) {
+                        std::string candidate = FBest;
+                        candidate[i] = digit;
+                        if (Try(candidate)) {
+                            improved = true;
+                            break;
+                        }
                     }
-                }
+        }
         return improved;
     }
 
