@@ -12,7 +12,9 @@ namespace {
 
 TEST(ExtendedValidationConsoleTest, TheLinesDoNotDependOnTheWorkersAndTheFindingsReachTheResults)
 {
-    const std::vector<std::string> common = {"-n", "20000", "-seed", "5"};
+    // Enough texts for many ranges: which texts get shrunk depends on where ranges begin, so
+    // the ranges must not depend on the number of workers.
+    const std::vector<std::string> common = {"-n", "200000", "-seed", "5"};
     std::string first;
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(jobs);
@@ -24,18 +26,18 @@ TEST(ExtendedValidationConsoleTest, TheLinesDoNotDependOnTheWorkersAndTheFinding
         if (first.empty())
             first = lines;
         EXPECT_EQ(lines, first);
-        EXPECT_NE(lines.find("Extended validation: seed 5, 20000 texts per function"), std::string::npos) << lines;
-        EXPECT_NE(lines.find("ValInt64_PVL_GEN_8_a: 0 findings in 0 kinds over 20000 texts"), std::string::npos)
+        EXPECT_NE(lines.find("Extended validation: seed 5, 200000 texts per function"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("ValInt64_PVL_GEN_8_a: 0 findings in 0 kinds over 200000 texts"), std::string::npos)
             << lines;
         EXPECT_TRUE(std::regex_search(lines,
                                       std::regex("ValInt64_MSQ_GEN_1_a: [1-9][0-9]* findings in [1-5] kinds? "
-                                                 "over 20000 texts")))
+                                                 "over 200000 texts")))
             << lines;
         EXPECT_TRUE(
             std::regex_search(lines, std::regex("\nVal\\('.*'\\) returned Value -?[0-9]+ Code [0-9]+; expected ")))
             << lines;
         const std::string json = run.Out.substr(run.Out.find("{"));
-        EXPECT_NE(json.find("\"extendedValidation\": {\n            \"texts\": 20000,\n            \"seed\": 5,"),
+        EXPECT_NE(json.find("\"extendedValidation\": {\n            \"texts\": 200000,\n            \"seed\": 5,"),
                   std::string::npos)
             << json;
     }

@@ -4,10 +4,12 @@
 // rest is left unjudged rather than searched text by text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/WorkerRunSource.h"
@@ -24,6 +26,12 @@ void EndsOnFew(uint64_t k)
 {
     if (kFew.count(k))
         std::abort();
+}
+void HangsOnOne(uint64_t k)
+{
+    while (k == 4321) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 void EndsOnEveryHundredthAndFirst(uint64_t k)
 {
@@ -59,6 +67,8 @@ void RegisterTestChallenge()
         MakeChallengeFunction("EndsOnFew", "", reinterpret_cast<TCodePointer>(&EndsOnFew), 0, 2));
     challenge->RegisterFunction(
         MakeChallengeFunction("EndsOften", "", reinterpret_cast<TCodePointer>(&EndsOnEveryHundredthAndFirst), 0, 2));
+    challenge->RegisterFunction(
+        MakeChallengeFunction("HangsOnOne", "", reinterpret_cast<TCodePointer>(&HangsOnOne), 0, 2));
 }
 
 const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenge);
@@ -71,10 +81,12 @@ protected:
         ReleaseChallenges();
         EXPECT_EQ(CountChildProcesses(), 0);
     }
-    static std::vector<TNumberedFinding> Run(int32_t function, uint64_t count, uint64_t& unjudged)
+    static std::vector<TNumberedFinding> Run(int32_t function, uint64_t count, uint64_t& unjudged,
+                                             int32_t timeLimitSeconds = 300)
     {
         TEngineSettings settings;
         settings.Jobs = 3;
+        settings.TimeLimitSeconds = timeLimitSeconds;
         TWorkerRunSource source(settings);
         TZentakChallenge* challenge = GetChallenges()[0];
         TZentakChallengeCallback callback;
@@ -85,11 +97,11 @@ protected:
     }
 };
 
-TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
+// Every tenth text has its finding, but the ones the routine never finished; the fault texts are
+// exactly the given ones, each with its own text and how its worker ended.
+void ExpectFindingsAndFaults(const std::vector<TNumberedFinding>& findings, const std::vector<uint64_t>& expectedFaults,
+                             const std::string& ended, uint64_t expectedOrdinary)
 {
-    uint64_t unjudged = 0;
-    const std::vector<TNumberedFinding> findings = Run(0, 20000, unjudged);
-    EXPECT_EQ(unjudged, 0u);
     std::vector<uint64_t> faults;
     uint64_t ordinary = 0;
     for (size_t i = 0; i < findings.size(); ++i) {
@@ -100,7 +112,7 @@ TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
         if (f.Kind == "fault") {
             faults.push_back(findings[i].Index);
             EXPECT_EQ(f.Text, "t" + std::to_string(findings[i].Index));
-            EXPECT_EQ(f.Value, "ended its worker: abort (signal 6, Aborted)");
+            EXPECT_EQ(f.Value, "ended its worker: " + ended);
             EXPECT_EQ(f.Expected, "anything");
         } else {
             EXPECT_EQ(f.Kind, "wrong error position");
@@ -108,9 +120,27 @@ TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
             ++ordinary;
         }
     }
-    EXPECT_EQ(faults, (std::vector<uint64_t>{777, 1500}));
-    // Every tenth text, but 1500: the routine ended its worker before that text was judged.
-    EXPECT_EQ(ordinary, 1999u);
+    EXPECT_EQ(faults, expectedFaults);
+    EXPECT_EQ(ordinary, expectedOrdinary);
+}
+
+TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
+{
+    uint64_t unjudged = 0;
+    const std::vector<TNumberedFinding> findings = Run(0, 20000, unjudged);
+    EXPECT_EQ(unjudged, 0u);
+    // 1500 is one of every tenth, but the routine ended its worker before it was judged.
+    ExpectFindingsAndFaults(findings, {777, 1500}, "abort (signal 6, Aborted)", 1999);
+}
+
+// The range runs out of time, then again with each text announced, then the text alone: a hang
+// costs two time limits, not one per halving of its range.
+TEST_F(ExtendedValidationWorkersTest, ATextOnWhichTheRoutineHangsIsAFaultOfThatText)
+{
+    uint64_t unjudged = 0;
+    const std::vector<TNumberedFinding> findings = Run(2, 20000, unjudged, 1);
+    EXPECT_EQ(unjudged, 0u);
+    ExpectFindingsAndFaults(findings, {4321}, "time limit of 1 s exceeded", 2000);
 }
 
 TEST_F(ExtendedValidationWorkersTest, AfterTooManyFaultsTheRestIsLeftUnjudged)

@@ -16,6 +16,8 @@ namespace {
 // when the idle hook must run.
 constexpr std::chrono::milliseconds kPumpWait{200};
 constexpr std::chrono::milliseconds kIdleWait{40};
+// An extended validation of many texts is cut into this many ranges.
+constexpr uint64_t kExtendedRanges = 128;
 // The time limit of one range of an extended validation, at most.
 constexpr int32_t kExtendedUnitSeconds = 10;
 
@@ -130,7 +132,8 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
     struct TRange {
         uint64_t First;
         uint64_t Count;
-        // A single text, announced: if it ends the worker, the announcement names it.
+        // Every text announced before the routine sees it: if the routine ends the worker, the
+        // last announcement names the text.
         bool Announce;
     };
     struct TSlot {
@@ -139,13 +142,16 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
         bool Busy = false;
         TRunningUnit Running;
     };
-    // Chunks of a fraction of a second, enough of them for the tail to be short.
-    const uint64_t step = std::max<uint64_t>(4096, count / (static_cast<uint64_t>(FSettings.Jobs) * 8) + 1);
+    // Chunks of a fraction of a second, enough of them for the tail to be short. Where they
+    // begin decides which failing texts get shrunk, so it depends on the count alone: the
+    // findings must not change with -j.
+    const uint64_t step = std::max<uint64_t>(4096, (count + kExtendedRanges - 1) / kExtendedRanges);
     std::deque<TRange> ranges;
     for (uint64_t first = 0; first < count; first += step)
         ranges.push_back({first, std::min(step, count - first), false});
     std::vector<TSlot> slots(std::min<size_t>(static_cast<size_t>(FSettings.Jobs), std::max<size_t>(1, ranges.size())));
-    // A chunk takes well under a second; a routine that hangs costs this long per halving.
+    // A chunk takes well under a second, or a few with every text announced; a routine that
+    // hangs costs this long twice per text it hangs on.
     const int32_t timeLimit = std::min(FSettings.TimeLimitSeconds, kExtendedUnitSeconds);
     bool modelled = true;
     int32_t faults = 0;
@@ -190,7 +196,10 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
                     if (!finding.Finding.Kind.empty())
                         findings.push_back(std::move(finding));
                 settled += range.Count;
-            } else if (range.Announce && faults < kMaxFaultTexts) {
+            } else if (faults >= kMaxFaultTexts) {
+                unjudged += range.Count;
+                settled += range.Count;
+            } else if (range.Announce && range.Count == 1) {
                 // The announcement of the one text is what the routine was given.
                 TNumberedFinding fault = sent.empty() ? TNumberedFinding{range.First, {}} : std::move(sent.back());
                 fault.Finding.Kind = "fault";
@@ -199,15 +208,26 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
                 findings.push_back(std::move(fault));
                 ++faults;
                 ++settled;
-            } else if (faults >= kMaxFaultTexts) {
-                unjudged += range.Count;
-                settled += range.Count;
-            } else if (range.Count == 1) {
-                ranges.push_front({range.First, 1, true});
+            } else if (range.Announce) {
+                // The texts before the last announced one were judged. That one is tried again
+                // alone, so that only a text that ends a fresh worker by itself is a fault (not
+                // one that ran out a range's time, or met what earlier texts left behind).
+                uint64_t last = range.First;
+                for (const TNumberedFinding& finding : sent)
+                    if (finding.Finding.Kind.empty())
+                        last = finding.Index;
+                for (TNumberedFinding& finding : sent)
+                    if (!finding.Finding.Kind.empty() && finding.Index < last)
+                        findings.push_back(std::move(finding));
+                settled += last - range.First;
+                const uint64_t end = range.First + range.Count;
+                if (last + 1 < end)
+                    ranges.push_front({last + 1, end - last - 1, false});
+                ranges.push_front({last, 1, true});
             } else {
-                const uint64_t half = range.Count / 2;
-                ranges.push_front({range.First + half, range.Count - half, false});
-                ranges.push_front({range.First, half, false});
+                // Again with every text announced: one more run finds the text, where halving
+                // would cost a run (and for a routine that hangs, a time limit) per halving.
+                ranges.push_front({range.First, range.Count, true});
             }
         }
         callback.ReportProgress(static_cast<int32_t>(count == 0 ? 1000 : settled * 1000 / count), 1000);

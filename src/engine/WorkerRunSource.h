@@ -34,10 +34,11 @@ public:
     void EndValidation() override;
     void ExpectValidations(const std::vector<TValidationRequest>& requests) override;
 
-    // Cut into ranges of texts that run side by side on up to Jobs workers. A range whose worker
-    // ended (or ran out of time) is halved until the one text that ends a worker is found, which
-    // is then a fault finding; after kMaxFaultTexts such texts of one function the ranges that
-    // still end their workers are left unjudged.
+    // Cut into ranges of texts (by the count alone) that run side by side on up to Jobs
+    // workers. A range whose worker ended (or ran out of time) runs again with every text
+    // announced; the last text announced is then tried alone, and if it ends a fresh worker too
+    // it is a fault finding; the rest of the range goes on. After kMaxFaultTexts such texts of
+    // one function the ranges that still end their workers are left unjudged.
     bool RunExtendedValidation(TZentakChallenge* challenge, TZentakChallengeFunction* function, uint64_t seed,
                                uint64_t count, std::vector<TNumberedFinding>& findings, uint64_t& unjudged,
                                TZentakChallengeCallback& callback) override;
