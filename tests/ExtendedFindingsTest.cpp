@@ -31,7 +31,8 @@ TEST(ExtendedFindingsTest, LinesShowTheAnswerAndLeaveOutTheMiddleOfLongDigitRuns
         {Finding("E4933x", "raised EOverflow", 0), "Val('E4933x') raised EOverflow; expected Code 4936"},
         {Finding("t7", "ended its worker: abort (signal 6, Aborted)", 0),
          "Val('t7') ended its worker: abort (signal 6, Aborted); expected Code 4936"},
-        {Finding("0." + digits60 + "h", "0", 62), "Val('0." + digits60 + "h') returned Value 0 Code 62; expected Code 4936"},
+        {Finding("0." + digits60 + "h", "0", 62),
+         "Val('0." + digits60 + "h') returned Value 0 Code 62; expected Code 4936"},
         {Finding("-0." + digits61 + "e-" + digits61, "raised EOverflow", 0),
          "Val('-0.11111111111111111111...(61 digits)...99999999999999999999e-11111111111111111111...(61 digits)..."
          "99999999999999999999') raised EOverflow; expected Code 4936"},

@@ -18,6 +18,29 @@ std::string Counted(uint64_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A digit run of thousands would bury the line: its middle is left out and counted.
+std::string ShownText(const std::string& text)
+{
+    constexpr size_t kKept = 20;
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end - i > kLongestShownRun) {
+            shown.append(text, i, kKept);
+            shown += "...(" + std::to_string(end - i) + " digits)...";
+            shown.append(text, end - kKept, kKept);
+        } else {
+            shown.append(text, i, end - i);
+        }
+        if (end < text.size())
+            shown += text[end];
+        i = end + 1;
+    }
+    return shown;
+}
+
 }  // namespace
 
 TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>& findings, uint64_t texts,
@@ -54,7 +77,7 @@ std::string FormatFindingLine(const TResultsFinding& finding)
     const bool ended = finding.Value.rfind("raised ", 0) == 0 || finding.Value.rfind("ended its worker", 0) == 0;
     const std::string answer =
         ended ? finding.Value : "returned Value " + finding.Value + " Code " + std::to_string(finding.Code);
-    return "Val('" + finding.Text + "') " + answer + "; expected " + finding.Expected;
+    return "Val('" + ShownText(finding.Text) + "') " + answer + "; expected " + finding.Expected;
 }
 
 std::string FormatFindingsSummary(const std::string& function, const TResultsExtendedValidation& extended)

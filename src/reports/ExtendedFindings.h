@@ -3,6 +3,7 @@
 // that print them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@ TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>&
                                              uint64_t seed);
 
 // "Val('214748364888') returned Value 88 Code 0; expected Code 10 or 11"; an exception or the
-// end of the worker stands in place of "returned ...".
+// end of the worker stands in place of "returned ...". A digit run longer than
+// kLongestShownRun shows its first and last 20 digits around "...(N digits)..."; the results
+// file holds the whole text.
+inline constexpr size_t kLongestShownRun = 60;
 std::string FormatFindingLine(const TResultsFinding& finding);
 // "ValLong_PVL_GEN_8_a: 3 findings in 2 kinds over 10000000 texts"
 std::string FormatFindingsSummary(const std::string& function, const TResultsExtendedValidation& extended);
