@@ -29,6 +29,9 @@ TEST(ExtendedFindingsTest, LinesShowTheAnswerAndLeaveOutTheMiddleOfLongDigitRuns
     const std::vector<TCase> cases = {
         {Finding("214748364888", "88", 0), "Val('214748364888') returned Value 88 Code 0; expected Code 4936"},
         {Finding("E4933x", "raised EOverflow", 0), "Val('E4933x') raised EOverflow; expected Code 4936"},
+        {Finding("21474836480\x01", "0", 12), "Val('21474836480\\x01') returned Value 0 Code 12; expected Code 4936"},
+        {Finding("-1\r\x7F\xE9\\", "1", 3),
+         "Val('-1\\x0D\\x7F\\xE9\\x5C') returned Value 1 Code 3; expected Code 4936"},
         {Finding("t7", "ended its worker: abort (signal 6, Aborted)", 0),
          "Val('t7') ended its worker: abort (signal 6, Aborted); expected Code 4936"},
         {Finding("0." + digits60 + "h", "0", 62),

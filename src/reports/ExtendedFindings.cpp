@@ -1,6 +1,7 @@
 #include "reports/ExtendedFindings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -18,7 +19,9 @@ std::string Counted(uint64_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A digit run of thousands would bury the line: its middle is left out and counted.
+// A digit run of thousands would bury the line: its middle is left out and counted. Control
+// bytes and bytes from 127 up, which would break or garble the line, show as \xNN (and so
+// does the backslash, so that the form cannot be mistaken).
 std::string ShownText(const std::string& text)
 {
     constexpr size_t kKept = 20;
@@ -34,8 +37,16 @@ std::string ShownText(const std::string& text)
         } else {
             shown.append(text, i, end - i);
         }
-        if (end < text.size())
-            shown += text[end];
+        if (end < text.size()) {
+            const auto c = static_cast<unsigned char>(text[end]);
+            if (c < 32 || c >= 127 || c == '\\') {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+                shown += escaped;
+            } else {
+                shown += text[end];
+            }
+        }
         i = end + 1;
     }
     return shown;

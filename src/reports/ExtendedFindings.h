@@ -23,8 +23,8 @@ TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>&
 
 // "Val('214748364888') returned Value 88 Code 0; expected Code 10 or 11"; an exception or the
 // end of the worker stands in place of "returned ...". A digit run longer than
-// kLongestShownRun shows its first and last 20 digits around "...(N digits)..."; the results
-// file holds the whole text.
+// kLongestShownRun shows its first and last 20 digits around "...(N digits)...", control bytes
+// and bytes from 127 up and the backslash as \xNN; the results file holds the whole text.
 inline constexpr size_t kLongestShownRun = 60;
 std::string FormatFindingLine(const TResultsFinding& finding);
 // "ValLong_PVL_GEN_8_a: 3 findings in 2 kinds over 10000000 texts"
