@@ -391,6 +391,34 @@ TEST_F(ValExtModelTest, ValuesBeyondTheLargestOverflow)
     }
 }
 
+// Between the largest value and the midpoint to the next power of two, the value rounds to the
+// largest one, but nothing in the rules says an overflow may not be reported there.
+TEST_F(ValExtModelTest, BetweenTheLargestValueAndTheMidpointEitherAnswerPasses)
+{
+    const TBigDecimal largest = TBigDecimal::Power(2, 16384).Subtract(TBigDecimal::Power(2, 16320));
+    const TBigDecimal halfway = TBigDecimal(largest).Add(TBigDecimal::Power(2, 16319));
+    const std::string texts[] = {
+        TBigDecimal(halfway).Subtract(TBigDecimal(1)).Text(),
+        "118973149535723176505351158982948866796625E4891",
+        "1.18973149535723176503e4932",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const int32_t terminator = static_cast<int32_t>(text.size()) + 1;
+        for (const std::string& signedText : {text, "-" + text}) {
+            const Extended largestOfSign = signedText[0] == '-' ? -kLargest : kLargest;
+            EXPECT_TRUE(JudgeValExt(signedText, largestOfSign, 0).Accepted());
+            EXPECT_TRUE(JudgeValExtOverflow(signedText).Accepted());
+            EXPECT_TRUE(JudgeValExt(signedText, 0, signedText[0] == '-' ? 2 : 1).Accepted());
+            EXPECT_EQ(JudgeValExt(signedText, -largestOfSign, 0).Kind, TFindingKind::ValueBeyondAllowance);
+            EXPECT_EQ(JudgeValExt(signedText, largestOfSign * 2, 0).Kind, TFindingKind::ValueBeyondAllowance);
+        }
+        EXPECT_EQ(JudgeValExt(text, 0, terminator + 1).Kind, TFindingKind::WrongErrorPosition);
+        // Its last largest value below: an overflow there is still wrong.
+        EXPECT_EQ(JudgeValExtOverflow(largest.Text()).Kind, TFindingKind::OverflowInRange);
+    }
+}
+
 struct TOpenCase {
     const char* Text;
     Extended Value;

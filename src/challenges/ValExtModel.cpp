@@ -90,15 +90,20 @@ TExactExtended RoundDecimal(const std::string& decimal)
 {
     TMpfrNumber number;
     bool overflow;
+    int ternary;
     {
         TExtendedRange range;
-        int ternary = mpfr_strtofr(number.Get(), decimal.c_str(), nullptr, 10, MPFR_RNDN);
+        ternary = mpfr_strtofr(number.Get(), decimal.c_str(), nullptr, 10, MPFR_RNDN);
         // Rounds again where the result is denormal; the first rounding's direction keeps that
         // from rounding twice.
-        mpfr_subnormalize(number.Get(), ternary, MPFR_RNDN);
+        ternary = mpfr_subnormalize(number.Get(), ternary, MPFR_RNDN);
         overflow = mpfr_inf_p(number.Get()) != 0;
     }
-    return {mpfr_get_ld(number.Get(), MPFR_RNDN), overflow};
+    const Extended value = mpfr_get_ld(number.Get(), MPFR_RNDN);
+    // The ternary value says on which side of the exact value the rounded one lies.
+    const bool aboveLargest = !overflow && __builtin_fabsl(value) == std::numeric_limits<Extended>::max() &&
+        (value > 0 ? ternary < 0 : ternary > 0);
+    return {value, overflow, aboveLargest};
 }
 
 bool ValueMatches(TExtValueRule rule, Extended returned, Extended expected)
@@ -236,7 +241,7 @@ private:
     TValExtAnswers FailAfterMantissa(std::size_t index)
     {
         const TExactExtended mantissa = FScan.Mantissa();
-        if (mantissa.Overflow)
+        if (mantissa.MayOverflow())
             return FailOutOfRange(index);
         if (!FScan.HasPoint)
             FAnswers.Add({Position(index), Position(index), TExtValueRule::Allowance, mantissa.Value});
@@ -276,7 +281,7 @@ private:
         const TExactExtended value = ExactExtended(FScan.Negative, FScan.IntegerDigits, FScan.FractionDigits, exponent);
         if (i == FText.size())
             return Succeed(value);
-        if (value.Overflow || FScan.Mantissa().Overflow)
+        if (value.MayOverflow() || FScan.Mantissa().MayOverflow())
             return FailOutOfRange(i);
         FAnswers.Add({Position(i), Position(i), TExtValueRule::Any, 0});
         return FAnswers;
@@ -287,6 +292,15 @@ private:
         if (value.Overflow) {
             FAnswers.WellFormed = true;
             FAnswers.OutOfRange = true;
+            FAnswers.Add({Position(FScan.MantissaStart), Position(FText.size()), TExtValueRule::Any, 0});
+            return FAnswers;
+        }
+        // The rules do not say where overflow begins: the largest value, or any answer of an
+        // overflow.
+        if (value.AboveLargest) {
+            FAnswers.WellFormed = true;
+            FAnswers.OutOfRange = true;
+            FAnswers.Add({0, 0, TExtValueRule::Allowance, value.Value});
             FAnswers.Add({Position(FScan.MantissaStart), Position(FText.size()), TExtValueRule::Any, 0});
             return FAnswers;
         }

@@ -58,6 +58,10 @@ TValExtAnswers ValExtAllowedAnswers(std::string_view text);
 struct TExactExtended {
     Extended Value = 0;
     bool Overflow = false;
+    // Beyond the largest value but nearer to it than the midpoint to the next power of two: it
+    // rounds to the largest value, yet a routine may well call it an overflow.
+    bool AboveLargest = false;
+    bool MayOverflow() const { return Overflow || AboveLargest; }
 };
 TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
                              int64_t exponent);
