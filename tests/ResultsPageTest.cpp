@@ -138,8 +138,10 @@ TEST(ResultsPageGatherTest, VerdictsFailuresMissingFunctionsAndUnrankedMachinesA
     EXPECT_EQ(flaky.ValidatedOn, 3u);
     // Only the failing machine, with the validator and its first message.
     ASSERT_EQ(flaky.Failures.size(), 1u);
-    EXPECT_EQ(flaky.Failures[0], "M2 (" + kFixtures + "beta.json): validator 3: Val('12\x01') returned 12\x1b[31m; "
-                                 "expected Code 3");
+    EXPECT_EQ(flaky.Failures[0],
+              "M2 (" + kFixtures +
+                  "beta.json): validator 3: Val('12\x01') returned 12\x1b[31m; "
+                  "expected Code 3");
     EXPECT_EQ(FunctionOf(valLong, "ValLong_PVL_Fast").Verdict, TResultsValidation::Passed);
 
     const TPageFunction& html = FunctionOf(valLong, kHtmlName);
@@ -274,7 +276,9 @@ TEST(ResultsPageHtmlTest, ThePageNamesEveryFunctionAndMachineInItsOrder)
     const size_t charts = html.find("<h3>Charts</h3>");
     const size_t machines = html.find("<h2>Machines</h2>");
     EXPECT_TRUE(ranking < totals && totals < charts && charts < machines && machines != std::string::npos);
-    EXPECT_NE(html.find("50 \xc2\xb1" "0.0%<span class=\"mark\">fastest</span>"), std::string::npos);
+    EXPECT_NE(html.find("50 \xc2\xb1"
+                        "0.0%<span class=\"mark\">fastest</span>"),
+              std::string::npos);
     EXPECT_NE(html.find("This page has no charts: no window module here."), std::string::npos);
     EXPECT_EQ(html.find("<svg"), std::string::npos);
 }
@@ -373,9 +377,10 @@ TEST_F(ResultsPageConsoleTest, NewerFiguresOfTheWrongTypeAreRefusedToo)
     WriteFile(bad, text);
     const TConsoleWalk walk = WalkConsole({"-rh", page, bad});
     EXPECT_EQ(walk.ExitCode, 1);
-    EXPECT_EQ(walk.Errors, "DizEZ: EResultsFileError: Results file \"" + bad +
-                               "\" is not a valid results file: challenges[0].functions[1].rank is a number, not "
-                               "a string or null\n");
+    EXPECT_EQ(walk.Errors,
+              "DizEZ: EResultsFileError: Results file \"" + bad +
+                  "\" is not a valid results file: challenges[0].functions[1].rank is a number, not "
+                  "a string or null\n");
     EXPECT_FALSE(Exists(page));
 }
 

@@ -91,9 +91,9 @@ TEST(ResultsPageFilesTest, AProgramWithoutTheWindowModuleSaysThePageHasNoCharts)
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string html = ReadFile(page);
     EXPECT_EQ(html.find("<svg"), std::string::npos);
-    EXPECT_EQ(Count(html, "This page has no charts: the window module " + folder.Path() +
-                              "/libzentak_window.so is missing."),
-              2u);
+    EXPECT_EQ(
+        Count(html, "This page has no charts: the window module " + folder.Path() + "/libzentak_window.so is missing."),
+        2u);
 }
 
 }  // namespace
