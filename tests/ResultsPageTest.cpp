@@ -3,6 +3,8 @@
 // with every outside text escaped, and -rh on the console with its refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -185,7 +187,7 @@ TEST(ResultsPageGatherTest, FiguresOfNewerWritersAreReadWhereTheFileHasThem)
     ASSERT_EQ(alpha.Extras.Runs.size(), 2u);
     EXPECT_FALSE(alpha.Extras.Runs[0].has_value());
     EXPECT_EQ(FunctionOf(valLong, "ValLong_MSQ_Flaky").Cells[0].Extended,
-              "ValLong_MSQ_Flaky: 2 findings in 1 kind over 10000 texts");
+              "2 findings in 1 kind over 10000 texts (wrong error position 2)");
 }
 
 TEST(ResultsPageGatherTest, TheSameRunTwiceIsOneMachineAndAFileWithoutRunsCountsItsVerdicts)
@@ -352,12 +354,15 @@ TEST_F(ResultsPageConsoleTest, BadFilesAreRefusedWithTheMessagesOfCompare)
         {"other schema", otherSchema},
         {"wrong type", wrongType},
         {"too deep", std::string(100, '[') + std::string(100, ']')},
+        {"too large", "{}"},
     };
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
         std::remove(bad.c_str());
         if (!text.empty())
             WriteFile(bad, text);
+        if (std::string(name) == "too large")
+            ASSERT_EQ(truncate(bad.c_str(), static_cast<off_t>(kMaxResultsFileSize) + 1), 0);
         const TConsoleWalk compare = WalkConsole({"-c", good, bad});
         const TConsoleWalk walk = WalkConsole({"-rh", page, good, bad});
         EXPECT_EQ(walk.ExitCode, 1);

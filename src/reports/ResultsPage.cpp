@@ -249,8 +249,16 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
             const size_t c = static_cast<size_t>(challenge.PerMachine[m]);
             if (c < extras.size() && f < extras[c].size())
                 cell.Extras = extras[c][f];
-            if (function.ExtendedValidation)
-                cell.Extended = FormatFindingsSummary(function.Name, *function.ExtendedValidation);
+            if (function.ExtendedValidation) {
+                // The row names the function already: the summary from its count on, then the kinds.
+                const std::string summary = FormatFindingsSummary(function.Name, *function.ExtendedValidation);
+                cell.Extended = summary.substr(function.Name.size() + 2);
+                std::string kinds;
+                for (const auto& [kind, count] : function.ExtendedValidation->Counts)
+                    kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+                if (!kinds.empty())
+                    cell.Extended += " (" + kinds + ")";
+            }
         }
     }
 

@@ -210,7 +210,8 @@ std::vector<std::string> Details(const TResultsPage& page, const TPageFunction& 
         if (!cell.Extras.Rank.empty())
             parts.push_back("rank " + cell.Extras.Rank + " there");
         if (!std::isnan(cell.Extras.IntervalLow) || !std::isnan(cell.Extras.IntervalHigh))
-            parts.push_back("interval " + Total(cell.Extras.IntervalLow) + " to " + Total(cell.Extras.IntervalHigh));
+            parts.push_back("interval " + Fixed(cell.Extras.IntervalLow, 1) + " to " +
+                            Fixed(cell.Extras.IntervalHigh, 1));
         if (!std::isnan(cell.Extras.RatioToReference))
             parts.push_back("ratio to the reference " + Fixed(cell.Extras.RatioToReference, 3));
         if (!cell.Extended.empty())

@@ -289,7 +289,8 @@ void TBenchmarkChart::PlaceLabels()
 
 int ChartImageHeight(const TChartContent& content)
 {
-    return kChartChromeHeight + kPixelsPerBar * static_cast<int>(std::max<size_t>(content.Bars.size(), 1));
+    // Below the room of two bars the value axis has no height left for its labels.
+    return kChartChromeHeight + kPixelsPerBar * static_cast<int>(std::max<size_t>(content.Bars.size(), 2));
 }
 
 QByteArray RenderChartImage(const std::vector<TChartContent>& contents, TChartFileFormat format, QSize* size)
