@@ -361,8 +361,9 @@ TEST_F(ResultsPageConsoleTest, BadFilesAreRefusedWithTheMessagesOfCompare)
         std::remove(bad.c_str());
         if (!text.empty())
             WriteFile(bad, text);
-        if (std::string(name) == "too large")
+        if (std::string(name) == "too large") {
             ASSERT_EQ(truncate(bad.c_str(), static_cast<off_t>(kMaxResultsFileSize) + 1), 0);
+        }
         const TConsoleWalk compare = WalkConsole({"-c", good, bad});
         const TConsoleWalk walk = WalkConsole({"-rh", page, good, bad});
         EXPECT_EQ(walk.ExitCode, 1);
