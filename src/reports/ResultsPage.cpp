@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -276,7 +275,8 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
             function.Cells[m].Fastest = !std::isnan(fastest) && function.Cells[m].Mean == fastest;
     }
 
-    for (TPageFunction& function : challenge.Functions) {
+    for (size_t f = 0; f < challenge.Functions.size(); ++f) {
+        TPageFunction& function = challenge.Functions[f];
         std::vector<std::string> missing;
         std::vector<std::string> unranked;
         double logSum = 0.0;
@@ -291,7 +291,7 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
             if (cell.Validation != TResultsValidation::NotValidated)
                 ++function.ValidatedOn;
             if (cell.Validation == TResultsValidation::Failed) {
-                const TResultsFunction& results = *found[static_cast<size_t>(&function - &challenge.Functions[0])][m];
+                const TResultsFunction& results = *found[f][m];
                 std::string failure = MachineName(page, m) + ": validator " + std::to_string(results.FailedValidator);
                 if (!results.Messages.empty())
                     failure += ": " + results.Messages.front();
