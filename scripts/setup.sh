@@ -2,10 +2,12 @@
 # Installs the Debian packages that the build, the tests and the benchmarks need. Everything it
 # prints goes to standard error, so `scripts/run.sh -r > report.txt` holds the report alone.
 # clang-format is Debian's (version 14 on Debian 12): scripts/check-format.sh holds the sources
-# to its layout, and another version lays some of them out differently.
+# to its layout, and another version lays some of them out differently. chromium, its driver and
+# selenium are for the results page's browser test, which ctest runs with /usr/bin/python3.
 set -eu
 exec 1>&2
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libfast-float-dev nlohmann-json3-dev libmpfr-dev python3-jsonschema clang-format)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-charts-dev qt6-svg-dev libfast-float-dev nlohmann-json3-dev libmpfr-dev python3-jsonschema clang-format
+  libkainjow-mustache-dev chromium chromium-driver python3-selenium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

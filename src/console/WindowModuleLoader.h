@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TZentakChallengeManager;
+struct TChartContent;
 
 // Where the module is looked for: beside the executable.
 std::string WindowModulePath();
@@ -24,3 +26,6 @@ using TRunMainWindowEntry = int (*)(int argc, char** argv);
 // as the program's exceptions.
 inline constexpr const char* kWriteChartsEntry = "zentak_write_charts";
 using TWriteChartsEntry = void (*)(const char* fileName, TZentakChallengeManager* manager);
+// Draws each chart content alone as an SVG document, in order.
+inline constexpr const char* kRenderChartSvgsEntry = "zentak_render_chart_svgs";
+using TRenderChartSvgsEntry = void (*)(const std::vector<TChartContent>* contents, std::vector<std::string>* svgs);

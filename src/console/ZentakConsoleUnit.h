@@ -38,6 +38,9 @@ public:
     // -c old.json new.json: compares two results files and prints the table; both files are
     // read and checked before anything is printed.
     void CompareCommand(const std::string& oldFileName);
+    // -rh page.html [results.json ...]: one HTML page of the results of this invocation, or
+    // of the files alone (one machine each); every file is read and checked before it is made.
+    void ResultsPageCommand(const std::string& fileName);
     // -h, -help, --help: the switches, what each does and where reports go.
     void HelpCommand();
     // -l file: loads a candidate library (tried first in a process of its own) and registers

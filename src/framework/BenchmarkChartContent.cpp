@@ -12,11 +12,10 @@ namespace {
 
 // A bar of the function's runs. A run without a finite total has nothing to draw: it counts as
 // failed, like a run that failed its benchmark.
-TChartBar BarOf(const TZentakChallengeFunction* function, const TResultsFunction& results, int32_t benchmarkCount)
+TChartBar BarOf(const std::string& name, const TResultsFunction& results, int32_t benchmarkCount)
 {
     TChartBar bar;
-    bar.Function = function;
-    bar.Name = function->Name;
+    bar.Name = name;
     bar.FailedValidation = results.Validation == TResultsValidation::Failed;
     std::vector<TResultsRun> drawn;
     for (const TResultsRun& run : results.Runs)
@@ -34,6 +33,29 @@ TChartBar BarOf(const TZentakChallengeFunction* function, const TResultsFunction
     // The parts keep the proportions of the mean sub-results and add up to the mean total.
     bar.Segments = SplitInProportion(bar.Mean, ScoreSums(drawn, benchmarkCount));
     return bar;
+}
+
+// The bars in the chart's order, from the order they ran in.
+std::vector<TChartBar> OrderedBars(std::vector<TChartBar> bars, const TChartOrder& order)
+{
+    const auto byMean = [&order](const TChartBar& a, const TChartBar& b) {
+        if (a.HasBar() != b.HasBar())
+            return a.HasBar() != order.Descending;
+        if (a.HasBar() && a.Mean != b.Mean)
+            return (a.Mean < b.Mean) != order.Descending;
+        return order.Descending ? b.Name < a.Name : a.Name < b.Name;
+    };
+    std::stable_sort(bars.begin(), bars.end(), byMean);
+    std::vector<TChartBar> ordered;
+    for (const TZentakChallengeFunction* f : order.Functions) {
+        auto listed = std::find_if(bars.begin(), bars.end(), [f](const TChartBar& b) { return b.Function == f; });
+        if (listed != bars.end()) {
+            ordered.push_back(*listed);
+            bars.erase(listed);
+        }
+    }
+    ordered.insert(ordered.end(), bars.begin(), bars.end());
+    return ordered;
 }
 
 }  // namespace
@@ -62,33 +84,39 @@ TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChall
         for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
             const TZentakChallengeFunction* function = challenge->GetFunctions(i);
             const TResultsFunction* results = manager.FunctionResults(challenge, function);
-            if (results != nullptr && !results->Runs.empty())
-                found.emplace_back(results->Runs.front().Order, BarOf(function, *results, m));
+            if (results != nullptr && !results->Runs.empty()) {
+                found.emplace_back(results->Runs.front().Order, BarOf(function->Name, *results, m));
+                found.back().second.Function = function;
+            }
         }
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TChartBar> bars;
     for (auto& entry : found)
         bars.push_back(std::move(entry.second));
+    content.Bars = OrderedBars(std::move(bars), order);
+    return content;
+}
 
-    const auto byMean = [&order](const TChartBar& a, const TChartBar& b) {
-        if (a.HasBar() != b.HasBar())
-            return a.HasBar() != order.Descending;
-        if (a.HasBar() && a.Mean != b.Mean)
-            return (a.Mean < b.Mean) != order.Descending;
-        return order.Descending ? b.Name < a.Name : a.Name < b.Name;
-    };
-    std::stable_sort(bars.begin(), bars.end(), byMean);
-    std::vector<TChartBar> ordered;
-    for (const TZentakChallengeFunction* f : order.Functions) {
-        auto listed = std::find_if(bars.begin(), bars.end(), [f](const TChartBar& b) { return b.Function == f; });
-        if (listed != bars.end()) {
-            ordered.push_back(*listed);
-            bars.erase(listed);
-        }
-    }
-    ordered.insert(ordered.end(), bars.begin(), bars.end());
-    content.Bars = std::move(ordered);
+TChartContent ChartContentOfResults(const TResultsChallenge& challenge, const std::string& footer,
+                                    const std::function<std::string(const std::string&)>& shown)
+{
+    TChartContent content;
+    content.Title = shown(challenge.Name) + " (v " + shown(challenge.Version) + ")";
+    content.Footer = footer;
+    for (int32_t k = 1; k <= challenge.BenchmarkCount; ++k)
+        content.SegmentNames.push_back("SubBench " + std::to_string(k));
+    // The model's functions are in registration order and their runs in the order they ran.
+    std::vector<std::pair<uint32_t, TChartBar>> found;
+    for (const TResultsFunction& function : challenge.Functions)
+        if (!function.Runs.empty())
+            found.emplace_back(function.Runs.front().Order,
+                               BarOf(shown(function.Name), function, challenge.BenchmarkCount));
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TChartBar> bars;
+    for (auto& entry : found)
+        bars.push_back(std::move(entry.second));
+    content.Bars = OrderedBars(std::move(bars), TChartOrder());
     return content;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ std::string ChartFooter();
 // model under the manager's lock.
 TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChallenge* challenge,
                                   const TChartOrder& order, const std::string& footer);
+
+// The chart content of a challenge as a results file holds it (bars without a registered
+// function), each text from the file passed through shown.
+TChartContent ChartContentOfResults(const TResultsChallenge& challenge, const std::string& footer,
+                                    const std::function<std::string(const std::string&)>& shown);
 
 // The contents of every challenge that has benchmark results, in registry order.
 std::vector<TChartContent> CollectAllChartContents(TZentakChallengeManager& manager, const std::string& footer);

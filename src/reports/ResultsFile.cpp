@@ -525,7 +525,7 @@ TResultsReport ResultsFromJson(const std::string& Text, const std::string& FileN
     return report;
 }
 
-TResultsReport ReadResultsFile(const std::string& FileName)
+std::string ReadResultsText(const std::string& FileName)
 {
     const TReader r(FileName);
     const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -559,7 +559,12 @@ TResultsReport ReadResultsFile(const std::string& FileName)
         r.Fail(std::string("cannot be read: ") + std::strerror(readError));
     if (tooLarge)
         r.Fail("is larger than the limit of " + std::to_string(kMaxResultsFileSize >> 20) + " MiB");
-    return ResultsFromJson(text, FileName);
+    return text;
+}
+
+TResultsReport ReadResultsFile(const std::string& FileName)
+{
+    return ResultsFromJson(ReadResultsText(FileName), FileName);
 }
 
 std::size_t CountRuns(const TResultsReport& Report)

@@ -34,8 +34,10 @@ void SaveResultsFile(const std::string& FileName, const TResultsReport& Report);
 // (not JSON, nested too deeply, another schema, a missing field or one of the wrong type, run
 // scores that do not match the benchmark count) raises EResultsFileError naming FileName.
 TResultsReport ResultsFromJson(const std::string& Text, const std::string& FileName);
-// Reads the file (at most kMaxResultsFileSize bytes) and then its text as above; a file that
-// cannot be read raises EResultsFileError with the system's reason.
+// The file's text, at most kMaxResultsFileSize bytes; a file that cannot be read or is larger
+// raises EResultsFileError with the reason.
+std::string ReadResultsText(const std::string& FileName);
+// Reads the file's text as above and then the text as ResultsFromJson does.
 TResultsReport ReadResultsFile(const std::string& FileName);
 
 // The number of benchmark runs over all functions of the report.

@@ -97,7 +97,8 @@ TBenchmarkChart::TBenchmarkChart(const TChartContent& content, QGraphicsItem* pa
     setBackgroundRoundness(0);
     // The background fills the chart's whole place, in a view as in a file.
     layout()->setContentsMargins(0, 0, 0, 0);
-    setTitle(FromText(content.Title));
+    // The title and the axis labels are rich text: a name such as "<b>" must show as written.
+    setTitle(FromText(content.Title).toHtmlEscaped());
     setTitleFont(ChartFont(11, true));
     setMargins(QMargins(8, 10, 14, kFooterRoom));
     legend()->setAlignment(Qt::AlignBottom);
@@ -138,7 +139,7 @@ TBenchmarkChart::TBenchmarkChart(const TChartContent& content, QGraphicsItem* pa
 
     QStringList categories;
     for (size_t b = n; b-- > 0;)
-        categories << FromText(content.Bars[b].Name);
+        categories << FromText(content.Bars[b].Name).toHtmlEscaped();
     auto* names = new QBarCategoryAxis(this);
     names->setObjectName("Functions");
     names->append(categories);
@@ -288,7 +289,8 @@ void TBenchmarkChart::PlaceLabels()
 
 int ChartImageHeight(const TChartContent& content)
 {
-    return kChartChromeHeight + kPixelsPerBar * static_cast<int>(std::max<size_t>(content.Bars.size(), 1));
+    // Below the room of two bars the value axis has no height left for its labels.
+    return kChartChromeHeight + kPixelsPerBar * static_cast<int>(std::max<size_t>(content.Bars.size(), 2));
 }
 
 QByteArray RenderChartImage(const std::vector<TChartContent>& contents, TChartFileFormat format, QSize* size)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
@@ -24,7 +25,12 @@ void QuietMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
 
 }  // namespace
 
-void WriteChartFileOffscreen(const std::string& fileName, TZentakChallengeManager& manager)
+namespace {
+
+// Runs draw inside a Qt application on the offscreen platform, with Qt's chatter silenced and
+// the process locale kept.
+template <class TDraw>
+void DrawOffscreen(const TDraw& draw)
 {
     const QtMessageHandler previous = qInstallMessageHandler(QuietMessageHandler);
     // Qt sets the locale from the environment when the application starts; the reports after
@@ -48,5 +54,24 @@ void WriteChartFileOffscreen(const std::string& fileName, TZentakChallengeManage
     // The window's own process (a test) already has its application.
     if (!QCoreApplication::instance())
         application = std::make_unique<QApplication>(count, arguments);
-    SaveChartImage(fileName, CollectAllChartContents(manager, ChartFooter()));
+    draw();
+}
+
+}  // namespace
+
+void WriteChartFileOffscreen(const std::string& fileName, TZentakChallengeManager& manager)
+{
+    DrawOffscreen([&] { SaveChartImage(fileName, CollectAllChartContents(manager, ChartFooter())); });
+}
+
+std::vector<std::string> RenderChartSvgsOffscreen(const std::vector<TChartContent>& contents)
+{
+    std::vector<std::string> svgs;
+    DrawOffscreen([&] {
+        for (const TChartContent& content : contents) {
+            const QByteArray bytes = RenderChartImage({content}, cfSVG);
+            svgs.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+    });
+    return svgs;
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "framework/BenchmarkChartContent.h"
 
 class TZentakChallengeManager;
 
@@ -10,3 +13,6 @@ class TZentakChallengeManager;
 // (EFileError when the file cannot be saved; the format comes from the extension). Qt's own
 // warnings are silenced meanwhile; the process locale is as it was afterwards.
 void WriteChartFileOffscreen(const std::string& fileName, TZentakChallengeManager& manager);
+
+// Each content drawn alone as an SVG document, in the same way.
+std::vector<std::string> RenderChartSvgsOffscreen(const std::vector<TChartContent>& contents);

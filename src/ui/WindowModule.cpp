@@ -19,5 +19,12 @@ extern "C" __attribute__((visibility("default"))) void zentak_write_charts(const
     WriteChartFileOffscreen(fileName, *manager);
 }
 
+extern "C" __attribute__((visibility("default"))) void
+zentak_render_chart_svgs(const std::vector<TChartContent>* contents, std::vector<std::string>* svgs)
+{
+    *svgs = RenderChartSvgsOffscreen(*contents);
+}
+
 static_assert(std::is_same_v<decltype(&zentak_run_main_window), TRunMainWindowEntry>);
 static_assert(std::is_same_v<decltype(&zentak_write_charts), TWriteChartsEntry>);
+static_assert(std::is_same_v<decltype(&zentak_render_chart_svgs), TRenderChartSvgsEntry>);

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
 #include <QLegend>
@@ -285,6 +286,29 @@ TEST_F(BenchmarkChartTest, DrawnBarLengthsAreProportionalToTheMeans)
     const int slowEnd = drawn.Column(2, 240.0);
     for (int dy = -1; dy <= 1; ++dy)
         EXPECT_EQ(drawn.Count(drawn.Row(2, 0.0) + dy, slowEnd + 2, slowEnd + 4, &IsRangeGrey), 0);
+}
+
+// An image's height leaves every axis its labels, with one bar as with several, and a name in
+// markup shows as written (the chart's titles and axis labels are rich text).
+TEST_F(BenchmarkChartTest, AxisLabelsAreWholeAndShowNamesAsWritten)
+{
+    for (size_t bars : {1u, 4u}) {
+        SCOPED_TRACE(bars);
+        TChartContent content = Content();
+        content.Title = "<b>Fixed</b> (v 1.2)";
+        content.Bars.resize(bars);
+        content.Bars[0].Name = "<i>Quick</i> & co";
+        TDrawnChart drawn(content);
+        QStringList labels;
+        for (QGraphicsItem* item : drawn.Scene.items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                labels << text->toPlainText();
+        for (const QString& label : labels)
+            EXPECT_FALSE(label.contains(QChar(0x2026)) || label.contains("...")) << label.toStdString();
+        EXPECT_TRUE(labels.contains("0")) << labels.join(" | ").toStdString();
+        EXPECT_TRUE(labels.contains("<i>Quick</i> & co")) << labels.join(" | ").toStdString();
+        EXPECT_TRUE(labels.contains("<b>Fixed</b> (v 1.2)")) << labels.join(" | ").toStdString();
+    }
 }
 
 // The value labels stand after their bars (and range marks) inside the chart, apart from each

@@ -1,0 +1,432 @@
+#include "reports/ResultsPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "reports/ExtendedFindings.h"
+#include "reports/ResultsStatistics.h"
+
+using TJson = nlohmann::json;
+
+namespace {
+
+// ---- The optional figures, checked as strictly as the rest of the file ----
+
+class TExtrasReader {
+public:
+    explicit TExtrasReader(const std::string& fileName) : FFileName(fileName) {}
+
+    [[noreturn]] void WrongType(const TJson& value, const std::string& path, const char* expected) const
+    {
+        throw EResultsFileError("Results file \"" + FFileName + "\" is not a valid results file: " + path + " is " +
+                                Article(value) + ", not " + expected);
+    }
+    double NumberOrNull(const TJson& object, const std::string& path, const char* name) const
+    {
+        const auto at = object.find(name);
+        if (at == object.end() || at->is_null())
+            return kPageNoValue;
+        if (!at->is_number())
+            WrongType(*at, path + "." + name, "a number or null");
+        return at->get<double>();
+    }
+    int64_t CountOrNull(const TJson& object, const std::string& path, const char* name) const
+    {
+        const auto at = object.find(name);
+        if (at == object.end() || at->is_null())
+            return -1;
+        if (!at->is_number_integer() || at->get<int64_t>() < 0)
+            WrongType(*at, path + "." + name, "a whole number from 0 up or null");
+        return at->get<int64_t>();
+    }
+
+private:
+    static const char* Article(const TJson& value)
+    {
+        switch (value.type()) {
+        case TJson::value_t::null:
+            return "null";
+        case TJson::value_t::boolean:
+            return "a boolean";
+        case TJson::value_t::string:
+            return "a string";
+        case TJson::value_t::array:
+            return "an array";
+        case TJson::value_t::object:
+            return "an object";
+        case TJson::value_t::number_float:
+            return "a fractional number";
+        default:
+            return "a number";
+        }
+    }
+
+    const std::string& FFileName;
+};
+
+std::optional<TPageRunNoise> ReadRunNoise(const TExtrasReader& r, const TJson& run, const std::string& path)
+{
+    static const char* const kNames[] = {"busyProcessors", "stealPercent",   "involuntarySwitches",
+                                         "migrations",     "priorityRaised", "clockMHz"};
+    if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return run.contains(name); }))
+        return std::nullopt;
+    TPageRunNoise noise;
+    noise.BusyProcessors = r.NumberOrNull(run, path, "busyProcessors");
+    noise.StealPercent = r.NumberOrNull(run, path, "stealPercent");
+    noise.InvoluntarySwitches = r.CountOrNull(run, path, "involuntarySwitches");
+    noise.Migrations = r.CountOrNull(run, path, "migrations");
+    noise.ClockMHz = r.NumberOrNull(run, path, "clockMHz");
+    const auto raised = run.find("priorityRaised");
+    if (raised != run.end() && !raised->is_null()) {
+        if (!raised->is_boolean())
+            r.WrongType(*raised, path + ".priorityRaised", "true, false or null");
+        noise.PriorityRaised = raised->get<bool>();
+    }
+    return noise;
+}
+
+TPageFunctionExtras ReadFunctionExtras(const TExtrasReader& r, const TJson& function, const std::string& path)
+{
+    TPageFunctionExtras extras;
+    const auto rank = function.find("rank");
+    if (rank != function.end() && !rank->is_null()) {
+        if (!rank->is_string())
+            r.WrongType(*rank, path + ".rank", "a string or null");
+        extras.Rank = rank->get<std::string>();
+    }
+    const auto interval = function.find("interval");
+    if (interval != function.end() && !interval->is_null()) {
+        if (!interval->is_object())
+            r.WrongType(*interval, path + ".interval", "an object or null");
+        extras.IntervalLow = r.NumberOrNull(*interval, path + ".interval", "low");
+        extras.IntervalHigh = r.NumberOrNull(*interval, path + ".interval", "high");
+    }
+    extras.RatioToReference = r.NumberOrNull(function, path, "ratioToReference");
+    const TJson& runs = function.at("runs");
+    for (size_t i = 0; i < runs.size(); ++i)
+        extras.Runs.push_back(ReadRunNoise(r, runs[i], path + ".runs[" + std::to_string(i) + "]"));
+    return extras;
+}
+
+// ---- Gathering ----
+
+bool SameNumbers(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool SameRuns(const std::vector<TResultsRun>& a, const std::vector<TResultsRun>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TResultsRun& x, const TResultsRun& y) {
+        return x.State == y.State && SameNumbers(x.Total, y.Total) &&
+            std::equal(x.SubResults.begin(), x.SubResults.end(), y.SubResults.begin(), y.SubResults.end(), SameNumbers);
+    });
+}
+
+bool SameMachine(const TResultsMachine& a, const TResultsMachine& b)
+{
+    return a.CPU == b.CPU && a.Processors == b.Processors && SameNumbers(a.ClockMHz, b.ClockMHz) && a.OS == b.OS &&
+        a.Compiler == b.Compiler && a.CompileFlags == b.CompileFlags && a.ProgramVersion == b.ProgramVersion;
+}
+
+// The same run written twice: the moment, the machine and every run agree.
+bool SameRun(const TResultsReport& a, const TResultsReport& b)
+{
+    if (a.Generated != b.Generated || !SameMachine(a.Machine, b.Machine) || a.Challenges.size() != b.Challenges.size())
+        return false;
+    for (size_t c = 0; c < a.Challenges.size(); ++c) {
+        const auto& x = a.Challenges[c].Functions;
+        const auto& y = b.Challenges[c].Functions;
+        if (a.Challenges[c].Name != b.Challenges[c].Name || x.size() != y.size())
+            return false;
+        for (size_t f = 0; f < x.size(); ++f)
+            if (x[f].Name != y[f].Name || !SameRuns(x[f].Runs, y[f].Runs))
+                return false;
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string JoinTexts(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : ", ") + text;
+    return joined;
+}
+
+// "M2 (b.json)"
+std::string MachineName(const TResultsPage& page, size_t m)
+{
+    return page.Machines[m].Label + " (" + page.Sources[m].FileName + ")";
+}
+
+// A note where the sources disagree on a text: each value with the machines that have it.
+void NoteDisagreement(const TResultsPage& page, std::vector<std::string>& notes, const std::string& what,
+                      const std::vector<std::pair<size_t, std::string>>& values)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const auto& [m, value] : values) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == value; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {value, {}});
+        group->second.push_back(page.Machines[m].Label);
+    }
+    if (groups.size() < 2)
+        return;
+    std::string note = "The files disagree on " + what + ":";
+    for (size_t i = 0; i < groups.size(); ++i)
+        note += (i == 0 ? " " : "; ") + Quoted(groups[i].first) + " on " + JoinTexts(groups[i].second);
+    notes.push_back(note);
+}
+
+// Standard competition ranking over the functions with a speed: equal speeds share a rank,
+// written "=k" for each of them.
+void RankFunctions(std::vector<TPageFunction>& functions)
+{
+    std::vector<TPageFunction*> ranked;
+    for (TPageFunction& function : functions)
+        if (!std::isnan(function.Speed))
+            ranked.push_back(&function);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const TPageFunction* a, const TPageFunction* b) { return a->Speed < b->Speed; });
+    for (size_t i = 0; i < ranked.size();) {
+        size_t end = i + 1;
+        while (end < ranked.size() && ranked[end]->Speed == ranked[i]->Speed)
+            ++end;
+        const std::string place = std::to_string(i + 1);
+        for (size_t k = i; k < end; ++k)
+            ranked[k]->Rank = end - i > 1 ? "=" + place : place;
+        i = end;
+    }
+}
+
+void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
+{
+    const size_t machines = page.Machines.size();
+    // Functions matched by name and occurrence, in the order they first appear.
+    std::map<std::pair<std::string, size_t>, size_t> places;
+    std::vector<std::vector<const TResultsFunction*>> found;  // [function][machine]
+    for (size_t m = 0; m < machines; ++m) {
+        if (challenge.PerMachine[m] < 0)
+            continue;
+        const TResultsChallenge& results =
+            page.Sources[m].Report.Challenges[static_cast<size_t>(challenge.PerMachine[m])];
+        std::map<std::string, size_t> occurrences;
+        for (size_t f = 0; f < results.Functions.size(); ++f) {
+            const TResultsFunction& function = results.Functions[f];
+            const auto key = std::make_pair(function.Name, occurrences[function.Name]++);
+            auto place = places.find(key);
+            if (place == places.end()) {
+                place = places.emplace(key, challenge.Functions.size()).first;
+                TPageFunction added;
+                added.Name = function.Name;
+                added.Author = function.Author;
+                added.Category = function.Category;
+                added.IsReference = IsReferenceFunction(function.Name);
+                added.Cells.resize(machines);
+                challenge.Functions.push_back(std::move(added));
+                found.emplace_back(machines, nullptr);
+            }
+            const size_t at = place->second;
+            found[at][m] = &function;
+            TPageCell& cell = challenge.Functions[at].Cells[m];
+            cell.Present = true;
+            cell.Validation = function.Validation;
+            cell.Runs = function.Runs.size();
+            cell.FailedRuns = cell.Runs - SuccessfulTotals(function.Runs).size();
+            cell.Mean = MeanOfSuccessfulRuns(function.Runs);
+            cell.Spread = SpreadOfSuccessfulRuns(function.Runs);
+            const auto& extras = page.Sources[m].Extras;
+            const size_t c = static_cast<size_t>(challenge.PerMachine[m]);
+            if (c < extras.size() && f < extras[c].size())
+                cell.Extras = extras[c][f];
+            if (function.ExtendedValidation) {
+                // The row names the function already: the summary from its count on, then the kinds.
+                const std::string summary = FormatFindingsSummary(function.Name, *function.ExtendedValidation);
+                cell.Extended = summary.substr(function.Name.size() + 2);
+                std::string kinds;
+                for (const auto& [kind, count] : function.ExtendedValidation->Counts)
+                    kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+                if (!kinds.empty())
+                    cell.Extended += " (" + kinds + ")";
+            }
+        }
+    }
+
+    const auto reference = std::find_if(challenge.Functions.begin(), challenge.Functions.end(),
+                                        [](const TPageFunction& f) { return f.IsReference; });
+    if (reference != challenge.Functions.end())
+        challenge.ReferenceName = reference->Name;
+
+    for (size_t m = 0; m < machines; ++m) {
+        double fastest = kPageNoValue;
+        for (const TPageFunction& function : challenge.Functions)
+            if (!std::isnan(function.Cells[m].Mean) && !(function.Cells[m].Mean >= fastest))
+                fastest = function.Cells[m].Mean;
+        for (TPageFunction& function : challenge.Functions)
+            function.Cells[m].Fastest = !std::isnan(fastest) && function.Cells[m].Mean == fastest;
+    }
+
+    for (size_t f = 0; f < challenge.Functions.size(); ++f) {
+        TPageFunction& function = challenge.Functions[f];
+        std::vector<std::string> missing;
+        std::vector<std::string> unranked;
+        double logSum = 0.0;
+        for (size_t m = 0; m < machines; ++m) {
+            TPageCell& cell = function.Cells[m];
+            if (!cell.Present) {
+                // A file without the whole challenge has its own note.
+                if (challenge.PerMachine[m] >= 0)
+                    missing.push_back(page.Machines[m].Label);
+                continue;
+            }
+            if (cell.Validation != TResultsValidation::NotValidated)
+                ++function.ValidatedOn;
+            if (cell.Validation == TResultsValidation::Failed) {
+                const TResultsFunction& results = *found[f][m];
+                std::string failure = MachineName(page, m) + ": validator " + std::to_string(results.FailedValidator);
+                if (!results.Messages.empty())
+                    failure += ": " + results.Messages.front();
+                function.Failures.push_back(std::move(failure));
+            }
+            if (cell.Runs > 0)
+                ++function.BenchmarkedOn;
+            if (std::isnan(cell.Mean))
+                continue;
+            const double referenceMean =
+                reference != challenge.Functions.end() ? reference->Cells[m].Mean : kPageNoValue;
+            if (reference == challenge.Functions.end())
+                cell.Unranked = "no function of the challenge is the reference routine";
+            else if (std::isnan(referenceMean))
+                cell.Unranked = "the reference " + reference->Name + " has no successful run on this machine";
+            else if (!(referenceMean > 0.0))
+                cell.Unranked = "the reference's mean total on this machine is 0";
+            if (!cell.Unranked.empty()) {
+                unranked.push_back(page.Machines[m].Label + ": " + cell.Unranked);
+                continue;
+            }
+            cell.Ratio = cell.Mean / referenceMean;
+            ++function.ComparedOn;
+            logSum += std::log(cell.Ratio);
+        }
+        if (function.ComparedOn > 0)
+            function.Speed = std::exp(logSum / static_cast<double>(function.ComparedOn));
+
+        if (!function.Failures.empty())
+            function.Verdict = TResultsValidation::Failed;
+        else if (function.ValidatedOn > 0)
+            function.Verdict = TResultsValidation::Passed;
+        if (function.ComparedOn == 0)
+            function.Notes.push_back(function.BenchmarkedOn == 0
+                                         ? std::string("unranked: not benchmarked on any machine")
+                                         : std::string("unranked: no machine has successful runs of it and of the "
+                                                       "reference"));
+        for (const std::string& reason : unranked)
+            function.Notes.push_back("not compared on " + reason);
+        if (!missing.empty())
+            function.Notes.push_back("missing on " + JoinTexts(missing));
+    }
+    RankFunctions(challenge.Functions);
+}
+
+}  // namespace
+
+bool IsReferenceFunction(const std::string& Name)
+{
+    return Name.find("(RTL)") != std::string::npos;
+}
+
+TPageSource PageSourceFromJson(const std::string& Text, const std::string& FileName)
+{
+    TPageSource source;
+    source.FileName = FileName;
+    source.Report = ResultsFromJson(Text, FileName);
+    // The text is a results file by now: what is left to check is the optional figures.
+    const TJson root = TJson::parse(Text);
+    const TExtrasReader r(FileName);
+    const TJson& challenges = root.at("challenges");
+    for (size_t c = 0; c < challenges.size(); ++c) {
+        std::vector<TPageFunctionExtras> functions;
+        const TJson& list = challenges[c].at("functions");
+        for (size_t f = 0; f < list.size(); ++f)
+            functions.push_back(ReadFunctionExtras(
+                r, list[f], "challenges[" + std::to_string(c) + "].functions[" + std::to_string(f) + "]"));
+        source.Extras.push_back(std::move(functions));
+    }
+    return source;
+}
+
+TPageSource ReadPageSource(const std::string& FileName)
+{
+    return PageSourceFromJson(ReadResultsText(FileName), FileName);
+}
+
+TResultsPage GatherResultsPage(std::vector<TPageSource> Sources)
+{
+    TResultsPage page;
+    page.FileCount = Sources.size();
+    for (TPageSource& source : Sources) {
+        const auto same = std::find_if(page.Sources.begin(), page.Sources.end(),
+                                       [&](const TPageSource& s) { return SameRun(s.Report, source.Report); });
+        if (same != page.Sources.end()) {
+            page.Notes.push_back(Quoted(source.FileName) + " holds the same run as " + Quoted(same->FileName) +
+                                 " (the same moment, machine and runs): it is taken once");
+            continue;
+        }
+        page.Sources.push_back(std::move(source));
+    }
+    for (size_t m = 0; m < page.Sources.size(); ++m) {
+        TPageMachine machine;
+        machine.Label = "M" + std::to_string(m + 1);
+        machine.Benchmarked = CountRuns(page.Sources[m].Report) > 0;
+        page.Machines.push_back(std::move(machine));
+    }
+
+    std::vector<std::pair<size_t, std::string>> versions;
+    for (size_t m = 0; m < page.Sources.size(); ++m)
+        versions.emplace_back(m, page.Sources[m].Report.Machine.ProgramVersion);
+    NoteDisagreement(page, page.Notes, "the program version", versions);
+
+    // Challenges by name, in the order they first appear.
+    for (size_t m = 0; m < page.Sources.size(); ++m) {
+        const auto& challenges = page.Sources[m].Report.Challenges;
+        for (size_t c = 0; c < challenges.size(); ++c) {
+            auto challenge = std::find_if(page.Challenges.begin(), page.Challenges.end(),
+                                          [&](const TPageChallenge& p) { return p.Name == challenges[c].Name; });
+            if (challenge == page.Challenges.end()) {
+                challenge = page.Challenges.insert(page.Challenges.end(), TPageChallenge());
+                challenge->Name = challenges[c].Name;
+                challenge->PerMachine.assign(page.Sources.size(), -1);
+            }
+            // A name repeated within one file: its first place counts.
+            if (challenge->PerMachine[m] < 0)
+                challenge->PerMachine[m] = static_cast<int32_t>(c);
+        }
+    }
+    for (TPageChallenge& challenge : page.Challenges) {
+        std::vector<std::pair<size_t, std::string>> challengeVersions;
+        std::vector<std::string> without;
+        for (size_t m = 0; m < page.Sources.size(); ++m) {
+            if (challenge.PerMachine[m] < 0)
+                without.push_back(page.Machines[m].Label);
+            else
+                challengeVersions.emplace_back(
+                    m, page.Sources[m].Report.Challenges[static_cast<size_t>(challenge.PerMachine[m])].Version);
+        }
+        NoteDisagreement(page, challenge.Notes, "the challenge's version", challengeVersions);
+        if (!without.empty())
+            challenge.Notes.push_back("The challenge is not in the files of " + JoinTexts(without));
+        GatherChallenge(page, challenge);
+        if (challenge.ReferenceName.empty())
+            challenge.Notes.push_back("No function is the reference routine (\"(RTL)\"): no function is ranked");
+    }
+    return page;
+}

@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""The results page in a real browser: Debian's chromium through chromium-driver and selenium.
+
+Usage: results_page_browser_test.py DizEZ fixtures-folder output-folder
+
+Makes the page from the three machine files of the fixtures folder, opens it from disk in a
+headless chromium 1280 pixels wide, and checks: no script errors in the console, nothing loaded
+but the page itself, the HTML-laden function name shown as text, a click on a header sorting
+the rows by it (numbers as numbers), numbers right-aligned and nothing wider than the window.
+The screenshot of the whole page is saved as results-page.png in the output folder.
+Exit 0 when every check holds, 1 when one fails, 77 (a skip for ctest) when the browser, its
+driver or selenium is not installed.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+SKIP = 77
+WIDTH = 1280
+
+
+def fail(message):
+    print("FAILED: " + message)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok: " + message)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    program, fixtures, output = sys.argv[1:4]
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.by import By
+    except ImportError:
+        print("SKIPPED: python3-selenium is not installed")
+        return SKIP
+    browser = shutil.which("chromium") or shutil.which("chromium-headless-shell")
+    driver_path = shutil.which("chromedriver")
+    if not browser or not driver_path:
+        print("SKIPPED: chromium or chromium-driver is not installed")
+        return SKIP
+
+    os.makedirs(output, exist_ok=True)
+    page = os.path.join(output, "results-page.html")
+    files = [os.path.join(fixtures, name) for name in ("alpha.json", "beta.json", "gamma.json")]
+    made = subprocess.run([program, "-rh", page] + files, capture_output=True, text=True)
+    check(made.returncode == 0, "DizEZ -rh exits with 0 (stderr: %r)" % made.stderr)
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = browser
+    # CI runs as root without a display: headless, and chromium's sandbox refuses root.
+    options.add_argument("--headless=new")
+    options.add_argument("--no-sandbox")
+    options.add_argument("--disable-dev-shm-usage")
+    options.add_argument("--disable-gpu")
+    options.add_argument("--window-size=%d,900" % WIDTH)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    try:
+        driver.get("file://" + os.path.abspath(page))
+        width = driver.execute_script("return window.innerWidth")
+        check(width == WIDTH, "the window is %d pixels wide (%d)" % (WIDTH, width))
+
+        resources = driver.execute_script(
+            "return performance.getEntriesByType('resource').map(function (e) { return e.name; })")
+        check(resources == [], "the page loads nothing besides itself (%r)" % resources)
+
+        names = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "table.ranking td.name")]
+        check("<script>alert(1)</script>" in names, "the HTML-laden function name shows as text")
+        check(driver.execute_script("return document.querySelectorAll('td script').length") == 0,
+              "the function name made no script element")
+
+        def column(table, index):
+            script = ("return Array.prototype.map.call(arguments[0].tBodies[0].rows,"
+                      " function (r) { return r.cells[arguments[1]].getAttribute('data-sort'); })")
+            return driver.execute_script(script.replace("arguments[1]", str(index)), table)
+
+        def numbers(values):
+            return [float(v) for v in values if v not in (None, "")]
+
+        ranking = driver.find_elements(By.CSS_SELECTOR, "table.ranking")[0]
+        heads = ranking.find_elements(By.CSS_SELECTOR, "thead th")
+        speed = [h.text for h in heads].index("Speed")
+        heads[speed].click()
+        values = column(ranking, speed)
+        check(numbers(values) == sorted(numbers(values)) and len(numbers(values)) >= 3,
+              "a click on Speed sorts the ranking ascending: %r" % values)
+        heads[speed].click()
+        values = column(ranking, speed)
+        check(numbers(values) == sorted(numbers(values), reverse=True),
+              "a second click sorts it descending: %r" % values)
+
+        # The totals 50, 100, 200, 400 sort differently as texts: numbers must sort as numbers.
+        matrix = driver.find_elements(By.CSS_SELECTOR, "table.matrix")[0]
+        heads = matrix.find_elements(By.CSS_SELECTOR, "thead th")
+        machine = [h.text for h in heads].index("M2")
+        heads[machine].click()
+        values = column(matrix, machine)
+        check(numbers(values) == sorted(numbers(values)) and len(set(numbers(values))) >= 3,
+              "a click on M2 sorts the machine's totals as numbers: %r" % values)
+        first = matrix.find_elements(By.CSS_SELECTOR, "tbody tr")[0]
+        check("fastest" in first.find_elements(By.CSS_SELECTOR, "td")[machine].get_attribute("class"),
+              "the fastest on M2 comes first and is marked")
+
+        aligned = driver.execute_script(
+            "return Array.prototype.every.call(document.querySelectorAll('td.num'),"
+            " function (c) { return getComputedStyle(c).textAlign === 'right'; })")
+        check(aligned, "every number cell is right-aligned")
+        widest = driver.execute_script("return document.documentElement.scrollWidth")
+        check(widest <= WIDTH, "nothing is wider than the window (%d pixels)" % widest)
+        overlapping = driver.execute_script(
+            "var rows = document.querySelectorAll('tr'), bad = 0;"
+            "Array.prototype.forEach.call(rows, function (row) {"
+            "  var cells = row.cells;"
+            "  for (var i = 1; i < cells.length; ++i)"
+            "    if (cells[i].getBoundingClientRect().left < cells[i - 1].getBoundingClientRect().right - 1) ++bad;"
+            "}); return bad;")
+        check(overlapping == 0, "no cell overlaps its neighbour")
+        charts = driver.execute_script("return document.querySelectorAll('div.chart svg').length")
+        check(charts > 0 or "no charts" in driver.page_source,
+              "the charts are inline SVG, or the page says it has none (%d charts)" % charts)
+
+        errors = [entry for entry in driver.get_log("browser") if entry.get("level") == "SEVERE"]
+        check(errors == [], "no script errors in the console: %r" % errors)
+
+        height = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.set_window_size(WIDTH, height + 200)
+        driver.execute_script("window.scrollTo(0, 0)")
+        shot = os.path.join(output, "results-page.png")
+        check(driver.save_screenshot(shot), "screenshot saved as " + shot)
+    finally:
+        driver.quit()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
