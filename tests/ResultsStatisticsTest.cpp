@@ -14,12 +14,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TResultsRun Finished(double total)
 {
-    return TResultsRun{TRunState::Finished, {total}, total, 0};
+    return TResultsRun{TRunState::Finished, {total}, total, 0, {}};
 }
 
 TResultsRun Failed()
 {
-    return TResultsRun{TRunState::Failed, {kNaN}, kNaN, 0};
+    return TResultsRun{TRunState::Failed, {kNaN}, kNaN, 0, {}};
 }
 
 void ExpectSame(double actual, double expected)
@@ -80,8 +80,8 @@ TEST(ResultsStatisticsTest, MeanRangeAndParts)
     EXPECT_EQ(SplitInProportion(63.0, {84.0, 42.0}), (std::vector<double>{42.0, 21.0}));
     EXPECT_EQ(SplitInProportion(63.0, {0.0, 0.0}), (std::vector<double>{0.0, 0.0}));
     // Scores not obtained count 0; every run has a share of each benchmark.
-    const std::vector<TResultsRun> runs = {TResultsRun{TRunState::Finished, {40, 20}, 60, 0},
-                                           TResultsRun{TRunState::Finished, {44, kNaN}, 44, 1}};
+    const std::vector<TResultsRun> runs = {TResultsRun{TRunState::Finished, {40, 20}, 60, 0, {}},
+                                           TResultsRun{TRunState::Finished, {44, kNaN}, 44, 1, {}}};
     EXPECT_EQ(ScoreSums(runs, 2), (std::vector<double>{84.0, 20.0}));
     EXPECT_EQ(ScoreSums(runs, 3), (std::vector<double>{84.0, 20.0, 0.0}));
 }
