@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/Cleanup.h"
@@ -31,9 +32,28 @@ TChartBar BarOf(const TZentakChallengeFunction* function, const TResultsFunction
     const TTotalsRange range = Range(totals);
     bar.Lowest = range.Lowest;
     bar.Highest = range.Highest;
+    if (results.Ranking && !results.Ranking->Rank.empty()) {
+        bar.Rank = results.Ranking->Rank;
+        bar.IntervalMark = true;
+        bar.Lowest = results.Ranking->IntervalLow;
+        bar.Highest = results.Ranking->IntervalHigh;
+    }
     // The parts keep the proportions of the mean sub-results and add up to the mean total.
     bar.Segments = SplitInProportion(bar.Mean, ScoreSums(drawn, benchmarkCount));
     return bar;
+}
+
+// A level as the legend shows it: "87.5", "93.75".
+std::string LevelText(double level)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", level * 100.0);
+    std::string shown = text;
+    while (shown.back() == '0')
+        shown.pop_back();
+    if (shown.back() == '.')
+        shown.pop_back();
+    return shown;
 }
 
 }  // namespace
@@ -59,12 +79,22 @@ TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChall
     manager.Lock();
     {
         const ScopeExit unlock([&] { manager.Unlock(); });
+        double lowest = 2.0;
+        double highest = -1.0;
         for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
             const TZentakChallengeFunction* function = challenge->GetFunctions(i);
             const TResultsFunction* results = manager.FunctionResults(challenge, function);
-            if (results != nullptr && !results->Runs.empty())
-                found.emplace_back(results->Runs.front().Order, BarOf(function, *results, m));
+            if (results == nullptr || results->Runs.empty())
+                continue;
+            found.emplace_back(results->Runs.front().Order, BarOf(function, *results, m));
+            if (found.back().second.IntervalMark) {
+                lowest = std::min(lowest, results->Ranking->IntervalLevel);
+                highest = std::max(highest, results->Ranking->IntervalLevel);
+            }
         }
+        if (highest >= 0.0)
+            content.IntervalLegend = "interval of the median, " + LevelText(lowest) +
+                (LevelText(highest) != LevelText(lowest) ? "-" + LevelText(highest) : std::string()) + " %";
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TChartBar> bars;
