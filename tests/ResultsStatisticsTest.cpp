@@ -1,5 +1,6 @@
 // Mean, spread and range of totals, and the two rules by which runs enter the spread: the
-// reports count a failed run with the largest 32-bit total, the comparison leaves it out.
+// reports count a failed run with the largest 32-bit total, the comparison leaves it out; the
+// intervals of the median and the ranking of a challenge's functions, ties included.
 #include "reports/ResultsStatistics.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "support/ResultsReports.h"
 
 namespace {
 
@@ -84,6 +87,149 @@ TEST(ResultsStatisticsTest, MeanRangeAndParts)
                                            TResultsRun{TRunState::Finished, {44, kNaN}, 44, 1, {}}};
     EXPECT_EQ(ScoreSums(runs, 2), (std::vector<double>{84.0, 20.0}));
     EXPECT_EQ(ScoreSums(runs, 3), (std::vector<double>{84.0, 20.0, 0.0}));
+}
+
+}  // namespace
+
+// ---- Intervals and the ranking ----
+
+namespace {
+
+// The interval is the k-th smallest and k-th largest value, k the largest whose binomial chance
+// of covering the median is still 95 %; below 6 values the whole range is all there is.
+TEST(ResultsStatisticsTest, MedianIntervalReachesTheLevelTheValuesAllow)
+{
+    const struct {
+        std::vector<double> Values;
+        double Low;
+        double High;
+        double Level;
+    } cases[] = {
+        {{4, 1, 3, 2}, 1, 4, 1.0 - 2.0 / 16.0},
+        {{5, 1, 4, 2, 3}, 1, 5, 1.0 - 2.0 / 32.0},
+        {{6, 1, 5, 2, 4, 3}, 1, 6, 1.0 - 2.0 / 64.0},
+        // 9 values: k = 2 keeps 1 - 2 (1 + 9) / 512; k = 3 would fall to 82 %.
+        {{9, 8, 7, 6, 5, 4, 3, 2, 1}, 2, 8, 1.0 - 20.0 / 512.0},
+        // 12 values: k = 3, 1 - 2 (1 + 12 + 66) / 4096.
+        {Series(1, 1, 12), 3, 10, 1.0 - 158.0 / 4096.0},
+        {{7}, 7, 7, 0.0},
+        {{}, kNaN, kNaN, kNaN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Values));
+        const TTotalsInterval interval = MedianInterval(c.Values);
+        ExpectSame(interval.Low, c.Low);
+        ExpectSame(interval.High, c.High);
+        ExpectSame(interval.Level, c.Level);
+    }
+}
+
+TResultsFunction RunsOf(const std::string& name, const std::vector<double>& totals,
+                        const std::string& author = "Halvor Brennick")
+{
+    TResultsFunction function;
+    function.Name = name;
+    function.Author = author;
+    for (double total : totals)
+        function.Runs.push_back(std::isnan(total) ? Failed() : Finished(total));
+    return function;
+}
+
+struct TExpectedRank {
+    const char* Name;
+    const char* Rank;  // nullptr: no ranking at all
+    double Ratio;
+    const char* Unranked;
+};
+
+void ExpectRanks(const TResultsChallenge& challenge, const std::vector<TExpectedRank>& expected)
+{
+    ASSERT_EQ(challenge.Functions.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TResultsFunction& f = challenge.Functions[i];
+        const TExpectedRank& e = expected[i];
+        SCOPED_TRACE(e.Name);
+        ASSERT_EQ(f.Ranking.has_value(), e.Rank != nullptr);
+        if (!f.Ranking)
+            continue;
+        EXPECT_EQ(f.Ranking->Rank, e.Rank);
+        ExpectSame(f.Ranking->RatioToReference, e.Ratio);
+        EXPECT_EQ(f.Ranking->Unranked, e.Unranked);
+    }
+}
+
+// Ranks over the successful runs: 1 + the functions faster by the rank test at p < 0.05, "="
+// where two or more share one; a function with fewer than 4 successful runs is unranked and
+// counts for nobody's rank, however fast.
+TEST(ResultsStatisticsTest, RanksWithTiesAndRatiosToTheReference)
+{
+    TResultsChallenge challenge;
+    challenge.Name = "ValLong";
+    challenge.Functions = {
+        RunsOf("ValLong (RTL)", {100, 101, 102, 103, 104}, "(RTL function)"),
+        RunsOf("Slow", {200, 201, kNaN, 202, 203, 204, 205}),
+        RunsOf("Fast", {50, 51, 52, 53}),
+        // Interleaved with Fast: neither is significantly faster.
+        RunsOf("FastToo", {50.5, 51.5, 52.5, 53.5}),
+        RunsOf("Few", {10, kNaN, 11, 12}),
+        RunsOf("Broken", {kNaN, kNaN, kNaN, kNaN}),
+        RunsOf("NeverRun", {}),
+    };
+    RankFunctions(challenge);
+    // Fast against the reference: 4 a side apart from 5 is p = 2 / 126; Slow's 6 against 5 is
+    // 2 / 462.
+    ExpectRanks(challenge,
+                {
+                    {"ValLong (RTL)", "3", 1.0, ""},
+                    {"Slow", "4", 202.5 / 102.0, ""},
+                    {"Fast", "=1", 51.5 / 102.0, ""},
+                    {"FastToo", "=1", 52.0 / 102.0, ""},
+                    {"Few", "", kNaN, "3 successful runs, 4 needed"},
+                    {"Broken", "", kNaN, "no successful run"},
+                    {"NeverRun", nullptr, kNaN, ""},
+                });
+    const TResultsRanking& slow = *challenge.Functions[1].Ranking;
+    EXPECT_EQ(slow.Runs, 6u);
+    ExpectSame(slow.Mean, 202.5);
+    ExpectSame(slow.IntervalLow, 200);
+    ExpectSame(slow.IntervalHigh, 205);
+    ExpectSame(slow.IntervalLevel, 1.0 - 2.0 / 64.0);
+    ExpectSame(challenge.Functions[4].Ranking->Mean, 11);
+}
+
+TEST(ResultsStatisticsTest, RanksWithoutTheReferenceAndSharedLowerRanks)
+{
+    // Two that share the second place behind one clear winner; the reference's runs are
+    // missing, so no ratio, and a namesake of another author is no reference.
+    TResultsChallenge challenge;
+    challenge.Name = "ValInt64";
+    challenge.Functions = {
+        RunsOf("B", {10, 11, 12, 13}),
+        RunsOf("ValInt64 (RTL)", {10.5, 11.5, 12.5, 13.5}),
+        RunsOf("A", {1, 2, 3, 4}),
+    };
+    RankFunctions(challenge);
+    ExpectRanks(challenge, {{"B", "=2", kNaN, ""}, {"ValInt64 (RTL)", "=2", kNaN, ""}, {"A", "1", kNaN, ""}});
+
+    // A reference with too few runs for a rank still gives the others their ratio.
+    challenge.Functions[1] = RunsOf("ValInt64 (RTL)", {20, 30}, "(RTL function)");
+    RankFunctions(challenge);
+    ExpectRanks(challenge,
+                {{"B", "2", 11.5 / 25.0, ""},
+                 {"ValInt64 (RTL)", "", kNaN, "2 successful runs, 4 needed"},
+                 {"A", "1", 2.5 / 25.0, ""}});
+}
+
+// Above 40 runs together the rank test is the normal approximation, as in the comparison: 25
+// a side shifted by 3.5 are not told apart (exact p between 0.05 and 0.5), 25 a side apart are.
+TEST(ResultsStatisticsTest, LargeSamplesAreRankedByTheNormalApproximation)
+{
+    TResultsChallenge challenge;
+    challenge.Name = "ValExt";
+    challenge.Functions = {RunsOf("Near", Series(103.5, 1, 25)), RunsOf("Base", Series(100, 1, 25)),
+                           RunsOf("Far", Series(200, 1, 25))};
+    RankFunctions(challenge);
+    ExpectRanks(challenge, {{"Near", "=1", kNaN, ""}, {"Base", "=1", kNaN, ""}, {"Far", "3", kNaN, ""}});
 }
 
 }  // namespace
