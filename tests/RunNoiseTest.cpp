@@ -163,8 +163,8 @@ TResultsReport ModelOf(const std::vector<TResultsRunNoise>& noises)
     return model;
 }
 
-// Busy processors warn from 1.5 and from a quarter of all; steal from 5 %; preemptions from 200
-// a run. The line names the figure furthest beyond its threshold over all the runs.
+// Busy processors warn from 1.5 and from a quarter of all; steal from 5 %; preemptions never.
+// The line names the figure furthest beyond its threshold over all the runs.
 TEST(RunNoiseTest, TheWarningsThresholdsAndItsWorstFigure)
 {
     const std::string tail = " during the benchmarks; times may be slow and uneven.";
@@ -179,8 +179,7 @@ TEST(RunNoiseTest, TheWarningsThresholdsAndItsWorstFigure)
         {{Noise(2, 1.5)}, "Warning: other programs kept 1.5 of 2 processors busy" + tail},
         {{Noise(4, 0.0, 4.9)}, ""},
         {{Noise(4, 0.0, 12.0)}, "Warning: the hypervisor took 12.0 % of the processors' time" + tail},
-        {{Noise(4, 0.0, 0.0, 199)}, ""},
-        {{Noise(4, 0.0, 0.0, 250)}, "Warning: the benchmark process was preempted 250 times in one run" + tail},
+        {{Noise(4, 0.0, 0.0, 2000)}, ""},
         // Steal at twice its threshold outweighs busy processors at 1.2 times theirs.
         {{Noise(15, 4.5), Noise(15, 0.0, 10.0)}, "Warning: the hypervisor took 10.0 % of the processors' time" + tail},
         {{TResultsRunNoise()}, ""},

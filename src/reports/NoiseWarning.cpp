@@ -32,10 +32,6 @@ TNoiseFinding WorstNoise(const TResultsRunNoise& Noise)
     if (std::isfinite(Noise.StealPercent))
         consider(Noise.StealPercent / kStealPercentWarning,
                  "the hypervisor took " + Fixed(Noise.StealPercent) + " % of the processors' time");
-    if (Noise.InvoluntarySwitches >= 0)
-        consider(static_cast<double>(Noise.InvoluntarySwitches) / static_cast<double>(kInvoluntarySwitchesWarning),
-                 "the benchmark process was preempted " + std::to_string(Noise.InvoluntarySwitches) +
-                     " times in one run");
     return worst;
 }
 

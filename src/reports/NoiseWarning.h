@@ -8,12 +8,14 @@
 
 #include "reports/ResultsModel.h"
 
-// A run counts as disturbed from these figures on.
-// Other programs' busy processors: at least this many, and at least this share of all.
+// A run counts as disturbed from these figures on. Other programs' busy processors: at least
+// this many, and at least this share of all (measured on 15 processors, totals grew by 1.4 % at
+// 8 busy, 3.7 % at 11 and 9 % at 14, and not beyond the quiet spread below 4). Preemptions
+// and migrations are recorded but warn of nothing: runs preempted up to 1640 times were no
+// slower, the raised-priority worker being back at once.
 inline constexpr double kBusyProcessorsWarning = 1.5;
 inline constexpr double kBusyShareWarning = 0.25;
 inline constexpr double kStealPercentWarning = 5.0;
-inline constexpr int64_t kInvoluntarySwitchesWarning = 200;
 
 // The run's figure that passed its threshold furthest, as the warning line names it; empty for
 // a run without noise figures or none beyond its threshold. Weight: how far beyond (1 = at).
