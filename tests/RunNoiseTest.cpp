@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,29 @@ TEST(RunNoiseTest, TheWarningsThresholdsAndItsWorstFigure)
     }
     // Only the runs from the given place on count: the busy run came before.
     EXPECT_EQ(NoiseWarning(ModelOf({Noise(15, 13.1), Noise(15, 0.2)}), 1), "");
+}
+
+// Without a factory a manager measures the system, unless DIZEZ_NO_NOISE_PROBE is set, as the
+// tests set it for every program they start.
+TEST(RunNoiseTest, TheEnvironmentVariableSilencesTheSystemsProbe)
+{
+    const char* saved = std::getenv("DIZEZ_NO_NOISE_PROBE");
+    const std::string value = saved != nullptr ? saved : "";
+    SetNoiseProbeFactory(nullptr);
+    unsetenv("DIZEZ_NO_NOISE_PROBE");
+    const TNoiseSample system = MakeNoiseProbe()->Sample(0);
+    setenv("DIZEZ_NO_NOISE_PROBE", "1", 1);
+    const TNoiseSample silent = MakeNoiseProbe()->Sample(0);
+    if (saved == nullptr)
+        unsetenv("DIZEZ_NO_NOISE_PROBE");
+    else
+        setenv("DIZEZ_NO_NOISE_PROBE", value.c_str(), 1);
+    SetNoiseProbeFactory([] { return std::make_unique<TSilentNoiseProbe>(); });
+    EXPECT_FALSE(system.Processors.empty());
+    EXPECT_TRUE(system.Program.Known);
+    EXPECT_TRUE(silent.Processors.empty());
+    EXPECT_FALSE(silent.Program.Known);
+    EXPECT_FALSE(NoiseBetween(silent, silent, 0));
 }
 
 }  // namespace

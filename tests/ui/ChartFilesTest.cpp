@@ -35,9 +35,6 @@ TRun RunDizEZ(const QStringList& arguments, const QStringList& extraEnvironment 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         environment.remove(name);
-    // Tests run side by side: the program's warning about a busy machine is no part of what
-    // they compare.
-    environment.insert("DIZEZ_NO_NOISE_PROBE", "1");
     for (const QString& setting : extraEnvironment)
         environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
     QProcess process;
