@@ -200,3 +200,47 @@ TEST_F(BenchmarkChartContentTest, AnotherChallengesRunsMakeItsOwnChart)
 }
 
 }  // namespace
+
+// A ranked function shows its rank before its name and the interval of its totals as its mark;
+// one with fewer than 4 successful runs keeps the range of its runs. The legend gives the
+// levels the intervals reach.
+TEST_F(BenchmarkChartContentTest, RanksBeforeTheNamesAndIntervalsAsTheMarksOfRankedFunctions)
+{
+    TTestChallenge ranked{"Ranked", {&ScriptedBenchmark}, {}};
+    TZentakChallengeFunction* many = ranked.Add("Many", 0x4000);
+    TZentakChallengeFunction* four = ranked.Add("Four", 0x4001);
+    TZentakChallengeFunction* two = ranked.Add("Two", 0x4002);
+    Scores[0x4000] = {10, 11, 12, 13, 14, 15, 16, 17, 40};
+    Scores[0x4001] = {50, 51, 52, 53};
+    Scores[0x4002] = {5, 6};
+    for (int run = 0; run < 9; ++run) {
+        std::vector<TZentakChallengeFunction*> request = {many};
+        if (run < 4)
+            request.push_back(four);
+        if (run < 2)
+            request.push_back(two);
+        Manager.BenchmarkFunctions(&ranked, request);
+    }
+    const TChartContent content = CollectChartContent(Manager, &ranked, TChartOrder(), kFooter);
+    ASSERT_EQ(content.Bars.size(), 3u);
+    const TChartBar& fastest = content.Bars[0];
+    EXPECT_EQ(fastest.Label(), "Two");
+    EXPECT_FALSE(fastest.IntervalMark);
+    EXPECT_EQ(fastest.Lowest, 5.0);
+    EXPECT_EQ(fastest.Highest, 6.0);
+    // Nine runs: the second smallest and second largest, not the outlier.
+    const TChartBar& nine = content.Bars[1];
+    EXPECT_EQ(nine.Label(), "1 Many");
+    EXPECT_TRUE(nine.IntervalMark);
+    EXPECT_EQ(nine.Lowest, 11.0);
+    EXPECT_EQ(nine.Highest, 17.0);
+    EXPECT_DOUBLE_EQ(nine.Mean, 148.0 / 9.0);
+    const TChartBar& fourRuns = content.Bars[2];
+    EXPECT_EQ(fourRuns.Label(), "2 Four");
+    EXPECT_TRUE(fourRuns.IntervalMark);
+    EXPECT_EQ(fourRuns.Lowest, 50.0);
+    EXPECT_EQ(fourRuns.Highest, 53.0);
+    EXPECT_EQ(content.IntervalLegend, "interval of the median, 87.5-96.09 %");
+    // Without ranked functions there is no interval legend.
+    EXPECT_EQ(Content().IntervalLegend, "");
+}

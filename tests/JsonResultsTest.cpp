@@ -250,8 +250,8 @@ TEST_F(JsonResultsTest, TheFileHoldsTheSessionsRunsVerdictsAndMessagesByteForByt
     EXPECT_NE(text.find("\"total\": null,\n              \"failed\": true"), std::string::npos) << text;
     EXPECT_NE(text.find("\"status\": \"not validated\""), std::string::npos);
     // The spreads as the reports show them: failed runs count; none with fewer than two runs.
-    EXPECT_NE(text.find("\"spread\": " + nlohmann::json(0.5 / 20.125).dump() + "\n"), std::string::npos);
-    EXPECT_NE(text.find("\"spread\": 0.0\n"), std::string::npos);
+    EXPECT_NE(text.find("\"spread\": " + nlohmann::json(0.5 / 20.125).dump() + ",\n"), std::string::npos);
+    EXPECT_NE(text.find("\"spread\": 0.0,\n"), std::string::npos);
     EXPECT_NE(text.find("\"runs\": [],\n          \"spread\": null\n"), std::string::npos) << text;
     EXPECT_EQ(SchemaCheck(file), 0);
 }

@@ -1,6 +1,5 @@
-// The comparison of two results models: the two-sided Mann-Whitney U test against a brute-force
-// permutation count and worked values, the verdicts and the methods that reached them, the
-// matching of functions and the machine notes.
+// The comparison of two results models: the verdicts and the methods that reached them (the
+// rank test itself is ResultsStatisticsTest's), the matching of functions and the machine notes.
 #include "reports/ResultsComparison.h"
 
 #include <gtest/gtest.h>
@@ -13,90 +12,6 @@
 #include "support/ResultsReports.h"
 
 namespace {
-
-// ---- The rank test ----
-
-// The two-sided permutation p of the rank sum by trying every split of the pooled values.
-double BruteForceP(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> pooled(a);
-    pooled.insert(pooled.end(), b.begin(), b.end());
-    const size_t n = pooled.size();
-    const double mean = static_cast<double>(a.size() * b.size()) / 2.0;
-    const double observed = std::fabs(MannWhitneyU(a, b) - mean);
-    size_t extreme = 0;
-    size_t all = 0;
-    for (uint32_t mask = 0; mask < (1u << n); ++mask) {
-        if (static_cast<size_t>(__builtin_popcount(mask)) != a.size())
-            continue;
-        std::vector<double> x;
-        std::vector<double> y;
-        for (size_t i = 0; i < n; ++i)
-            ((mask >> i) & 1u ? x : y).push_back(pooled[i]);
-        ++all;
-        if (std::fabs(MannWhitneyU(x, y) - mean) >= observed - 1e-9)
-            ++extreme;
-    }
-    return static_cast<double>(extreme) / static_cast<double>(all);
-}
-
-TEST(MannWhitneyTest, ExactPIsThePermutationDistributionTiesIncluded)
-{
-    const struct {
-        std::vector<double> A;
-        std::vector<double> B;
-    } cases[] = {
-        {{1, 2, 3, 4}, {5, 6, 7, 8}},
-        {{1, 2, 3, 5}, {4, 6, 7, 8}},
-        {{1, 2, 3, 4}, {4, 5, 6, 7}},
-        {{3, 3, 3, 3}, {3, 3, 3, 3}},
-        {{1, 1, 2, 2, 2}, {2, 3, 3, 1, 4, 4}},
-        {{10, 12, 11, 15, 9, 14}, {13, 8, 16, 7, 17}},
-        {{5, 5, 6, 6, 7, 7, 8}, {6, 7, 7, 8, 8, 9, 9}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.A) + " " + testing::PrintToString(c.B));
-        EXPECT_NEAR(MannWhitneyExactP(c.A, c.B), BruteForceP(c.A, c.B), 1e-12);
-        EXPECT_NEAR(MannWhitneyExactP(c.B, c.A), BruteForceP(c.A, c.B), 1e-12);
-    }
-    // The textbook values: complete separation of 4 and 4 is 2 of C(8, 4) = 70 splits.
-    EXPECT_NEAR(MannWhitneyExactP({1, 2, 3, 4}, {5, 6, 7, 8}), 2.0 / 70.0, 1e-15);
-    EXPECT_NEAR(MannWhitneyExactP({1, 2, 3, 5}, {4, 6, 7, 8}), 4.0 / 70.0, 1e-15);
-}
-
-// Without ties the normal approximation comes close to the exact p of large samples.
-TEST(MannWhitneyTest, NormalApproximationFollowsTheExactPOfLargeSamples)
-{
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < 25; ++i) {
-        a.push_back(100.0 + i * 1.0);
-        b.push_back(103.5 + i * 1.0);
-    }
-    const double exact = MannWhitneyExactP(a, b);
-    ASSERT_GT(exact, 0.05);
-    ASSERT_LT(exact, 0.5);
-    EXPECT_NEAR(MannWhitneyNormalP(a, b), exact, 0.02 * exact);
-    EXPECT_EQ(MannWhitneyNormalP({2, 2, 2, 2}, {2, 2, 2, 2}), 1.0);
-}
-
-// The tie correction and the continuity correction, on values worked out apart from the code:
-// variance n1 n2 / 12 ((N + 1) - sum(t^3 - t) / (N (N - 1))), z = (|U - n1 n2 / 2| - 0.5) / sd.
-TEST(MannWhitneyTest, NormalApproximationCorrectsForTiesAndContinuity)
-{
-    // {1, 2} against {2, 3}: U = 0.5, one pair tied, variance 1.5, z = 1 / sqrt(1.5).
-    EXPECT_NEAR(MannWhitneyNormalP({1, 2}, {2, 3}), std::erfc(1.0 / std::sqrt(1.5) / std::sqrt(2.0)), 1e-15);
-    // 25 values on three levels a side (10, 10, 5 against 3, 9, 13); without the tie correction
-    // p would be 0.01198.
-    std::vector<double> c;
-    std::vector<double> d;
-    for (int i = 0; i < 25; ++i) {
-        c.push_back(i < 10 ? 1.0 : i < 20 ? 2.0 : 3.0);
-        d.push_back(i < 3 ? 1.0 : i < 12 ? 2.0 : 3.0);
-    }
-    EXPECT_NEAR(MannWhitneyNormalP(c, d), 0.0074369775882406584, 1e-12);
-    EXPECT_NEAR(MannWhitneyNormalP(d, c), 0.0074369775882406584, 1e-12);
-}
 
 // ---- The comparison ----
 

@@ -386,7 +386,7 @@ TEST_F(ResultsPageConsoleTest, NewerFiguresOfTheWrongTypeAreRefusedToo)
     EXPECT_EQ(walk.Errors,
               "DizEZ: EResultsFileError: Results file \"" + bad +
                   "\" is not a valid results file: challenges[0].functions[1].rank is a number, not "
-                  "a string or null\n");
+                  "a string or {\"hex\": string}\n");
     EXPECT_FALSE(Exists(page));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "reports/NoiseWarning.h"
 #include "reports/ReportWriterUnit.h"
 #include "reports/ResultsComparison.h"
 #include "reports/ResultsFile.h"
@@ -224,10 +225,16 @@ void TZentakConsoleModeApplication::ForSelectedChallenges(
 void TZentakConsoleModeApplication::BenchmarkCommand(const std::string& className)
 {
     ChooseRunSource();
+    const auto firstRun = static_cast<uint32_t>(Manager->ResultCount());
     ForSelectedChallenges(className,
                           [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
                               Manager->BenchmarkFunctions(challenge, functions);
                           });
+    const std::string warning = NoiseWarning(Manager->ResultsModel(), firstRun);
+    if (!warning.empty()) {
+        ClearProgress();
+        WriteAll(STDERR_FILENO, warning + "\n");
+    }
 }
 
 void TZentakConsoleModeApplication::ValidateCommand(const std::string& className)
@@ -251,6 +258,19 @@ void TZentakConsoleModeApplication::ValidateCommand(const std::string& className
 void TZentakConsoleModeApplication::ReportCommand(const std::string& fileName)
 {
     WriteReportTo(fileName, rkBenchmark, false);
+}
+
+void TZentakConsoleModeApplication::RankingReportCommand(const std::string& fileName)
+{
+    if (fileName.empty()) {
+        TReportWriterTextPlain writer;
+        Manager->WriteRankingReport(GetChallenges(), writer);
+        writer.SaveToStream(GetStdOutputHandle());
+        return;
+    }
+    TReportWriterTextSeparated writer(std::string(1, FormatSettings().ListSeparator), true);
+    Manager->WriteRankingReport(GetChallenges(), writer);
+    writer.SaveToFile(fileName);
 }
 
 void TZentakConsoleModeApplication::ValidationReportCommand(const std::string& fileName)

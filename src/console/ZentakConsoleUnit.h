@@ -28,6 +28,9 @@ public:
     void ValidateCommand(const std::string& className);
     void ReportCommand(const std::string& fileName);
     void ValidationReportCommand(const std::string& fileName);
+    // -rk [file name]: the ranking report, plain text on standard output or separated values
+    // into the file, as -r.
+    void RankingReportCommand(const std::string& fileName);
     // -p file: the charts of every challenge with benchmark results, stacked in one PNG or SVG
     // image chosen by the extension and saved as a whole. Without results it writes no file
     // and says so on standard error; that is no failure. Run checks every -p file up front.
@@ -67,6 +70,8 @@ public:
     // The report of the given kind: plain text on standard output when the file name is empty;
     // else into the file, plain text or separated values (list separator, quoted cells).
     void WriteReportTo(const std::string& fileName, TReportKind kind, bool plain);
+    // The manager, for tests that give it a probe of their own.
+    TZentakChallengeManager& ChallengeManager() { return *Manager; }
 
     // Walks the arguments (program path not included) and runs each command in turn.
     void Run(const std::vector<std::string>& arguments);

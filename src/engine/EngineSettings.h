@@ -23,6 +23,9 @@ struct TEngineSettings {
     // Called at least every 40 ms while the program waits for its workers (a window keeps
     // painting there); may call RequestCancel on the source.
     std::function<void()> Idle;
+    // The benchmark worker runs on one processor of the affinity mask, the same one for the
+    // whole invocation.
+    bool PinBenchmarkWorker = true;
 };
 
 // The number of processors in this process's affinity mask.

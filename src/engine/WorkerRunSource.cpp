@@ -8,6 +8,7 @@
 #include "engine/WorkerProcess.h"
 #include "engine/WorkerProtocol.h"
 #include "engine/WorkerUnit.h"
+#include "platform/Affinity.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -20,6 +21,14 @@ constexpr std::chrono::milliseconds kIdleWait{40};
 constexpr uint64_t kExtendedRanges = 128;
 // The time limit of one range of an extended validation, at most.
 constexpr int32_t kExtendedUnitSeconds = 10;
+
+// The processor every benchmark worker of this invocation runs on: the quietest one when the
+// first benchmark starts.
+int32_t InvocationBenchmarkProcessor()
+{
+    static const int32_t processor = QuietestProcessor(std::chrono::milliseconds(100));
+    return processor;
+}
 
 }  // namespace
 
@@ -108,8 +117,13 @@ void TWorkerRunSource::BeginBenchmarks(TZentakChallenge*)
 double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
                                       TZentakChallengeCallback& callback)
 {
-    if (!FBenchmarkWorker || FBenchmarkWorker->Ended())
+    if (!FBenchmarkWorker || FBenchmarkWorker->Ended()) {
+        FBenchmarkWorker.reset();
+        FBenchmarkProcessor = -1;
         FBenchmarkWorker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
+        if (FSettings.PinBenchmarkWorker && PinProcess(FBenchmarkWorker->Pid(), InvocationBenchmarkProcessor()))
+            FBenchmarkProcessor = InvocationBenchmarkProcessor();
+    }
     TFrameWriter request(TFrameKind::Benchmark);
     request.Add(challenge->ClassName()).Add(function->Name).Add(index);
     TRunningUnit unit = StartUnit(*FBenchmarkWorker, request, FSettings.TimeLimitSeconds, FSettings.MemoryLimitMB);
@@ -235,6 +249,16 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
     std::stable_sort(findings.begin(), findings.end(),
                      [](const TNumberedFinding& a, const TNumberedFinding& b) { return a.Index < b.Index; });
     return modelled;
+}
+
+int32_t TWorkerRunSource::BenchmarkProcessId() const
+{
+    return FBenchmarkWorker && !FBenchmarkWorker->Ended() ? static_cast<int32_t>(FBenchmarkWorker->Pid()) : -1;
+}
+
+int32_t TWorkerRunSource::BenchmarkProcessor() const
+{
+    return FBenchmarkProcessor;
 }
 
 void TWorkerRunSource::EndBenchmarks()

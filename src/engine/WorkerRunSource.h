@@ -50,6 +50,8 @@ public:
     double RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
                         TZentakChallengeCallback& callback) override;
     void EndBenchmarks() override;
+    int32_t BenchmarkProcessId() const override;
+    int32_t BenchmarkProcessor() const override;
 
     // Ends the running request as soon as the program next waits for its workers: every worker
     // is ended and the request raises EAbort ("Operation aborted").
@@ -64,4 +66,6 @@ private:
     std::unique_ptr<TValidationScheduler> FValidation;
     std::unique_ptr<TWorkerProcess> FBenchmarkWorker;
     bool FCancelRequested = false;
+    // Where the running benchmark worker was pinned; -1 while none is.
+    int32_t FBenchmarkProcessor = -1;
 };

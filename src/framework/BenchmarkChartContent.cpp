@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/Cleanup.h"
@@ -30,6 +31,12 @@ TChartBar BarOf(const std::string& name, const TResultsFunction& results, int32_
     const TTotalsRange range = Range(totals);
     bar.Lowest = range.Lowest;
     bar.Highest = range.Highest;
+    if (results.Ranking && !results.Ranking->Rank.empty()) {
+        bar.Rank = results.Ranking->Rank;
+        bar.IntervalMark = true;
+        bar.Lowest = results.Ranking->IntervalLow;
+        bar.Highest = results.Ranking->IntervalHigh;
+    }
     // The parts keep the proportions of the mean sub-results and add up to the mean total.
     bar.Segments = SplitInProportion(bar.Mean, ScoreSums(drawn, benchmarkCount));
     return bar;
@@ -58,6 +65,28 @@ std::vector<TChartBar> OrderedBars(std::vector<TChartBar> bars, const TChartOrde
     return ordered;
 }
 
+// A level as the legend shows it: "87.5", "93.75".
+std::string LevelText(double level)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", level * 100.0);
+    std::string shown = text;
+    while (shown.back() == '0')
+        shown.pop_back();
+    if (shown.back() == '.')
+        shown.pop_back();
+    return shown;
+}
+
+// The legend of the interval marks, over the levels the ranked bars reach; empty without one.
+std::string IntervalLegend(double lowest, double highest)
+{
+    if (highest < 0.0)
+        return std::string();
+    return "interval of the median, " + LevelText(lowest) +
+        (LevelText(highest) != LevelText(lowest) ? "-" + LevelText(highest) : std::string()) + " %";
+}
+
 }  // namespace
 
 std::string ChartFooter()
@@ -81,14 +110,21 @@ TChartContent CollectChartContent(TZentakChallengeManager& manager, TZentakChall
     manager.Lock();
     {
         const ScopeExit unlock([&] { manager.Unlock(); });
+        double lowest = 2.0;
+        double highest = -1.0;
         for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
             const TZentakChallengeFunction* function = challenge->GetFunctions(i);
             const TResultsFunction* results = manager.FunctionResults(challenge, function);
-            if (results != nullptr && !results->Runs.empty()) {
-                found.emplace_back(results->Runs.front().Order, BarOf(function->Name, *results, m));
-                found.back().second.Function = function;
+            if (results == nullptr || results->Runs.empty())
+                continue;
+            found.emplace_back(results->Runs.front().Order, BarOf(function->Name, *results, m));
+            found.back().second.Function = function;
+            if (found.back().second.IntervalMark) {
+                lowest = std::min(lowest, results->Ranking->IntervalLevel);
+                highest = std::max(highest, results->Ranking->IntervalLevel);
             }
         }
+        content.IntervalLegend = IntervalLegend(lowest, highest);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TChartBar> bars;
@@ -108,10 +144,18 @@ TChartContent ChartContentOfResults(const TResultsChallenge& challenge, const st
         content.SegmentNames.push_back("SubBench " + std::to_string(k));
     // The model's functions are in registration order and their runs in the order they ran.
     std::vector<std::pair<uint32_t, TChartBar>> found;
+    double lowest = 2.0;
+    double highest = -1.0;
     for (const TResultsFunction& function : challenge.Functions)
-        if (!function.Runs.empty())
+        if (!function.Runs.empty()) {
             found.emplace_back(function.Runs.front().Order,
                                BarOf(shown(function.Name), function, challenge.BenchmarkCount));
+            if (found.back().second.IntervalMark) {
+                lowest = std::min(lowest, function.Ranking->IntervalLevel);
+                highest = std::max(highest, function.Ranking->IntervalLevel);
+            }
+        }
+    content.IntervalLegend = IntervalLegend(lowest, highest);
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TChartBar> bars;
     for (auto& entry : found)

@@ -1,5 +1,6 @@
 // What a benchmark chart shows, one per challenge: a bar per benchmarked function with the mean
-// of its runs, split into its sub-benchmarks, the range of repeated runs and the failures. It is
+// of its runs, split into its sub-benchmarks, its rank, the interval of a ranked function's
+// totals (the range of the runs of one with fewer) and the failures. It is
 // gathered from the manager's results model, without any drawing, so that a chart can be built,
 // shown and tested from fixed results; the window's chart and the image files draw it.
 #pragma once
@@ -23,13 +24,20 @@ struct TChartBar {
     int32_t FailedRuns = 0;
     // Over the runs with a total; NaN without any.
     double Mean = std::numeric_limits<double>::quiet_NaN();
+    // The mark's ends: the interval of the ranking where the function is ranked (IntervalMark),
+    // else the lowest and highest total.
     double Lowest = std::numeric_limits<double>::quiet_NaN();
     double Highest = std::numeric_limits<double>::quiet_NaN();
+    bool IntervalMark = false;
+    // "1", "=2"; empty when unranked.
+    std::string Rank;
     // The mean split in proportion of the mean sub-results, one part per sub-benchmark.
     std::vector<double> Segments;
 
     bool HasBar() const { return Runs > 0; }
     bool HasRange() const { return Runs >= 2; }
+    // The name as the chart shows it: the rank before it.
+    std::string Label() const { return Rank.empty() ? Name : Rank + " " + Name; }
 };
 
 struct TChartContent {
@@ -39,6 +47,9 @@ struct TChartContent {
     std::vector<std::string> SegmentNames;
     // Top to bottom.
     std::vector<TChartBar> Bars;
+    // The legend of the interval marks, with the levels they reach ("interval of the median,
+    // 87.5 %", "... 87.5-96.88 %"); empty without any.
+    std::string IntervalLegend;
 };
 
 // The order of the bars, top to bottom: the listed functions first, in their order; the others

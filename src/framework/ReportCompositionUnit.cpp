@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "platform/Cleanup.h"
+#include "reports/NoiseWarning.h"
 #include "reports/ReportWriterUnit.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -118,7 +120,125 @@ void WriteWorstSpread(const TZentakChallengeManager& Manager, TZentakChallenge* 
         Writer.WriteLine("Worst spread: " + FormatSpread(worst));
 }
 
+// "1.234" with the user's decimal separator; empty for NaN.
+std::string FormatRatio(double x)
+{
+    if (!std::isfinite(x))
+        return std::string();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", x);
+    std::string text = buffer;
+    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
+    return text;
+}
+
+// A level with as many decimals as it has, up to two: "87.5%", "93.75%", "96.88%".
+std::string FormatLevel(double x)
+{
+    if (!std::isfinite(x))
+        return std::string();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", x * 100.0);
+    std::string text = buffer;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
+    return text + "%";
+}
+
+std::string ValidationCell(TResultsValidation Validation)
+{
+    switch (Validation) {
+    case TResultsValidation::Failed:
+        return "FAILED";
+    case TResultsValidation::Passed:
+        return "passed";
+    default:
+        return std::string();
+    }
+}
+
+// The number of a rank ("=2" is 2).
+size_t RankNumber(const std::string& Rank)
+{
+    return static_cast<size_t>(std::strtoul(Rank.c_str() + (Rank.rfind('=', 0) == 0 ? 1 : 0), nullptr, 10));
+}
+
 }  // namespace
+
+const char* const RankingReportTitle = "Ranking report";
+
+void TZentakChallengeManager::WriteRankingReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer)
+{
+    WithinSection(Writer, RankingReportTitle, [&] {
+        WriteMachineDescription(Writer);
+        Lock();
+        Bracketed(
+            [&] {
+                bool any = false;
+                for (TZentakChallenge* challenge : Challenges)
+                    any = any || HasResults(challenge);
+                if (!any) {
+                    Writer.WriteLine("Nothing was benchmarked.");
+                    return;
+                }
+                const std::string warning = NoiseWarning(Model);
+                if (!warning.empty())
+                    Writer.WriteLine(warning);
+                Writer.WriteLine("Ranks: 1 + the functions faster by the Mann-Whitney U test (p < 0.05), \"=\" for a "
+                                 "shared rank. Interval: of the median total, at the level shown.");
+                for (TZentakChallenge* challenge : Challenges) {
+                    const auto at = ModelChallenges.find(challenge);
+                    if (at == ModelChallenges.end() || !HasResults(challenge))
+                        continue;
+                    WriteRankingSection(Model.Challenges[at->second], Writer);
+                }
+            },
+            [&] { Unlock(); });
+    });
+}
+
+void TZentakChallengeManager::WriteRankingSection(const TResultsChallenge& Challenge, TReportWriter& Writer)
+{
+    std::vector<const TResultsFunction*> rows;
+    for (const TResultsFunction& f : Challenge.Functions)
+        if (f.Ranking)
+            rows.push_back(&f);
+    // Ranked first by rank and mean, then the unranked by mean (none at all last).
+    std::stable_sort(rows.begin(), rows.end(), [](const TResultsFunction* a, const TResultsFunction* b) {
+        const TResultsRanking& x = *a->Ranking;
+        const TResultsRanking& y = *b->Ranking;
+        if (x.Rank.empty() != y.Rank.empty())
+            return y.Rank.empty();
+        if (!x.Rank.empty() && RankNumber(x.Rank) != RankNumber(y.Rank))
+            return RankNumber(x.Rank) < RankNumber(y.Rank);
+        if (std::isnan(x.Mean) != std::isnan(y.Mean))
+            return std::isnan(y.Mean);
+        return x.Mean < y.Mean;
+    });
+    const std::string title = "Ranking for " + Challenge.Name + " challenge (B&V version " + Challenge.Version + ")";
+    WithinSection(Writer, title, [&] {
+        WithinTable(Writer, [&] {
+            Writer.AddRow({"Rank", "Function", "Author", "Mean", "Low", "High", "Level", "Runs", "Spread",
+                           "Ratio to reference", "Validation", "Note"},
+                          true);
+            for (const TResultsFunction* f : rows) {
+                const TResultsRanking& r = *f->Ranking;
+                const size_t failed = f->Runs.size() - r.Runs;
+                const std::string runs =
+                    std::to_string(r.Runs) + (failed != 0 ? " (" + std::to_string(failed) + " failed)" : std::string());
+                Writer.AddRow({r.Rank.empty() ? "-" : r.Rank, f->Name, f->Author, FormatTime(r.Mean),
+                               FormatTime(r.IntervalLow), FormatTime(r.IntervalHigh), FormatLevel(r.IntervalLevel),
+                               runs, FormatSpread(SpreadOfSuccessfulRuns(f->Runs)), FormatRatio(r.RatioToReference),
+                               ValidationCell(f->Validation),
+                               r.Rank.empty() ? "unranked: " + r.Unranked : std::string()},
+                              false);
+            }
+        });
+    });
+}
 
 void TZentakChallengeManager::WriteReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer,
                                           TReportKind Kind)

@@ -34,6 +34,7 @@ TResultsReport BuildResultsReport(TZentakChallengeManager& Manager, const TZenta
     Manager.Lock();
     Bracketed(
         [&] {
+            report.Machine.BenchmarkProcessor = Manager.ResultsModel().Machine.BenchmarkProcessor;
             for (TZentakChallenge* challenge : Challenges) {
                 TResultsChallenge c = DescribeChallenge(*challenge);
                 for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {

@@ -97,4 +97,9 @@ public:
         return challenge->RunBenchmark(function, index, callback);
     }
     virtual void EndBenchmarks() {}
+    // The process that runs the benchmarks, whose disturbance is measured: 0 for this one, -1
+    // while there is none yet.
+    virtual int32_t BenchmarkProcessId() const { return 0; }
+    // The processor the benchmarks are pinned to; -1 when they are not.
+    virtual int32_t BenchmarkProcessor() const { return -1; }
 };

@@ -43,7 +43,8 @@ TResultsChallenge DescribeChallenge(TZentakChallenge& Challenge)
 }
 
 TZentakChallengeManager::TZentakChallengeManager()
-    : Callback(std::make_unique<TZentakChallengeCallback>()), RunSource(std::make_unique<TRunSource>())
+    : Callback(std::make_unique<TZentakChallengeCallback>()), RunSource(std::make_unique<TRunSource>()),
+      NoiseProbe(MakeNoiseProbe())
 {
     Callback->MessageHandler = [this](const std::string& text) { HandleCallbackMessage(text); };
     Callback->ProgressHandler = [this](int32_t position, int32_t max) { HandleCallbackProgress(position, max); };
@@ -136,6 +137,7 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
     // Where the benchmarks run in another process, that process settles and raises its own
     // priority; this one would only compete with it.
     const bool prepareHere = !RunSource->ForwardsBenchmarkPreparation(n);
+    BaseNice = NoiseProbe->NiceValue();
     if (prepareHere) {
         WaitForCounter();
         RaisePriority();
@@ -156,6 +158,15 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
         [&] {
             if (prepareHere)
                 LowerPriority();
+            Lock();
+            Bracketed(
+                [&] {
+                    Model.Machine.BenchmarkProcessor = RunSource->BenchmarkProcessor();
+                    const auto at = ModelChallenges.find(Challenge);
+                    if (at != ModelChallenges.end())
+                        RankFunctions(Model.Challenges[at->second]);
+                },
+                [&] { Unlock(); });
         });
 }
 
@@ -164,12 +175,18 @@ void TZentakChallengeManager::SetRunSource(std::unique_ptr<TRunSource> Source)
     RunSource = Source ? std::move(Source) : std::make_unique<TRunSource>();
 }
 
+void TZentakChallengeManager::SetNoiseProbe(std::unique_ptr<TNoiseProbe> Probe)
+{
+    NoiseProbe = Probe ? std::move(Probe) : MakeNoiseProbe();
+}
+
 void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZentakChallengeFunction* Function,
                                                 TFunctionResultRec* R)
 {
     bool passed = true;
     double sum = 0.0;
     const int32_t m = Challenge->BenchmarkCount();
+    const TNoiseSample before = NoiseProbe->Sample(RunSource->BenchmarkProcessId());
     for (int32_t j = 0; j < m; ++j) {
         DoStatus(RunningStepText("benchmark", j + 1, m, Function->Name), true);
         Lock();
@@ -187,7 +204,12 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
         Unlock();
         DoStatus(std::string(), false);
     }
+    const std::optional<TResultsRunNoise> noise =
+        NoiseBetween(before, NoiseProbe->Sample(RunSource->BenchmarkProcessId()), BaseNice);
     Lock();
+    for (auto& [record, run] : PreparedRuns)
+        if (record == R)
+            run.Noise = noise;
     R->Total = passed ? sum : kFailedTotal;
     Bracketed([&] { RecordFinishedRun(Challenge, Function, R, passed); }, [&] { Unlock(); });
     DoResultsChanged(Challenge);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/ReportCompositionUnit.h"
+#include "framework/RunNoise.h"
 #include "framework/RunSource.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "reports/ResultsModel.h"
@@ -46,6 +47,7 @@ TResultsChallenge DescribeChallenge(TZentakChallenge& Challenge);
 enum TReportKind : uint8_t { rkBenchmark = 0, rkValidation = 1 };
 
 extern const char* const ReportTitles[2];
+extern const char* const RankingReportTitle;
 
 // Maps the outcome of a validation run to the stored status.
 extern const TValidationStatus ValidationStatusOf[2];
@@ -66,7 +68,8 @@ public:
 
     // Benchmarks each function in order. All result records exist before the first benchmark;
     // a quarter-second settle wait precedes the runs; the process priority is raised for the
-    // runs and restored on every path out.
+    // runs and restored on every path out. Each run's disturbance enters the model with it, and
+    // the challenge's ranking is brought up to date at the end.
     void BenchmarkFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
     // Validates each function in order; a function stops at its first failing validator.
     void ValidateFunctions(TZentakChallenge* Challenge, const TZentakChallengeFunctionArray& Functions);
@@ -77,6 +80,8 @@ public:
                                    uint64_t Seed, uint64_t Count);
     // Where the runs of later requests take place; null: in this process, one after the other.
     void SetRunSource(std::unique_ptr<TRunSource> Source);
+    // What measures the disturbance of each later benchmark run; null: MakeNoiseProbe's.
+    void SetNoiseProbe(std::unique_ptr<TNoiseProbe> Probe);
 
     int32_t ResultCount() const;
     // The Index-th record in order of creation; EListError outside the list.
@@ -98,6 +103,10 @@ public:
     // Writes the whole report through the writer. Every opened section, table and row is closed
     // again when a step inside fails; the failure then passes on.
     void WriteReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer, TReportKind Kind);
+    // The ranking report: the machine description, the warning when the machine was not quiet,
+    // and per challenge with runs one row per function by rank (the unranked after, with the
+    // reason); "Nothing was benchmarked." without any runs.
+    void WriteRankingReport(const TZentakChallengeArray& Challenges, TReportWriter& Writer);
 
     // Bracket every reading of the results. All work runs on the main thread, so they lock nothing.
     void Lock() {}
@@ -139,6 +148,9 @@ protected:
 
     std::unique_ptr<TZentakChallengeCallback> Callback;
     std::unique_ptr<TRunSource> RunSource;
+    std::unique_ptr<TNoiseProbe> NoiseProbe;
+    // This program's nice value before the running benchmark request raised any priority.
+    int32_t BaseNice = 0;
     // Messages since the current validator or benchmark run began.
     int32_t FailureCount = 0;
     std::vector<std::unique_ptr<TFunctionResultRec>> Results;
@@ -161,6 +173,7 @@ private:
     std::vector<std::pair<const TFunctionResultRec*, TResultsRun>> PreparedRuns;
 
     void WriteMachineDescription(TReportWriter& Writer);
+    void WriteRankingSection(const TResultsChallenge& Challenge, TReportWriter& Writer);
     void WriteChallengeSection(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);
     // The function rows of one challenge's table, read under the results lock.
     void WriteResultRows(TZentakChallenge* Challenge, TReportWriter& Writer, TReportKind Kind);

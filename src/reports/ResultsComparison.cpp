@@ -14,45 +14,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Twice the midrank of every value of a followed by b, in that order, so that ranks stay whole.
-std::vector<int64_t> DoubledMidranks(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<std::pair<double, size_t>> pooled;
-    for (size_t i = 0; i < a.size(); ++i)
-        pooled.emplace_back(a[i], i);
-    for (size_t i = 0; i < b.size(); ++i)
-        pooled.emplace_back(b[i], a.size() + i);
-    std::sort(pooled.begin(), pooled.end());
-    std::vector<int64_t> ranks(pooled.size());
-    for (size_t first = 0; first < pooled.size();) {
-        size_t last = first;
-        while (last + 1 < pooled.size() && pooled[last + 1].first == pooled[first].first)
-            ++last;
-        // Ranks first+1 .. last+1 share their mean; twice that mean is first + last + 2.
-        for (size_t i = first; i <= last; ++i)
-            ranks[pooled[i].second] = static_cast<int64_t>(first + last + 2);
-        first = last + 1;
-    }
-    return ranks;
-}
-
-// The sizes of the groups of equal values in the pooled samples.
-std::vector<size_t> TieGroups(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> pooled(a);
-    pooled.insert(pooled.end(), b.begin(), b.end());
-    std::sort(pooled.begin(), pooled.end());
-    std::vector<size_t> groups;
-    for (size_t first = 0; first < pooled.size();) {
-        size_t last = first;
-        while (last + 1 < pooled.size() && pooled[last + 1] == pooled[first])
-            ++last;
-        groups.push_back(last - first + 1);
-        first = last + 1;
-    }
-    return groups;
-}
-
 // A side's mean and spread are over its successful runs only: a failed run has no time to
 // compare, and counting it as the reports do (SpreadCountingFailedRuns) would drown the
 // difference in the failure. Failed runs are counted apart.
@@ -89,16 +50,14 @@ void Decide(TComparisonRow& row, const TSide& old, const TSide& now)
         return;
     }
     if (old.Totals.size() >= kMinRankTestRuns && now.Totals.size() >= kMinRankTestRuns) {
-        const bool exact = old.Totals.size() + now.Totals.size() <= kMaxExactRankRuns;
-        row.Method = exact ? TVerdictMethod::RankExact : TVerdictMethod::RankNormal;
-        row.P = exact ? MannWhitneyExactP(old.Totals, now.Totals) : MannWhitneyNormalP(old.Totals, now.Totals);
+        row.Method = RankTestIsExact(old.Totals.size(), now.Totals.size()) ? TVerdictMethod::RankExact
+                                                                           : TVerdictMethod::RankNormal;
+        row.P = MannWhitneyP(old.Totals, now.Totals);
         if (row.P >= kSignificance) {
             row.Verdict = TVerdict::Same;
             return;
         }
-        // Which side the ranks lean to: a new U below half the pairs means smaller totals.
-        const double half = static_cast<double>(old.Totals.size() * now.Totals.size()) / 2.0;
-        row.Verdict = MannWhitneyU(now.Totals, old.Totals) < half ? TVerdict::Faster : TVerdict::Slower;
+        row.Verdict = LeansSmaller(now.Totals, old.Totals) ? TVerdict::Faster : TVerdict::Slower;
         return;
     }
     // Too few runs for ranks: a difference of the means beyond the larger spread counts; a
@@ -180,72 +139,6 @@ std::string RunsText(size_t runs, size_t failed)
 }
 
 }  // namespace
-
-double MannWhitneyU(const std::vector<double>& a, const std::vector<double>& b)
-{
-    const std::vector<int64_t> ranks = DoubledMidranks(a, b);
-    int64_t doubledSum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        doubledSum += ranks[i];
-    const auto n = static_cast<double>(a.size());
-    return static_cast<double>(doubledSum) / 2.0 - n * (n + 1.0) / 2.0;
-}
-
-double MannWhitneyExactP(const std::vector<double>& a, const std::vector<double>& b)
-{
-    const std::vector<int64_t> ranks = DoubledMidranks(a, b);
-    const size_t n = ranks.size();
-    const size_t k = a.size();
-    if (k == 0 || k == n)
-        return 1.0;
-    int64_t total = 0;
-    for (int64_t r : ranks)
-        total += r;
-    // ways[j][s]: the number of j-element subsets of the ranks seen so far with doubled sum s,
-    // scaled by 1 / C(n, k) at the end (counts up to C(40, 20) are exact in a double).
-    std::vector<std::vector<double>> ways(k + 1, std::vector<double>(static_cast<size_t>(total) + 1, 0.0));
-    ways[0][0] = 1.0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto r = static_cast<size_t>(ranks[i]);
-        for (size_t j = std::min(i + 1, k); j >= 1; --j)
-            for (size_t s = static_cast<size_t>(total); s >= r; --s)
-                ways[j][s] += ways[j - 1][s - r];
-    }
-    int64_t observed = 0;
-    for (size_t i = 0; i < k; ++i)
-        observed += ranks[i];
-    // The mean doubled rank sum is k (n + 1); as far from it as observed, on either side.
-    const auto centre = static_cast<int64_t>(k * (n + 1));
-    const int64_t distance = std::llabs(observed - centre);
-    double extreme = 0.0;
-    double all = 0.0;
-    for (size_t s = 0; s <= static_cast<size_t>(total); ++s) {
-        all += ways[k][s];
-        if (std::llabs(static_cast<int64_t>(s) - centre) >= distance)
-            extreme += ways[k][s];
-    }
-    return std::min(1.0, extreme / all);
-}
-
-double MannWhitneyNormalP(const std::vector<double>& a, const std::vector<double>& b)
-{
-    const auto n1 = static_cast<double>(a.size());
-    const auto n2 = static_cast<double>(b.size());
-    const double n = n1 + n2;
-    if (a.empty() || b.empty())
-        return 1.0;
-    double ties = 0.0;
-    for (size_t t : TieGroups(a, b)) {
-        const auto x = static_cast<double>(t);
-        ties += x * x * x - x;
-    }
-    const double variance = n1 * n2 / 12.0 * ((n + 1.0) - ties / (n * (n - 1.0)));
-    if (!(variance > 0.0))
-        return 1.0;
-    const double distance = std::fabs(MannWhitneyU(a, b) - n1 * n2 / 2.0);
-    const double z = std::max(0.0, distance - 0.5) / std::sqrt(variance);
-    return std::min(1.0, std::erfc(z / std::sqrt(2.0)));
-}
 
 const char* VerdictText(TVerdict Verdict)
 {

@@ -9,25 +9,7 @@
 #include <vector>
 
 #include "reports/ResultsFile.h"
-
-// Both sides need at least this many successful runs for the rank test; with fewer, the
-// verdict falls back to the spread threshold.
-inline constexpr std::size_t kMinRankTestRuns = 4;
-// Up to this many runs on both sides together the rank test's p is exact; above, it is the
-// normal approximation.
-inline constexpr std::size_t kMaxExactRankRuns = 40;
-inline constexpr double kSignificance = 0.05;
-
-// ---- The two-sided Mann-Whitney U test ----
-
-// Exact p under the permutation distribution of the rank sum, given the ties the samples have
-// (midranks; without ties this is the classic exact distribution).
-double MannWhitneyExactP(const std::vector<double>& a, const std::vector<double>& b);
-// The normal approximation with tie correction and continuity correction; 1 when every value
-// is the same.
-double MannWhitneyNormalP(const std::vector<double>& a, const std::vector<double>& b);
-// U of sample a: the number of pairs (x of a, y of b) with x > y, ties counting one half.
-double MannWhitneyU(const std::vector<double>& a, const std::vector<double>& b);
+#include "reports/ResultsStatistics.h"
 
 // ---- The comparison ----
 

@@ -88,6 +88,21 @@ TJson RunValue(const TResultsRun& run)
     value["subResults"] = std::move(scores);
     value["total"] = run.Failed() ? TJson(nullptr) : NumberValue(run.Total);
     value["failed"] = run.Failed();
+    if (run.Noise) {
+        const TResultsRunNoise& noise = *run.Noise;
+        if (std::isfinite(noise.BusyProcessors))
+            value["busyProcessors"] = noise.BusyProcessors;
+        if (std::isfinite(noise.StealPercent))
+            value["stealPercent"] = noise.StealPercent;
+        if (noise.InvoluntarySwitches >= 0)
+            value["involuntarySwitches"] = noise.InvoluntarySwitches;
+        if (noise.Migrations >= 0)
+            value["migrations"] = noise.Migrations;
+        if (noise.PriorityRaised)
+            value["priorityRaised"] = *noise.PriorityRaised;
+        if (std::isfinite(noise.ClockMHz))
+            value["clockMHz"] = noise.ClockMHz;
+    }
     return value;
 }
 
@@ -136,6 +151,21 @@ TJson FunctionValue(const TResultsFunction& function)
     value["spread"] = NumberValue(SpreadCountingFailedRuns(function.Runs));
     if (function.ExtendedValidation)
         value["extendedValidation"] = ExtendedValidationValue(*function.ExtendedValidation);
+    if (function.Ranking) {
+        const TResultsRanking& ranking = *function.Ranking;
+        if (!ranking.Rank.empty()) {
+            value["rank"] = ranking.Rank;
+            TJson interval;
+            interval["low"] = NumberValue(ranking.IntervalLow);
+            interval["high"] = NumberValue(ranking.IntervalHigh);
+            interval["level"] = NumberValue(ranking.IntervalLevel);
+            value["interval"] = std::move(interval);
+            if (std::isfinite(ranking.RatioToReference))
+                value["ratioToReference"] = ranking.RatioToReference;
+        } else {
+            value["unranked"] = TextValue(ranking.Unranked);
+        }
+    }
     return value;
 }
 
@@ -297,6 +327,9 @@ TResultsMachine ReadMachine(const TReader& r, const TJson& value, const std::str
     machine.Compiler = r.Text(r.Field(value, path, "compiler"), TReader::Join(path, "compiler"));
     machine.CompileFlags = r.Text(r.Field(value, path, "compileFlags"), TReader::Join(path, "compileFlags"));
     machine.ProgramVersion = r.Text(r.Field(value, path, "programVersion"), TReader::Join(path, "programVersion"));
+    if (value.contains("benchmarkProcessor"))
+        machine.BenchmarkProcessor = static_cast<int32_t>(
+            r.Integer(value.at("benchmarkProcessor"), TReader::Join(path, "benchmarkProcessor"), 0, INT32_MAX));
     return machine;
 }
 
@@ -335,6 +368,31 @@ TResultsRun ReadRun(const TReader& r, const TJson& value, const std::string& pat
         run.Total = std::numeric_limits<double>::quiet_NaN();
     } else {
         run.Total = r.Number(total, totalPath);
+    }
+    // The disturbance figures are each optional; a run with none of them has no noise record.
+    static const char* const kNoiseFields[] = {"busyProcessors", "stealPercent",   "involuntarySwitches",
+                                               "migrations",     "priorityRaised", "clockMHz"};
+    bool measured = false;
+    for (const char* name : kNoiseFields)
+        measured = measured || value.contains(name);
+    if (measured) {
+        TResultsRunNoise noise;
+        auto number = [&](const char* name, double& into) {
+            if (value.contains(name))
+                into = r.Number(value.at(name), TReader::Join(path, name));
+        };
+        auto count = [&](const char* name, int64_t& into) {
+            if (value.contains(name))
+                into = r.Integer(value.at(name), TReader::Join(path, name), 0, INT64_MAX);
+        };
+        number("busyProcessors", noise.BusyProcessors);
+        number("stealPercent", noise.StealPercent);
+        count("involuntarySwitches", noise.InvoluntarySwitches);
+        count("migrations", noise.Migrations);
+        if (value.contains("priorityRaised"))
+            noise.PriorityRaised = r.Boolean(value.at("priorityRaised"), TReader::Join(path, "priorityRaised"));
+        number("clockMHz", noise.ClockMHz);
+        run.Noise = noise;
     }
     return run;
 }
@@ -397,6 +455,28 @@ TResultsFunction ReadFunction(const TReader& r, const TJson& value, const std::s
     if (value.contains("extendedValidation"))
         function.ExtendedValidation =
             ReadExtendedValidation(r, value.at("extendedValidation"), TReader::Join(path, "extendedValidation"));
+    if (value.contains("rank")) {
+        TResultsRanking ranking;
+        ranking.Rank = r.Text(value.at("rank"), TReader::Join(path, "rank"));
+        const std::string intervalPath = TReader::Join(path, "interval");
+        const TJson& interval = r.Object(r.Field(value, path, "interval"), intervalPath);
+        ranking.IntervalLow = r.Number(r.Field(interval, intervalPath, "low"), TReader::Join(intervalPath, "low"));
+        ranking.IntervalHigh = r.Number(r.Field(interval, intervalPath, "high"), TReader::Join(intervalPath, "high"));
+        if (interval.contains("level"))
+            ranking.IntervalLevel = r.Number(interval.at("level"), TReader::Join(intervalPath, "level"));
+        if (value.contains("ratioToReference"))
+            ranking.RatioToReference = r.Number(value.at("ratioToReference"), TReader::Join(path, "ratioToReference"));
+        function.Ranking = std::move(ranking);
+    } else if (value.contains("unranked")) {
+        TResultsRanking ranking;
+        ranking.Unranked = r.Text(value.at("unranked"), TReader::Join(path, "unranked"));
+        function.Ranking = std::move(ranking);
+    }
+    if (function.Ranking) {
+        const std::vector<double> totals = SuccessfulTotals(function.Runs);
+        function.Ranking->Runs = static_cast<uint32_t>(totals.size());
+        function.Ranking->Mean = Mean(totals);
+    }
     return function;
 }
 
@@ -461,6 +541,8 @@ std::string ResultsToJson(const TResultsReport& Report)
     machine["compiler"] = TextValue(Report.Machine.Compiler);
     machine["compileFlags"] = TextValue(Report.Machine.CompileFlags);
     machine["programVersion"] = TextValue(Report.Machine.ProgramVersion);
+    if (Report.Machine.BenchmarkProcessor >= 0)
+        machine["benchmarkProcessor"] = Report.Machine.BenchmarkProcessor;
     TJson challenges = TJson::array();
     for (const TResultsChallenge& challenge : Report.Challenges) {
         TJson functions = TJson::array();

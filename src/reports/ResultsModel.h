@@ -19,6 +19,27 @@ struct TResultsMachine {
     std::string Compiler;
     std::string CompileFlags;
     std::string ProgramVersion;
+    // The processor the benchmark worker was pinned to; -1 when it was not.
+    int32_t BenchmarkProcessor = -1;
+};
+
+// What disturbed one benchmark run, as far as the system shows it; NaN or -1 where it does not.
+struct TResultsRunNoise {
+    // Processors that other programs kept busy on average over the run: the busy time of every
+    // processor less this program's and its benchmark worker's own, over the run's length.
+    double BusyProcessors = std::numeric_limits<double>::quiet_NaN();
+    // Of all the processors' time over the run (not written to results files: the machine's
+    // processor count stands there).
+    uint32_t Processors = 0;
+    // Share of the processors' time a hypervisor took for other guests, in percent.
+    double StealPercent = std::numeric_limits<double>::quiet_NaN();
+    // Of the process that ran the benchmarks.
+    int64_t InvoluntarySwitches = -1;
+    int64_t Migrations = -1;
+    // Whether that process ran at a raised priority; unknown when it could not be read.
+    std::optional<bool> PriorityRaised;
+    // The clock of the processor it ran on at the end of the run, where the system shows it.
+    double ClockMHz = std::numeric_limits<double>::quiet_NaN();
 };
 
 enum class TResultsValidation : uint8_t { Passed, Failed, NotValidated };
@@ -37,6 +58,8 @@ struct TResultsRun {
     // The run's place among all runs of the model in the order they ran, so that rows of
     // several functions keep that order among equal totals.
     uint32_t Order = 0;
+    // Where the run's disturbance was measured.
+    std::optional<TResultsRunNoise> Noise;
 
     bool Failed() const { return State == TRunState::Failed; }
 };
@@ -64,6 +87,21 @@ struct TResultsExtendedValidation {
     std::vector<TResultsFinding> Findings;
 };
 
+// A function's place among the functions of its challenge, over its successful runs.
+struct TResultsRanking {
+    // "1", "=2"; empty for an unranked function, with the reason in Unranked.
+    std::string Rank;
+    std::string Unranked;
+    uint32_t Runs = 0;  // successful ones
+    double Mean = std::numeric_limits<double>::quiet_NaN();
+    // The interval of the totals and the level it reached (0 .. 1); NaN when unranked.
+    double IntervalLow = std::numeric_limits<double>::quiet_NaN();
+    double IntervalHigh = std::numeric_limits<double>::quiet_NaN();
+    double IntervalLevel = std::numeric_limits<double>::quiet_NaN();
+    // Mean / the reference routine's mean; NaN when unranked or without the reference's runs.
+    double RatioToReference = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct TResultsFunction {
     std::string Name;
     std::string Author;
@@ -76,6 +114,8 @@ struct TResultsFunction {
     std::vector<TResultsRun> Runs;
     // Only once an extended validation of the function has run.
     std::optional<TResultsExtendedValidation> ExtendedValidation;
+    // Only for a function with runs, once its challenge was ranked (RankFunctions).
+    std::optional<TResultsRanking> Ranking;
 };
 
 struct TResultsChallenge {

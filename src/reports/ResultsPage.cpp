@@ -3,113 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "reports/ExtendedFindings.h"
 #include "reports/ResultsStatistics.h"
 
-using TJson = nlohmann::json;
-
 namespace {
-
-// ---- The optional figures, checked as strictly as the rest of the file ----
-
-class TExtrasReader {
-public:
-    explicit TExtrasReader(const std::string& fileName) : FFileName(fileName) {}
-
-    [[noreturn]] void WrongType(const TJson& value, const std::string& path, const char* expected) const
-    {
-        throw EResultsFileError("Results file \"" + FFileName + "\" is not a valid results file: " + path + " is " +
-                                Article(value) + ", not " + expected);
-    }
-    double NumberOrNull(const TJson& object, const std::string& path, const char* name) const
-    {
-        const auto at = object.find(name);
-        if (at == object.end() || at->is_null())
-            return kPageNoValue;
-        if (!at->is_number())
-            WrongType(*at, path + "." + name, "a number or null");
-        return at->get<double>();
-    }
-    int64_t CountOrNull(const TJson& object, const std::string& path, const char* name) const
-    {
-        const auto at = object.find(name);
-        if (at == object.end() || at->is_null())
-            return -1;
-        if (!at->is_number_integer() || at->get<int64_t>() < 0)
-            WrongType(*at, path + "." + name, "a whole number from 0 up or null");
-        return at->get<int64_t>();
-    }
-
-private:
-    static const char* Article(const TJson& value)
-    {
-        switch (value.type()) {
-        case TJson::value_t::null:
-            return "null";
-        case TJson::value_t::boolean:
-            return "a boolean";
-        case TJson::value_t::string:
-            return "a string";
-        case TJson::value_t::array:
-            return "an array";
-        case TJson::value_t::object:
-            return "an object";
-        case TJson::value_t::number_float:
-            return "a fractional number";
-        default:
-            return "a number";
-        }
-    }
-
-    const std::string& FFileName;
-};
-
-std::optional<TPageRunNoise> ReadRunNoise(const TExtrasReader& r, const TJson& run, const std::string& path)
-{
-    static const char* const kNames[] = {"busyProcessors", "stealPercent",   "involuntarySwitches",
-                                         "migrations",     "priorityRaised", "clockMHz"};
-    if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return run.contains(name); }))
-        return std::nullopt;
-    TPageRunNoise noise;
-    noise.BusyProcessors = r.NumberOrNull(run, path, "busyProcessors");
-    noise.StealPercent = r.NumberOrNull(run, path, "stealPercent");
-    noise.InvoluntarySwitches = r.CountOrNull(run, path, "involuntarySwitches");
-    noise.Migrations = r.CountOrNull(run, path, "migrations");
-    noise.ClockMHz = r.NumberOrNull(run, path, "clockMHz");
-    const auto raised = run.find("priorityRaised");
-    if (raised != run.end() && !raised->is_null()) {
-        if (!raised->is_boolean())
-            r.WrongType(*raised, path + ".priorityRaised", "true, false or null");
-        noise.PriorityRaised = raised->get<bool>();
-    }
-    return noise;
-}
-
-TPageFunctionExtras ReadFunctionExtras(const TExtrasReader& r, const TJson& function, const std::string& path)
-{
-    TPageFunctionExtras extras;
-    const auto rank = function.find("rank");
-    if (rank != function.end() && !rank->is_null()) {
-        if (!rank->is_string())
-            r.WrongType(*rank, path + ".rank", "a string or null");
-        extras.Rank = rank->get<std::string>();
-    }
-    const auto interval = function.find("interval");
-    if (interval != function.end() && !interval->is_null()) {
-        if (!interval->is_object())
-            r.WrongType(*interval, path + ".interval", "an object or null");
-        extras.IntervalLow = r.NumberOrNull(*interval, path + ".interval", "low");
-        extras.IntervalHigh = r.NumberOrNull(*interval, path + ".interval", "high");
-    }
-    extras.RatioToReference = r.NumberOrNull(function, path, "ratioToReference");
-    const TJson& runs = function.at("runs");
-    for (size_t i = 0; i < runs.size(); ++i)
-        extras.Runs.push_back(ReadRunNoise(r, runs[i], path + ".runs[" + std::to_string(i) + "]"));
-    return extras;
-}
 
 // ---- Gathering ----
 
@@ -348,17 +247,22 @@ TPageSource PageSourceFromJson(const std::string& Text, const std::string& FileN
 {
     TPageSource source;
     source.FileName = FileName;
+    // The results file reader checks the optional figures too.
     source.Report = ResultsFromJson(Text, FileName);
-    // The text is a results file by now: what is left to check is the optional figures.
-    const TJson root = TJson::parse(Text);
-    const TExtrasReader r(FileName);
-    const TJson& challenges = root.at("challenges");
-    for (size_t c = 0; c < challenges.size(); ++c) {
+    for (const TResultsChallenge& challenge : source.Report.Challenges) {
         std::vector<TPageFunctionExtras> functions;
-        const TJson& list = challenges[c].at("functions");
-        for (size_t f = 0; f < list.size(); ++f)
-            functions.push_back(ReadFunctionExtras(
-                r, list[f], "challenges[" + std::to_string(c) + "].functions[" + std::to_string(f) + "]"));
+        for (const TResultsFunction& function : challenge.Functions) {
+            TPageFunctionExtras extras;
+            if (function.Ranking) {
+                extras.Rank = function.Ranking->Rank;
+                extras.IntervalLow = function.Ranking->IntervalLow;
+                extras.IntervalHigh = function.Ranking->IntervalHigh;
+                extras.RatioToReference = function.Ranking->RatioToReference;
+            }
+            for (const TResultsRun& run : function.Runs)
+                extras.Runs.push_back(run.Noise);
+            functions.push_back(std::move(extras));
+        }
         source.Extras.push_back(std::move(functions));
     }
     return source;

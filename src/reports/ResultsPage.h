@@ -16,24 +16,15 @@
 inline constexpr double kPageNoValue = std::numeric_limits<double>::quiet_NaN();
 
 // Figures that newer writers add to a function and its runs (a ranking of its own machine, the
-// disturbance of each run). A file without them reads all the same; NaN, -1 or empty where a
-// figure is absent.
-struct TPageRunNoise {
-    double BusyProcessors = kPageNoValue;
-    double StealPercent = kPageNoValue;
-    int64_t InvoluntarySwitches = -1;
-    int64_t Migrations = -1;
-    std::optional<bool> PriorityRaised;
-    double ClockMHz = kPageNoValue;
-};
-
+// disturbance of each run), as the results file reader found them. A file without them reads
+// all the same; NaN, -1 or empty where a figure is absent.
 struct TPageFunctionExtras {
     std::string Rank;  // "1", "=2"
     double IntervalLow = kPageNoValue;
     double IntervalHigh = kPageNoValue;
     double RatioToReference = kPageNoValue;
     // One per run of the function, in order; only for runs that carry any figure.
-    std::vector<std::optional<TPageRunNoise>> Runs;
+    std::vector<std::optional<TResultsRunNoise>> Runs;
 };
 
 // One results file: a machine of the page.

@@ -150,7 +150,7 @@ const char* VerdictClass(TResultsValidation verdict)
 }
 
 // The disturbance over a cell's runs: the worst of the load figures, the counts added up.
-std::string NoiseText(const std::vector<std::optional<TPageRunNoise>>& runs)
+std::string NoiseText(const std::vector<std::optional<TResultsRunNoise>>& runs)
 {
     double busy = kPageNoValue, steal = kPageNoValue, lowClock = kPageNoValue, highClock = kPageNoValue;
     int64_t switches = -1, migrations = -1;

@@ -1,8 +1,11 @@
-// Mean, spread and range of benchmark totals, and the two rules by which runs enter them. Every
-// report, chart and comparison takes its statistics from here.
+// Mean, spread and range of benchmark totals, the two rules by which runs enter them, the rank
+// test, the intervals and the ranking of one challenge's functions. Every report, chart and
+// comparison takes its statistics from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "reports/ResultsModel.h"
@@ -43,3 +46,56 @@ double SpreadOfSuccessfulRuns(const std::vector<TResultsRun>& Runs);
 std::vector<double> SplitInProportion(double Whole, const std::vector<double>& Parts);
 // The score sums of each benchmark over the runs, a score that was not obtained counting 0.
 std::vector<double> ScoreSums(const std::vector<TResultsRun>& Runs, int32_t BenchmarkCount);
+
+// Both sides need at least this many successful runs for the rank test; with fewer, a
+// comparison falls back to the spread threshold and a ranking leaves the function unranked.
+inline constexpr std::size_t kMinRankTestRuns = 4;
+// Up to this many runs on both sides together the rank test's p is exact; above, it is the
+// normal approximation.
+inline constexpr std::size_t kMaxExactRankRuns = 40;
+inline constexpr double kSignificance = 0.05;
+
+// ---- The two-sided Mann-Whitney U test ----
+
+// Exact p under the permutation distribution of the rank sum, given the ties the samples have
+// (midranks; without ties this is the classic exact distribution).
+double MannWhitneyExactP(const std::vector<double>& a, const std::vector<double>& b);
+// The normal approximation with tie correction and continuity correction; 1 when every value
+// is the same.
+double MannWhitneyNormalP(const std::vector<double>& a, const std::vector<double>& b);
+// U of sample a: the number of pairs (x of a, y of b) with x > y, ties counting one half.
+double MannWhitneyU(const std::vector<double>& a, const std::vector<double>& b);
+
+// True when the rank test of samples of these sizes is exact.
+bool RankTestIsExact(std::size_t a, std::size_t b);
+// The two-sided p of the samples: exact up to kMaxExactRankRuns runs together, else normal.
+double MannWhitneyP(const std::vector<double>& a, const std::vector<double>& b);
+// True when a's ranks lean to the smaller values: U of a below half the pairs.
+bool LeansSmaller(const std::vector<double>& a, const std::vector<double>& b);
+
+// ---- Intervals and the ranking ----
+
+// The level an interval aims at; from few runs it reaches less (TTotalsInterval::Level).
+inline constexpr double kIntervalLevel = 0.95;
+
+// A distribution-free interval for the median total: the k-th smallest and the k-th largest of
+// the n values, k the largest that still covers the median with probability kIntervalLevel
+// (by the binomial distribution of values below the median); from 4 or 5 values even the
+// smallest and the largest reach only 87.5 % or 93.75 %, which Level then says.
+struct TTotalsInterval {
+    double Low;
+    double High;
+    double Level;  // 0 .. 1; NaN for no values
+};
+TTotalsInterval MedianInterval(const std::vector<double>& Values);
+
+// The function the reference module registers for a challenge: "ValLong (RTL)" of the
+// challenge "ValLong", by the reference author.
+bool IsReferenceFunction(const TResultsChallenge& Challenge, const TResultsFunction& Function);
+
+// Fills Ranking of every function of the challenge with runs (over the successful runs only)
+// and clears it for those without: rank 1 + the number of functions significantly faster by
+// the rank test, "=" before a rank that two or more share; fewer than kMinRankTestRuns
+// successful runs leave a function unranked with the reason.
+void RankFunctions(TResultsChallenge& Challenge);
+void RankFunctions(TResultsReport& Report);

@@ -139,7 +139,7 @@ TBenchmarkChart::TBenchmarkChart(const TChartContent& content, QGraphicsItem* pa
 
     QStringList categories;
     for (size_t b = n; b-- > 0;)
-        categories << FromText(content.Bars[b].Name).toHtmlEscaped();
+        categories << FromText(content.Bars[b].Label()).toHtmlEscaped();
     auto* names = new QBarCategoryAxis(this);
     names->setObjectName("Functions");
     names->append(categories);
@@ -196,16 +196,21 @@ TBenchmarkChart::TBenchmarkChart(const TChartContent& content, QGraphicsItem* pa
             marker->setPen(QPen(kFailureColour, 2.0));
         }
     }
+    // One entry for the intervals of ranked functions and one for the ranges of the others.
     bool rangeShown = false;
-    for (QLineSeries* mark : FRangeMarks) {
+    bool intervalShown = false;
+    for (size_t b = 0; b < n; ++b) {
+        QLineSeries* mark = FRangeMarks[b];
         if (!mark)
             continue;
-        if (rangeShown) {
+        bool& shown = content.Bars[b].IntervalMark ? intervalShown : rangeShown;
+        if (shown) {
             HideLegendMarkers(legend(), mark);
         } else {
-            rangeShown = true;
+            shown = true;
             for (QLegendMarker* marker : legend()->markers(mark))
-                marker->setLabel("range of runs");
+                marker->setLabel(content.Bars[b].IntervalMark ? FromText(content.IntervalLegend)
+                                                              : QString("range of runs"));
         }
     }
 

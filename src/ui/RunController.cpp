@@ -15,6 +15,7 @@
 #include "engine/MemoryLimit.h"
 #include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
+#include "reports/NoiseWarning.h"
 #include "ui/ErrorReporting.h"
 #include "ui/ResultsList.h"
 
@@ -180,6 +181,7 @@ void TRunController::RunBenchmarkRequest(const TZentakChallengeFunctionArray& re
         return;
     BenchmarkRequestRunning = true;
     ChooseRunSource(false);
+    const auto firstRun = static_cast<uint32_t>(Manager->ResultCount());
     {
         const ScopeExit endRequest([this] {
             BenchmarkRequestRunning = false;
@@ -189,6 +191,10 @@ void TRunController::RunBenchmarkRequest(const TZentakChallengeFunctionArray& re
     }
     ClearHighlight();
     Window.Results->RefreshResults();
+    const std::string warning = NoiseWarning(Manager->ResultsModel(), firstRun);
+    // Into the log, where the request's own messages went.
+    if (!warning.empty() && Manager->OnMessage)
+        Manager->OnMessage(Manager, warning);
 }
 
 void TRunController::ForEveryChallenge(void (TRunController::*action)(bool), bool checkedOnly)

@@ -30,7 +30,7 @@ inline TResultsReport MakeReport(const std::vector<TFunctionRuns>& functions,
         function.Name = f.Function;
         for (double total : f.Totals)
             function.Runs.push_back(
-                TResultsRun{std::isnan(total) ? TRunState::Failed : TRunState::Finished, {total}, total, order++});
+                TResultsRun{std::isnan(total) ? TRunState::Failed : TRunState::Finished, {total}, total, order++, {}});
         report.Challenges.back().Functions.push_back(function);
     }
     return report;

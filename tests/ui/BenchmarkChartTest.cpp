@@ -174,6 +174,45 @@ TEST_F(BenchmarkChartTest, AChartWithoutFailuresOrRepeatsHasNoLegendEntriesForTh
     EXPECT_EQ(legend, QStringList{"SubBench 1"});
 }
 
+// A ranked function's name carries its rank and its mark is the interval; the legend tells the
+// interval marks from the ranges of the functions with too few runs for a rank.
+TEST_F(BenchmarkChartTest, RanksBeforeTheNamesAndALegendEntryForTheIntervals)
+{
+    TChartBar ranked = Bar("Ranked", 5, 0, 50.0, 48.0, 53.0, {50.0});
+    ranked.Rank = "=1";
+    ranked.IntervalMark = true;
+    TChartBar other = ranked;
+    other.Name = "Other";
+    other.Lowest = 47.0;
+    TChartContent content =
+        MakeContent("Ranked (v 1.2)", {"SubBench 1"}, {ranked, other, Bar("Few", 2, 0, 70.0, 60.0, 80.0, {70.0})});
+    content.IntervalLegend = "interval of the median, 93.75 %";
+    QGraphicsScene scene;
+    auto* chart = new TBenchmarkChart(content);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(0, 0, 600, 300));
+    chart->LayOutNow();
+    auto* names = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(names, nullptr);
+    // The axis lists bottom to top.
+    EXPECT_EQ(names->categories(), (QStringList{"Few", "=1 Other", "=1 Ranked"}));
+    QLineSeries* mark = chart->RangeMark(0);
+    ASSERT_NE(mark, nullptr);
+    double lo = 1e9;
+    double hi = -1e9;
+    for (const QPointF& p : mark->points()) {
+        lo = std::min(lo, p.x());
+        hi = std::max(hi, p.x());
+    }
+    EXPECT_DOUBLE_EQ(lo, 48.0);
+    EXPECT_DOUBLE_EQ(hi, 53.0);
+    QStringList legend;
+    for (QLegendMarker* marker : chart->legend()->markers())
+        if (marker->isVisible())
+            legend << marker->label();
+    EXPECT_EQ(legend, (QStringList{"SubBench 1", "interval of the median, 93.75 %", "range of runs"}));
+}
+
 // ---- Pixels ----
 
 bool IsBarColour(QColor c)

@@ -43,6 +43,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/PerformanceCounter.h"
 #include "reports/ReportWriterUnit.h"
+#include "support/NoiseProbes.h"
 #include "support/QtApplication.h"
 #include "support/TempFolder.h"
 #include "support/TestChallenge.h"
@@ -519,6 +520,28 @@ TEST_F(MainFormTest, BenchmarkAllRunsInListOrderAndBuildsRowsOnceAfterTheRun)
     // One run each: no spread.
     EXPECT_TRUE(Spread->text().isEmpty());
     EXPECT_EQ(SpreadBackground(), QColor(255, 255, 255));
+}
+
+// A benchmark action on a busy machine ends with the console's warning line in the log; on a
+// quiet one nothing is added.
+TEST_F(MainFormTest, ABenchmarkOnABusyMachineEndsWithTheWarningInTheLog)
+{
+    {
+        const TScriptedNoiseScope busy(15, 13.1);
+        OpenWindow();
+    }
+    Click("ButtonBenchmarkAll");
+    ASSERT_FALSE(LogLines().empty());
+    EXPECT_EQ(LogLines().back(),
+              "Warning: other programs kept 13.1 of 15 processors busy during the benchmarks; "
+              "times may be slow and uneven.");
+    {
+        const TScriptedNoiseScope quiet(15, 0.2);
+        OpenWindow();
+    }
+    Click("ButtonBenchmarkAll");
+    for (const std::string& line : LogLines())
+        EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
 }
 
 TEST_F(MainFormTest, BenchmarkSelectedRunsTheCheckedEntriesOnly)
