@@ -65,26 +65,14 @@ std::vector<TChartBar> OrderedBars(std::vector<TChartBar> bars, const TChartOrde
     return ordered;
 }
 
-// A level as the legend shows it: "87.5", "93.75".
-std::string LevelText(double level)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", level * 100.0);
-    std::string shown = text;
-    while (shown.back() == '0')
-        shown.pop_back();
-    if (shown.back() == '.')
-        shown.pop_back();
-    return shown;
-}
-
 // The legend of the interval marks, over the levels the ranked bars reach; empty without one.
 std::string IntervalLegend(double lowest, double highest)
 {
     if (highest < 0.0)
         return std::string();
-    return "interval of the median, " + LevelText(lowest) +
-        (LevelText(highest) != LevelText(lowest) ? "-" + LevelText(highest) : std::string()) + " %";
+    return "interval of the median, " + LevelPercentText(lowest) +
+        (LevelPercentText(highest) != LevelPercentText(lowest) ? "-" + LevelPercentText(highest) : std::string()) +
+        " %";
 }
 
 }  // namespace

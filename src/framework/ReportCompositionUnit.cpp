@@ -135,15 +135,9 @@ std::string FormatRatio(double x)
 // A level with as many decimals as it has, up to two: "87.5%", "93.75%", "96.88%".
 std::string FormatLevel(double x)
 {
-    if (!std::isfinite(x))
-        return std::string();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", x * 100.0);
-    std::string text = buffer;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
+    std::string text = LevelPercentText(x);
+    if (text.empty())
+        return text;
     std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
     return text + "%";
 }

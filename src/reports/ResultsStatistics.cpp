@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -245,6 +246,20 @@ double MannWhitneyP(const std::vector<double>& a, const std::vector<double>& b)
 bool LeansSmaller(const std::vector<double>& a, const std::vector<double>& b)
 {
     return MannWhitneyU(a, b) < static_cast<double>(a.size() * b.size()) / 2.0;
+}
+
+std::string LevelPercentText(double Level)
+{
+    if (!std::isfinite(Level))
+        return std::string();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", Level * 100.0);
+    std::string text = buffer;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
 }
 
 TTotalsInterval MedianInterval(const std::vector<double>& Values)

@@ -88,6 +88,9 @@ struct TTotalsInterval {
     double Level;  // 0 .. 1; NaN for no values
 };
 TTotalsInterval MedianInterval(const std::vector<double>& Values);
+// A level in percent with as many decimals as it has, up to two, "." as the point: "87.5",
+// "93.75", "96.88"; empty when it is not finite.
+std::string LevelPercentText(double Level);
 
 // The function the reference module registers for a challenge: "ValLong (RTL)" of the
 // challenge "ValLong", by the reference author.
