@@ -4,6 +4,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-layers.sh
+scripts/check-platform-headers.sh
 scripts/check-format.sh
 scripts/build.sh
 cd build

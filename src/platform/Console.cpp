@@ -9,6 +9,11 @@ int GetStdOutputHandle()
     return fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
 }
 
+int GetStdErrorTerminalHandle()
+{
+    return isatty(STDERR_FILENO) ? STDERR_FILENO : -1;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size)
 {
     if (fd < 0)

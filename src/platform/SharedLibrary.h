@@ -1,0 +1,11 @@
+// Shared libraries loaded at run time: candidate libraries and the window module.
+#pragma once
+
+#include <string>
+
+// Loads the library in the file, its symbols kept to itself; a bare name means the file in
+// the current folder, never one the system searches for. Null with the system's reason.
+void* LoadSharedLibrary(const std::string& fileName, std::string& failure);
+
+// The address the library exports under the name; null when it exports none.
+void* SharedLibrarySymbol(void* library, const char* name);
