@@ -1,0 +1,41 @@
+# The Windows build (cross-built with MinGW-w64, see scripts/build-windows.sh). It is built
+# piece by piece: today the platform layer with the Windows forms of its parts, and the tests
+# that run on it under Wine. The program itself (DizEZ.exe) follows once every part of the
+# layer has its Windows form; until then it is not built at all.
+
+# The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
+# src/platform/<part>.cpp. The parts that have none yet are left out and named here.
+set(ZENTAK_WINDOWS_MISSING_PARTS AtomicFileSave ChildProcess Faults)
+file(GLOB ZENTAK_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+file(GLOB ZENTAK_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
+foreach(source IN LISTS ZENTAK_WINDOWS_SOURCES)
+  get_filename_component(name ${source} NAME)
+  list(REMOVE_ITEM ZENTAK_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/${name})
+endforeach()
+foreach(part IN LISTS ZENTAK_WINDOWS_MISSING_PARTS)
+  list(REMOVE_ITEM ZENTAK_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/${part}.cpp)
+endforeach()
+add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
+target_include_directories(zentak_platform PUBLIC src)
+target_link_libraries(zentak_platform PUBLIC psapi)
+# One program stands alone: no MinGW run-time DLLs beside it.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+enable_testing()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+# The tests of the platform layer that hold on Windows too, and the Windows layer's own.
+set(ZENTAK_WINDOWS_TESTS PowersOfTenTest FormatGeneralTest FormatSettingsTest)
+file(GLOB ZENTAK_WINDOWS_OWN_TESTS CONFIGURE_DEPENDS tests/windows/*Test.cpp)
+foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
+  if(NOT IS_ABSOLUTE ${test_source})
+    set(test_source ${PROJECT_SOURCE_DIR}/tests/${test_source}.cpp)
+  endif()
+  get_filename_component(test_name ${test_source} NAME_WE)
+  add_executable(${test_name} ${test_source} tests/windows/PlatformTestMain.cpp)
+  target_include_directories(${test_name} PRIVATE tests)
+  target_link_libraries(${test_name} PRIVATE zentak_platform GTest::gtest)
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS windows)
+endforeach()
