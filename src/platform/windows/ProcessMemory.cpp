@@ -11,11 +11,12 @@ int64_t ProcessDataBytes(int64_t processId)
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
     if (process == nullptr)
         return -1;
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    const bool read =
-        GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    // The commit charge: what the job's memory limit counts. (PagefileUsage is the same figure
+    // as PrivateUsage on Windows; Wine fills only the former, with the memory touched.)
+    PROCESS_MEMORY_COUNTERS counters{};
+    const bool read = GetProcessMemoryInfo(process, &counters, sizeof counters);
     CloseHandle(process);
-    return read ? static_cast<int64_t>(counters.PrivateUsage) : -1;
+    return read ? static_cast<int64_t>(counters.PagefileUsage) : -1;
 }
 
 void LimitProcessData(uint64_t bytes)
