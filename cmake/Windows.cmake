@@ -5,7 +5,7 @@
 
 # The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
 # src/platform/<part>.cpp. The parts that have none yet are left out and named here.
-set(ZENTAK_WINDOWS_MISSING_PARTS AtomicFileSave ChildProcess Faults)
+set(ZENTAK_WINDOWS_MISSING_PARTS AtomicFileSave ChildProcess)
 file(GLOB ZENTAK_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 file(GLOB ZENTAK_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 foreach(source IN LISTS ZENTAK_WINDOWS_SOURCES)
@@ -27,7 +27,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 # The tests of the platform layer that hold on Windows too, and the Windows layer's own.
-set(ZENTAK_WINDOWS_TESTS PowersOfTenTest FormatGeneralTest FormatSettingsTest)
+set(ZENTAK_WINDOWS_TESTS PowersOfTenTest FormatGeneralTest FormatSettingsTest ExtendedUnitTest)
 file(GLOB ZENTAK_WINDOWS_OWN_TESTS CONFIGURE_DEPENDS tests/windows/*Test.cpp)
 foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
   if(NOT IS_ABSOLUTE ${test_source})
