@@ -39,6 +39,14 @@ std::string DescribeStatus(int status)
 
 }  // namespace
 
+struct TChildProcess::TState {
+    int Requests = -1;
+    int Results = -1;
+    bool Reaped = false;
+    bool Killed = false;
+    int Status = 0;
+};
+
 std::string OwnExecutable()
 {
     char path[PATH_MAX];
@@ -48,9 +56,16 @@ std::string OwnExecutable()
     return std::string(path, static_cast<size_t>(length));
 }
 
+TChildProcess::TChildProcess() : FState(std::make_unique<TState>()) {}
+
 TChildProcess::~TChildProcess()
 {
     End(false);
+}
+
+bool TChildProcess::Open() const
+{
+    return FState->Results >= 0;
 }
 
 bool TChildProcess::Start(const std::string& executable, const std::vector<std::string>& arguments,
@@ -84,29 +99,29 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
     posix_spawn_file_actions_destroy(&actions);
     close(requests[0]);
     close(results[1]);
-    FRequests = requests[1];
-    FResults = results[0];
+    FState->Requests = requests[1];
+    FState->Results = results[0];
     if (failed != 0) {
         failure = std::strerror(failed);
         return false;
     }
     FId = pid;
-    fcntl(FResults, F_SETFL, fcntl(FResults, F_GETFL) | O_NONBLOCK);
+    fcntl(FState->Results, F_SETFL, fcntl(FState->Results, F_GETFL) | O_NONBLOCK);
     return true;
 }
 
 bool TChildProcess::Send(const std::string& bytes)
 {
-    return FRequests >= 0 && WriteAll(FRequests, bytes);
+    return FState->Requests >= 0 && WriteAll(FState->Requests, bytes);
 }
 
 bool TChildProcess::ReadAvailable(std::string& arrived)
 {
-    if (FResults < 0)
+    if (FState->Results < 0)
         return false;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(FResults, buffer, sizeof buffer);
+        const ssize_t got = read(FState->Results, buffer, sizeof buffer);
         if (got > 0) {
             arrived.append(buffer, static_cast<std::size_t>(got));
             continue;
@@ -121,34 +136,35 @@ bool TChildProcess::ReadAvailable(std::string& arrived)
 
 std::string TChildProcess::End(bool awaitOwnExit)
 {
-    if (FRequests >= 0) {
-        close(FRequests);
-        FRequests = -1;
+    TState& state = *FState;
+    if (state.Requests >= 0) {
+        close(state.Requests);
+        state.Requests = -1;
     }
-    if (FResults >= 0) {
-        close(FResults);
-        FResults = -1;
+    if (state.Results >= 0) {
+        close(state.Results);
+        state.Results = -1;
     }
-    if (FId > 0 && !FReaped) {
+    if (FId > 0 && !state.Reaped) {
         const auto pid = static_cast<pid_t>(FId);
         // A child whose channel has ended is exiting: its own status is awaited for a moment
         // (the pipe closes just before the process is reaped), so the kill reaches only one
         // that still runs.
-        bool gone = waitpid(pid, &FStatus, WNOHANG) == pid;
+        bool gone = waitpid(pid, &state.Status, WNOHANG) == pid;
         for (int i = 0; !gone && awaitOwnExit && i < 2000; ++i) {
             usleep(1000);
-            gone = waitpid(pid, &FStatus, WNOHANG) == pid;
+            gone = waitpid(pid, &state.Status, WNOHANG) == pid;
         }
         if (!gone) {
             kill(pid, SIGKILL);
-            while (waitpid(pid, &FStatus, 0) < 0 && errno == EINTR) {
+            while (waitpid(pid, &state.Status, 0) < 0 && errno == EINTR) {
             }
-            FKilled = true;
+            state.Killed = true;
         }
-        FReaped = true;
+        state.Reaped = true;
     }
     // A child this side had to kill tells nothing of its own about how it ended.
-    return FReaped && !FKilled ? DescribeStatus(FStatus) : std::string();
+    return state.Reaped && !state.Killed ? DescribeStatus(state.Status) : std::string();
 }
 
 std::vector<bool> WaitForChildOutput(const std::vector<const TChildProcess*>& children,
@@ -157,7 +173,7 @@ std::vector<bool> WaitForChildOutput(const std::vector<const TChildProcess*>& ch
     std::vector<pollfd> waits;
     waits.reserve(children.size());
     for (const TChildProcess* child : children)
-        waits.push_back(pollfd{child->FResults, POLLIN, 0});
+        waits.push_back(pollfd{child->FState->Results, POLLIN, 0});
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     std::vector<bool> readable(children.size(), false);

@@ -6,12 +6,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TChildProcess {
 public:
-    TChildProcess() = default;
+    TChildProcess();
     // Kills the child if it still runs and reaps it.
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;
@@ -23,8 +24,8 @@ public:
     bool Start(const std::string& executable, const std::vector<std::string>& arguments, std::string& failure);
     // The system's number of the process; -1 before it started.
     int64_t Id() const { return FId; }
-    // True while the result channel is open on this side.
-    bool Open() const { return FResults >= 0; }
+    // True from the start until End.
+    bool Open() const;
     // Writes all bytes to the request channel; false when it is gone.
     bool Send(const std::string& bytes);
     // Appends what has arrived on the result channel without blocking; false once it has ended.
@@ -38,12 +39,10 @@ public:
 private:
     friend std::vector<bool> WaitForChildOutput(const std::vector<const TChildProcess*>&,
                                                 std::chrono::steady_clock::time_point);
+    // The system's handles and what is known of the child's end.
+    struct TState;
     int64_t FId = -1;
-    int FRequests = -1;
-    int FResults = -1;
-    bool FReaped = false;
-    bool FKilled = false;
-    int FStatus = 0;
+    std::unique_ptr<TState> FState;
 };
 
 // Waits until something can be read on the result channel of one of the children (also its
@@ -60,7 +59,8 @@ int ParentRequestChannel();
 int ParentResultChannel();
 // Reads exactly size bytes; false at the channel's end or on an error.
 bool ReadChannel(int channel, char* data, std::size_t size);
-// A child ends when the program that started it ends, however that happens.
+// A child ends when the program that started it ends, however that happens (on Windows the
+// program's job object sees to it from the start).
 void EndWithParent();
 
 // Ends this process at once with the code: no destructors, no atexit handlers, no flushing.
