@@ -5,7 +5,7 @@
 
 # The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
 # src/platform/<part>.cpp. The parts that have none yet are left out and named here.
-set(ZENTAK_WINDOWS_MISSING_PARTS AtomicFileSave)
+set(ZENTAK_WINDOWS_MISSING_PARTS)
 file(GLOB ZENTAK_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 file(GLOB ZENTAK_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 foreach(source IN LISTS ZENTAK_WINDOWS_SOURCES)
