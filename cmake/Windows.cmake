@@ -18,6 +18,30 @@ endforeach()
 add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
 target_include_directories(zentak_platform PUBLIC src)
 target_link_libraries(zentak_platform PUBLIC psapi)
+# The layers above the platform that build on Windows as they are. The challenges layer does not
+# yet: the exact model of ValExt rounds with MPFR, which MinGW-w64 has no package of, and the
+# program needs every layer.
+set(ZENTAK_WINDOWS_LAYERS reports sysinfo framework engine)
+# The results files' JSON library is header-only: its headers are the host's own, reached
+# without the rest of the host's include folder.
+set(ZENTAK_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${ZENTAK_HOST_HEADERS})
+file(CREATE_LINK /usr/include/nlohmann ${ZENTAK_HOST_HEADERS}/nlohmann SYMBOLIC)
+set(ZENTAK_BELOW platform)
+foreach(layer IN LISTS ZENTAK_WINDOWS_LAYERS)
+  file(GLOB sources CONFIGURE_DEPENDS src/${layer}/*.cpp)
+  add_library(zentak_${layer} STATIC ${sources})
+  target_include_directories(zentak_${layer} PUBLIC src include)
+  foreach(below IN LISTS ZENTAK_BELOW)
+    target_link_libraries(zentak_${layer} PUBLIC zentak_${below})
+  endforeach()
+  list(APPEND ZENTAK_BELOW ${layer})
+endforeach()
+target_include_directories(zentak_reports PRIVATE ${ZENTAK_HOST_HEADERS})
+target_compile_definitions(zentak_sysinfo PRIVATE
+  ZENTAK_PROGRAM_VERSION="${PROJECT_VERSION}"
+  ZENTAK_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+
 # One program stands alone: no MinGW run-time DLLs beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
@@ -36,6 +60,6 @@ foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
   get_filename_component(test_name ${test_source} NAME_WE)
   add_executable(${test_name} ${test_source} tests/windows/PlatformTestMain.cpp)
   target_include_directories(${test_name} PRIVATE tests)
-  target_link_libraries(${test_name} PRIVATE zentak_platform GTest::gtest)
+  target_link_libraries(${test_name} PRIVATE zentak_engine GTest::gtest)
   gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS windows)
 endforeach()

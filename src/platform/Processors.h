@@ -15,7 +15,9 @@ std::vector<int> AffinityProcessors();
 // running are left to finish on their own).
 std::vector<uint32_t> ProbeEachProcessor(const std::vector<int>& processors, uint32_t (*probe)());
 
-// The names the kernel gives itself: system, release and version (uname on Linux).
+// The names the kernel gives itself: system, release and version (uname on Linux; on Windows
+// "NT", the real "major.minor.build" whatever the program's manifest claims, and the service
+// pack).
 struct TKernelNames {
     std::string System;
     std::string Release;

@@ -149,7 +149,7 @@ TCPUFacts SystemFacts()
     return TCPUFacts{&CPUID, GetLogicalProcessorCount(), &HasOddApicId};
 }
 
-std::string ReadWholeFile(const char* path, bool& found)
+[[maybe_unused]] std::string ReadWholeFile(const char* path, bool& found)
 {
     std::ifstream in(path, std::ios::binary);
     found = static_cast<bool>(in);
@@ -503,12 +503,34 @@ std::string ComposeSystemVersion(const std::string& prettyName, const std::strin
     return prettyName + " (" + sysname + "." + release + ") " + version;
 }
 
+std::string WindowsNameOfRelease(const std::string& release)
+{
+    static const struct {
+        const char* Version;
+        const char* Name;
+    } kNames[] = {
+        {"3.51", "Windows NT 3.51"}, {"4.0", "Windows NT 4.0"},      {"5.0", "Windows 2000"},
+        {"5.1", "Windows XP"},       {"5.2", "Windows Server 2003"}, {"6.0", "Windows Vista"},
+    };
+    for (const auto& entry : kNames) {
+        const std::string version = entry.Version;
+        if (release.rfind(version, 0) == 0 && (release.size() == version.size() || release[version.size()] == '.'))
+            return entry.Name;
+    }
+    return std::string();
+}
+
 std::string GetWindowsVersion()
 {
     const TKernelNames names = KernelNames();
+#ifdef _WIN32
+    const std::string name = WindowsNameOfRelease(names.Release);
+#else
     bool found = false;
     std::string osRelease = ReadWholeFile("/etc/os-release", found);
     if (!found)
         osRelease = ReadWholeFile("/usr/lib/os-release", found);
-    return ComposeSystemVersion(ParsePrettyName(osRelease), names.System, names.Release, names.Version);
+    const std::string name = ParsePrettyName(osRelease);
+#endif
+    return ComposeSystemVersion(name, names.System, names.Release, names.Version);
 }

@@ -211,12 +211,15 @@ TEST(WindowsPlatformTest, ProbesRunOnTheirOwnProcessors)
 TEST(WindowsPlatformTest, KernelNamesAreTheRealVersion)
 {
     const TKernelNames names = KernelNames();
-    EXPECT_EQ(names.System, "Windows_NT");
+    EXPECT_EQ(names.System, "NT");
     unsigned major = 0;
     unsigned minor = 0;
-    EXPECT_EQ(std::sscanf(names.Release.c_str(), "%u.%u", &major, &minor), 2) << names.Release;
+    int build = 0;
+    char end = 0;
+    EXPECT_EQ(std::sscanf(names.Release.c_str(), "%u.%u.%d%c", &major, &minor, &build, &end), 3) << names.Release;
     EXPECT_GE(major, 5u);
-    EXPECT_EQ(names.Version.rfind("Build ", 0), 0u) << names.Version;
+    EXPECT_GT(build, 0);
+    EXPECT_LE(names.Version.size(), 128u);
 }
 
 TEST(WindowsPlatformTest, DataBytesFollowCommittedMemory)

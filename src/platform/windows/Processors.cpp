@@ -99,8 +99,10 @@ TKernelNames KernelNames()
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         RaiseLastWindowsError("RtlGetVersion");
     }
-    return TKernelNames{"Windows_NT",
-                        std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion),
-                        "Build " + std::to_string(version.dwBuildNumber) +
-                            (version.szCSDVersion[0] ? " " + Narrowed(version.szCSDVersion) : std::string())};
+    // The build as the whole field, signed; the service pack text at most 128 characters.
+    const std::wstring servicePack(version.szCSDVersion, wcsnlen(version.szCSDVersion, 128));
+    return TKernelNames{"NT",
+                        std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) + "." +
+                            std::to_string(static_cast<int32_t>(version.dwBuildNumber)),
+                        Narrowed(servicePack)};
 }
