@@ -32,6 +32,21 @@ thread_local TPendingFault Pending;
 void (*StackOverflowHook)() = nullptr;
 DWORD StackOverflowThread = 0;
 
+constexpr ULONG_PTR kStackReserve = 64u << 10;
+
+// The hook runs on a stack of its own, as a signal handler on Linux does on its alternate
+// stack: whatever the system leaves of the thread's stack after the overflow (Wine leaves less
+// than a page whatever the guarantee) is not enough for a write to a pipe.
+alignas(16) char AlternateStack[64u << 10];
+
+[[noreturn]] void RunStackOverflowHook()
+{
+    StackOverflowHook();
+    // The hook ends the process; should it return, there is nowhere to return to.
+    for (;;)
+        Sleep(INFINITE);
+}
+
 // As the C library of Linux prints %p, so that messages read the same on both systems.
 std::string Hex(uintptr_t value)
 {
@@ -169,20 +184,25 @@ bool IsStackOverflow(const EXCEPTION_RECORD& record)
     ULONG_PTR high = 0;
     GetCurrentThreadStackLimits(&low, &high);
     const ULONG_PTR address = record.ExceptionInformation[1];
-    return address >= low && address < low + (64u << 10);
+    return address >= low && address < low + kStackReserve;
 }
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
 {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    CONTEXT& context = *pointers->ContextRecord;
+    if (IsStackOverflow(record)) {
+        // At the entry of a routine the stack is 8 below a multiple of 16, with the 32 bytes of
+        // the callee's home area above the return address.
+        context.Rsp = reinterpret_cast<DWORD64>(AlternateStack + sizeof AlternateStack) - 40;
+        context.Rip = reinterpret_cast<DWORD64>(&RunStackOverflowHook);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
     if (!IsProcessorFault(record.ExceptionCode))
         return EXCEPTION_CONTINUE_SEARCH;
-    if (IsStackOverflow(record))
-        StackOverflowHook();
     // Without a hook a stack overflow has no stack left to throw on: it ends the process.
     if (record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
         return EXCEPTION_CONTINUE_SEARCH;
-    CONTEXT& context = *pointers->ContextRecord;
     Pending.Code = record.ExceptionCode;
     Pending.At = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
     for (DWORD i = 0; i < 2; ++i)
@@ -212,8 +232,8 @@ void InstallVectoredFaultHandler()
 
 void DetectStackOverflow(void (*onOverflow)())
 {
-    // Room for the hook to lay out its report and end the process once the guard is hit.
-    ULONG reserve = 64u << 10;
+    // Room for the system to deliver the overflow with a little more than the handler needs.
+    ULONG reserve = static_cast<ULONG>(kStackReserve);
     if (!SetThreadStackGuarantee(&reserve))
         RaiseLastWindowsError("SetThreadStackGuarantee");
     StackOverflowThread = GetCurrentThreadId();
