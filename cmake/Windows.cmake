@@ -45,6 +45,15 @@ target_compile_definitions(zentak_sysinfo PRIVATE
 # One program stands alone: no MinGW run-time DLLs beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# The example candidate libraries as DLLs, built as a contributor builds one: plain C against
+# the public header. The assembly example follows the System V convention and is left out.
+enable_language(C)
+foreach(example IN ITEMS val_long_example val_ext_example val_long_faulty)
+  add_library(${example} MODULE examples/candidates/${example}.c)
+  target_include_directories(${example} PRIVATE include)
+  set_target_properties(${example} PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
+endforeach()
+
 enable_testing()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -67,4 +76,8 @@ foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
   target_include_directories(${test_name} PRIVATE tests)
   target_link_libraries(${test_name} PRIVATE zentak_engine GTest::gtest)
   gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS windows)
+  if(test_name STREQUAL "WindowsCandidateLibraryTest")
+    add_dependencies(${test_name} val_long_example val_ext_example)
+    target_compile_definitions(${test_name} PRIVATE ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
+  endif()
 endforeach()
