@@ -20,6 +20,11 @@ int GetStdOutputHandle()
     return _get_osfhandle(1) != -1 && Binary(1) ? 1 : -1;
 }
 
+void KeepRunningWhenReadersGo()
+{
+    // Windows has no signal for it: a write to a pipe whose reader is gone just fails.
+}
+
 int GetStdErrorTerminalHandle()
 {
     // A console, not a file or a pipe that happens to be a character device (NUL is one too).
