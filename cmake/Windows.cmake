@@ -1,7 +1,7 @@
-# The Windows build (cross-built with MinGW-w64, see scripts/build-windows.sh). It is built
-# piece by piece: today the platform layer with the Windows forms of its parts, and the tests
-# that run on it under Wine. The program itself (DizEZ.exe) follows once every part of the
-# layer has its Windows form; until then it is not built at all.
+# The Windows build (cross-built with MinGW-w64, see scripts/build-windows.sh), piece by piece:
+# the platform layer with the Windows forms of its parts, the layers above it up to the worker
+# engine, the example candidate DLLs, and the tests that run on them under Wine. The program
+# itself (DizEZ.exe) is not built yet: see the challenges layer below.
 
 # The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
 # src/platform/<part>.cpp. The parts that have none yet are left out and named here.
@@ -41,6 +41,14 @@ target_include_directories(zentak_reports PRIVATE ${ZENTAK_HOST_HEADERS})
 target_compile_definitions(zentak_sysinfo PRIVATE
   ZENTAK_PROGRAM_VERSION="${PROJECT_VERSION}"
   ZENTAK_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+
+# The layers above are compiled, not linked: they keep building on Windows while the program
+# waits for the exact model of ValExt to stand apart from its one MPFR routine.
+file(GLOB ZENTAK_UPPER_SOURCES CONFIGURE_DEPENDS src/challenges/*.cpp src/candidates/*.cpp src/console/*.cpp)
+list(REMOVE_ITEM ZENTAK_UPPER_SOURCES ${PROJECT_SOURCE_DIR}/src/challenges/ValExtModel.cpp)
+add_library(zentak_upper_layers_compiled_only OBJECT ${ZENTAK_UPPER_SOURCES})
+target_include_directories(zentak_upper_layers_compiled_only PRIVATE src include)
+target_compile_definitions(zentak_upper_layers_compiled_only PRIVATE ZENTAK_NO_UI)
 
 # One program stands alone: no MinGW run-time DLLs beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
