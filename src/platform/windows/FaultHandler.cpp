@@ -9,10 +9,10 @@
 #include "platform/windows/WindowsSupport.h"
 
 // A fault cannot be thrown out of the handler itself: the system's dispatcher frames lie
-// between it and the faulting code. The handler instead makes the faulting thread go on in
-// a routine that throws, as if the faulting instruction had called it:
-// every frame that can fault carries unwind information (-fnon-call-exceptions), so the
-// exception unwinds from there like any other.
+// between it and the faulting code. The handler instead makes the faulting thread go on in a
+// routine that throws, as if the faulting instruction had called it. Every frame that can fault
+// carries unwind information (-fnon-call-exceptions), so the exception unwinds from there like
+// any other.
 
 namespace {
 
