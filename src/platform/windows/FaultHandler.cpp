@@ -225,6 +225,8 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
 
 void InstallVectoredFaultHandler()
 {
+    // The thread's slot is made now, not by the handler, which may run with the heap's lock held.
+    Pending.Code = 0;
     static void* const handler = AddVectoredExceptionHandler(1, &OnException);
     if (handler == nullptr)
         RaiseLastWindowsError("AddVectoredExceptionHandler");
