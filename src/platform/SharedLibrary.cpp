@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-void* LoadSharedLibrary(const std::string& fileName, std::string& failure)
+void* LoadSharedLibrary(const std::string& fileName, std::string& failure) noexcept
 {
     // A bare name would be searched on the library path; the user means the file named.
     const std::string path = fileName.find('/') == std::string::npos ? "./" + fileName : fileName;

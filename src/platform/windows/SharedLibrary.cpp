@@ -4,7 +4,7 @@
 
 #include "platform/windows/WindowsSupport.h"
 
-void* LoadSharedLibrary(const std::string& fileName, std::string& failure)
+void* LoadSharedLibrary(const std::string& fileName, std::string& failure) noexcept
 {
     // The full path: a bare name would be searched for in the program's folder, the system's
     // folders and the PATH; the user means the file named. The library's own dependencies are
