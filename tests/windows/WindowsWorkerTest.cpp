@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CandidateLibraryTrial.h"
 #include "engine/WorkerMain.h"
 #include "engine/WorkerProtocol.h"
 #include "engine/WorkerRunSource.h"
@@ -171,6 +172,31 @@ TEST_F(WindowsWorkerTest, EveryFaultCostsOneVerdictAndTheNextRoutineStillPasses)
 TEST_F(WindowsWorkerTest, TheLinesAreTheSameWhateverTheNumberOfWorkers)
 {
     EXPECT_EQ(Validate(1), Validate(3));
+}
+
+// A library is tried in a worker first: whatever goes wrong while it loads costs that worker.
+TEST_F(WindowsWorkerTest, CandidateLibrariesAreTriedInAWorkerFirst)
+{
+    const std::string examples = ZENTAK_EXAMPLES_DIR;
+    const struct {
+        std::string Library;
+        std::string Failure;
+    } cases[] = {
+        // Its initialisation writes to address 0 while the system's loader holds its lock.
+        {examples + "/fixture_crash_on_load.dll",
+         "fault in code without unwind information: Access violation at address 0x*. Write of address (nil)"},
+        // The workers here know only the Zoo.
+        {examples + "/val_long_example.dll",
+         "Candidate library \"" + examples +
+             "/val_long_example.dll\" refused: candidate 1 (*) names the unknown "
+             "challenge \"ValLong\""},
+    };
+    TEngineSettings settings;
+    settings.TimeLimitSeconds = 20;
+    for (const auto& c : cases) {
+        const std::string failure = TryCandidateLibraries(settings, {c.Library});
+        EXPECT_TRUE(MatchesPattern(failure, c.Failure)) << failure;
+    }
 }
 
 }  // namespace
