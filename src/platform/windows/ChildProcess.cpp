@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <io.h>
@@ -66,18 +67,26 @@ std::wstring Quoted(const std::wstring& argument)
     return quoted + L"\"";
 }
 
-// This process's environment with the channels' variable set to the value.
+// This process's environment with the channels' variable set to the value, in the order the
+// system keeps a block in: by name, without regard to case.
 std::wstring EnvironmentWith(const std::wstring& value)
 {
-    std::wstring block;
     const std::wstring prefix = std::wstring(kChannelsVariable) + L"=";
+    std::vector<std::wstring> entries{prefix + value};
     if (wchar_t* strings = GetEnvironmentStringsW()) {
         for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1)
-            if (std::wstring(entry).rfind(prefix, 0) != 0)
-                block.append(entry).push_back(L'\0');
+            if (_wcsnicmp(entry, prefix.c_str(), prefix.size()) != 0)
+                entries.emplace_back(entry);
         FreeEnvironmentStringsW(strings);
     }
-    block.append(prefix + value).push_back(L'\0');
+    // A leading '=' belongs to the name ("=C:=C:\folder").
+    const auto name = [](const std::wstring& entry) { return entry.substr(0, entry.find(L'=', 1)); };
+    std::stable_sort(entries.begin(), entries.end(), [&name](const std::wstring& a, const std::wstring& b) {
+        return _wcsicmp(name(a).c_str(), name(b).c_str()) < 0;
+    });
+    std::wstring block;
+    for (const std::wstring& entry : entries)
+        block.append(entry).push_back(L'\0');
     block.push_back(L'\0');
     return block;
 }
