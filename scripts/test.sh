@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Set-up, the layer and format checks, build, then every test (the full validation included).
+# Set-up, the layer and format checks, build, then every test (the full validation included);
+# then the Windows build, cross-built, with its tests under Wine where Wine can start.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-layers.sh
+scripts/check-platform-headers.sh
 scripts/check-format.sh
 scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" "$@"
+(cd build && ctest --output-on-failure -j"$(nproc)" "$@")
+scripts/build-windows.sh
+# Wine's first start in a new prefix takes some seconds; one that cannot start at all skips the
+# Windows tests, said as such, instead of failing or passing them.
+if ! started=$(timeout 300 scripts/wine-run.sh cmd.exe /c ver 2>&1); then
+  echo "Windows tests SKIPPED: Wine cannot start here: $(printf '%s' "$started" | tail -n 3)" >&2
+  exit 0
+fi
+cd build-windows
+ctest --output-on-failure -j"$(nproc)"

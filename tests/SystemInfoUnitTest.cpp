@@ -382,6 +382,22 @@ TEST(SystemInfoUnitTest, SystemVersionPrettyNameAndComposition)
     EXPECT_EQ(ComposeSystemVersion("Debian GNU/Linux 12 (bookworm)", "Linux", "6.1.0-18-amd64", "#1 SMP Debian"),
               "Debian GNU/Linux 12 (bookworm) (Linux.6.1.0-18-amd64) #1 SMP Debian");
     EXPECT_EQ(ComposeSystemVersion("", "Linux", "6.1", "#1"), " (Linux.6.1) #1");
+    // On Windows: the name by version, the real version numbers and the service pack.
+    const struct {
+        const char* Release;
+        const char* Name;
+    } windows[] = {
+        {"5.1.2600", "Windows XP"},
+        {"6.0.6002", "Windows Vista"},
+        {"3.51.1057", "Windows NT 3.51"},
+        {"6.1.7601", ""},
+        {"10.0.19045", ""},
+        {"5.10.1", ""},
+    };
+    for (const auto& c : windows)
+        EXPECT_EQ(WindowsNameOfRelease(c.Release), c.Name) << c.Release;
+    EXPECT_EQ(ComposeSystemVersion(WindowsNameOfRelease("5.1.2600"), "NT", "5.1.2600", "Service Pack 2"),
+              "Windows XP (NT.5.1.2600) Service Pack 2");
 
     utsname names;
     ASSERT_EQ(uname(&names), 0);

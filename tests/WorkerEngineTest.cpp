@@ -20,6 +20,7 @@
 #include "engine/WorkerRunSource.h"
 #include "framework/RunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
+#include "platform/ChildProcess.h"
 #include "platform/Exceptions.h"
 #include "support/TextPattern.h"
 #include "support/WorkerSupport.h"
@@ -77,7 +78,7 @@ int32_t NeverReturns(const char*, int32_t&)
 }
 int32_t ClosesTheResultPipe(const char*, int32_t&)
 {
-    close(kWorkerResultFd);
+    close(ParentResultChannel());
     for (;;)
         pause();
 }

@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#define ZENTAK_VALEXT
 #include "zentak/candidate.h"
 
 /* 10^(2^k), each rounded once by the compiler; products of the first five are exact. */

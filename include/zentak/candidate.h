@@ -14,9 +14,21 @@
  *   ValExt:   long double f(const char* s, int32_t* code);
  *
  * These are the machine-level forms of the compiled-in candidates: their reference parameter is
- * passed as a pointer, and the long double (the x87 80-bit extended type) comes back in the x87
- * stack register st(0), as the x86-64 System V calling convention has it. Use the default
- * calling convention of a C compiler on x86-64 Linux; in assembly, follow that convention.
+ * passed as a pointer. Use the default calling convention of a C compiler for the system:
+ *   - x86-64 Linux: the System V convention; the long double (the x87 80-bit extended type)
+ *     comes back in the x87 stack register st(0);
+ *   - x86-64 Windows: the Microsoft x64 convention (s in rcx, code in rdx); a long double
+ *     result comes back through memory, at an address the caller passes first (then s is in
+ *     rdx and code in r8), which a C compiler does by itself.
+ * In assembly, follow that convention.
+ *
+ * ValExt candidates need a compiler whose long double is the x87 80-bit type: gcc or clang on
+ * Linux, MinGW-w64 gcc on Windows; not MSVC, whose long double is the 64-bit double. A source
+ * with ValExt candidates defines ZENTAK_VALEXT before including this header, which then refuses
+ * to compile it with any other long double.
+ *
+ * The library exports the two functions: the declarations below carry ZENTAK_EXPORT
+ * (__declspec(dllexport) on Windows), which the definitions take over.
  *
  * What a candidate may assume:
  *   - the text ends in a zero byte;
@@ -42,6 +54,19 @@ extern "C" {
 
 #define ZENTAK_CANDIDATE_ABI 1
 
+#if defined(_WIN32)
+#define ZENTAK_EXPORT __declspec(dllexport)
+#else
+#define ZENTAK_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef ZENTAK_VALEXT
+#include <float.h>
+#if LDBL_MANT_DIG != 64
+#error "ValExt candidates need a long double that is the x87 80-bit type (64-bit mantissa)"
+#endif
+#endif
+
 typedef struct zentak_candidate {
     const char* challenge; /* "ValLong", "ValInt64" or "ValExt", as -i shows them */
     const char* name; /* unique within its challenge */
@@ -52,9 +77,9 @@ typedef struct zentak_candidate {
 } zentak_candidate;
 
 /* Returns ZENTAK_CANDIDATE_ABI. */
-int zentak_candidate_abi(void);
+ZENTAK_EXPORT int zentak_candidate_abi(void);
 /* Returns the library's table and stores its length in *count. */
-const zentak_candidate* zentak_candidates(int* count);
+ZENTAK_EXPORT const zentak_candidate* zentak_candidates(int* count);
 
 #ifdef __cplusplus
 }

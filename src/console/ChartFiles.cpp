@@ -1,17 +1,12 @@
 #include "console/ChartFiles.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "console/WindowModuleLoader.h"
 #include "console/ZentakConsoleUnit.h"
 #include "framework/ZentakChallengeManagementUnit.h"
+#include "platform/AtomicFileSave.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -39,20 +34,6 @@ std::string Extension(const std::string& fileName)
     throw EFileError("Cannot create file \"" + fileName + "\". " + reason);
 }
 
-// The file the save replaces: through a symbolic link, its target, as the atomic save does.
-std::string SaveTarget(const std::string& fileName)
-{
-    struct stat info;
-    if (lstat(fileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = realpath(fileName.c_str(), nullptr)) {
-            std::string target(resolved);
-            std::free(resolved);
-            return target;
-        }
-    }
-    return fileName;
-}
-
 }  // namespace
 
 TChartFileFormat ChartFileFormatOf(const std::string& fileName)
@@ -71,27 +52,22 @@ void CheckChartFile(const std::string& fileName)
     if (fileName.empty())
         throw EConvertError("-p needs the name of a .png or .svg file");
     ChartFileFormatOf(fileName);
-    const std::string target = SaveTarget(fileName);
-    struct stat info;
-    const bool exists = stat(target.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode))
+    const std::string target = ResolveSaveTarget(fileName);
+    const TPathKind kind = PathKindOf(target);
+    if (kind == TPathKind::Folder)
         RefusePlace(fileName, "It is a folder");
     // A device or FIFO is written in place; only a file that is made anew needs the folder.
-    if (!exists || S_ISREG(info.st_mode)) {
+    if (kind == TPathKind::Missing || kind == TPathKind::File) {
         const std::string::size_type slash = target.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-        struct stat folderInfo;
-        if (stat(folder.c_str(), &folderInfo) != 0)
-            RefusePlace(fileName, "The folder \"" + folder + "\" cannot be reached: " + std::strerror(errno));
-        if (!S_ISDIR(folderInfo.st_mode))
+        std::string reason;
+        const TPathKind folderKind = PathKindOf(folder, &reason);
+        if (folderKind == TPathKind::Missing)
+            RefusePlace(fileName, "The folder \"" + folder + "\" cannot be reached: " + reason);
+        if (folderKind != TPathKind::Folder)
             RefusePlace(fileName, "\"" + folder + "\" is not a folder");
-        // Permission bits do not tell (root passes them, read-only mounts do not): try it.
-        const std::string probe = folder + "/.DizEZ-chart-probe." + std::to_string(getpid());
-        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            RefusePlace(fileName, "The folder \"" + folder + "\" takes no new file: " + std::strerror(errno));
-        close(fd);
-        unlink(probe.c_str());
+        if (!FolderTakesNewFile(folder, reason))
+            RefusePlace(fileName, "The folder \"" + folder + "\" takes no new file: " + reason);
     }
     const std::string missing = WindowModuleMissing();
     if (!missing.empty())

@@ -1,5 +1,4 @@
 // Program entry: start-up, the mode decision, console or window mode, shutdown.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "console/ZentakConsoleUnit.h"
 #include "engine/WorkerMain.h"
 #include "engine/WorkerProtocol.h"
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -30,8 +30,7 @@ int RunWindowMode(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A reader that goes away (DizEZ -r | head) makes the write fail instead of ending the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    KeepRunningWhenReadersGo();
     // A worker process: the same registry, then the units its program sends.
     if (argc > 1 && std::string(argv[1]) == kWorkerSwitch) {
         const int workerExit = RunGuardedEntry([&] {

@@ -1,18 +1,18 @@
 #include "console/WindowModuleLoader.h"
 
-#include <climits>
-#include <dlfcn.h>
-#include <unistd.h>
-
+#include "platform/ChildProcess.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
+#include "platform/SharedLibrary.h"
 
 std::string WindowModulePath()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    std::string executable;
+    try {
+        executable = OwnExecutable();
+    } catch (const EOSError&) {
         return "libzentak_window.so";
-    std::string executable(path, static_cast<size_t>(length));
+    }
     return executable.substr(0, executable.rfind('/') + 1) + "libzentak_window.so";
 }
 
@@ -22,7 +22,7 @@ std::string WindowModuleMissing()
     return "this build has no window module";
 #else
     const std::string module = WindowModulePath();
-    if (access(module.c_str(), R_OK) != 0)
+    if (!IsReadableFile(module))
         return "the window module " + module + " is missing";
     return std::string();
 #endif
@@ -37,11 +37,12 @@ void* WindowModuleEntry(const char* name)
     static void* handle = nullptr;
     const std::string module = WindowModulePath();
     if (handle == nullptr) {
-        handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string failure;
+        handle = LoadSharedLibrary(module, failure);
         if (handle == nullptr)
-            throw EOSError("The window module cannot be loaded: " + std::string(dlerror()), 0);
+            throw EOSError("The window module cannot be loaded: " + failure, 0);
     }
-    void* entry = dlsym(handle, name);
+    void* entry = SharedLibrarySymbol(handle, name);
     if (entry == nullptr)
         throw EOSError("The window module " + module + " has no entry point " + name, 0);
     return entry;

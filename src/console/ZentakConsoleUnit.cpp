@@ -1,7 +1,5 @@
 #include "console/ZentakConsoleUnit.h"
 
-#include <unistd.h>
-
 #include <ctime>
 
 #include "console/ConsoleSwitches.h"
@@ -20,7 +18,7 @@
 #include "reports/ResultsFile.h"
 
 TZentakConsoleModeApplication::TZentakConsoleModeApplication()
-    : TZentakConsoleModeApplication(GetStdOutputHandle(), isatty(STDERR_FILENO) ? STDERR_FILENO : -1)
+    : TZentakConsoleModeApplication(GetStdOutputHandle(), GetStdErrorTerminalHandle())
 {}
 
 TZentakConsoleModeApplication::TZentakConsoleModeApplication(int outputHandle, int progressHandle)

@@ -1,12 +1,15 @@
 #include "engine/EngineSettings.h"
 
 #include <algorithm>
-#include <sched.h>
+
+#include "platform/Exceptions.h"
+#include "platform/Processors.h"
 
 int32_t DefaultJobCount()
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
+    try {
+        return std::max(1, static_cast<int32_t>(AffinityProcessors().size()));
+    } catch (const Exception&) {
         return 1;
-    return std::max(1, CPU_COUNT(&set));
+    }
 }

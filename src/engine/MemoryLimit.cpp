@@ -6,10 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "engine/WorkerProtocol.h"
+#include "platform/ChildProcess.h"
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -17,7 +17,6 @@ namespace {
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr int32_t kLargestDefaultMB = 2048;
 
-std::atomic<uint64_t> Refusals{0};
 // Set in a worker at the start of each unit; the first refusal takes it and reports.
 std::atomic<bool> ReportNextRefusal{false};
 bool IsWorker = false;
@@ -26,21 +25,19 @@ bool IsWorker = false;
 constexpr int kExitOutOfMemory = 72;
 
 // Runs inside the allocator's caller, perhaps with the heap in any state: the frame is laid
-// out by hand and written with write(2) alone. A worker's unit fails at its first refusal
-// whatever follows, so the worker ends there: a routine that goes on after a null block
-// (through it, or asking again and again) would only spend time.
-void NoteRefusal()
+// out by hand and written with one plain write alone. A worker's unit fails at its first
+// refusal whatever follows, so the worker ends there: a routine that goes on after a null
+// block (through it, or asking again and again) would only spend time.
+void OnRefusal()
 {
-    Refusals.fetch_add(1, std::memory_order_relaxed);
     if (!IsWorker || !ReportNextRefusal.exchange(false))
         return;
     constexpr uint32_t frameLength = 1;
     char frame[4 + frameLength];
     std::memcpy(frame, &frameLength, 4);
     frame[4] = static_cast<char>(TFrameKind::OutOfMemory);
-    ssize_t ignored = write(kWorkerResultFd, frame, sizeof frame);
-    (void)ignored;
-    _exit(kExitOutOfMemory);
+    WriteAll(ParentResultChannel(), frame, sizeof frame);
+    ExitProcessNow(kExitOutOfMemory);
 }
 
 // The first number of a file ("max" and the like give nothing).
@@ -70,47 +67,9 @@ void SmallestGroupLimit(const std::string& root, std::string path, const char* f
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The allocator's entry points, passed on to the C library's own: only a refusal is noted. The
-// memory is the C library's throughout, so free and everything else stay its own.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-
-void* malloc(size_t size) noexcept
-{
-    void* block = __libc_malloc(size);
-    if (block == nullptr && size != 0)
-        NoteRefusal();
-    return block;
-}
-
-void* calloc(size_t count, size_t size) noexcept
-{
-    void* block = __libc_calloc(count, size);
-    if (block == nullptr && count != 0 && size != 0)
-        NoteRefusal();
-    return block;
-}
-
-void* realloc(void* old, size_t size) noexcept
-{
-    void* block = __libc_realloc(old, size);
-    if (block == nullptr && size != 0)
-        NoteRefusal();
-    return block;
-}
-}
-#endif
-
 bool MemoryLimitsSupported()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
+    return AllocationWatchSupported();
 }
 
 uint64_t PhysicalMemoryBytes(const std::string& procRoot, const std::string& cgroupRoot)
@@ -165,34 +124,18 @@ int32_t DefaultMemoryLimitMB(int32_t workers)
     return MemoryLimitFor(PhysicalMemoryBytes(), workers);
 }
 
-int64_t ProcessDataBytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmData:", 0) == 0)
-            return std::strtoll(line.c_str() + 7, nullptr, 10) * 1024;
-    return -1;
-}
-
 void ApplyWorkerMemoryLimit(int32_t limitMB)
 {
     IsWorker = true;
+    SetAllocationRefusalHandler(&OnRefusal);
     if (!MemoryLimitsSupported() || limitMB <= 0)
         return;
-    const rlimit limit{static_cast<rlim_t>(limitMB) * kMiB, static_cast<rlim_t>(limitMB) * kMiB};
-    if (setrlimit(RLIMIT_DATA, &limit) != 0)
-        RaiseLastOSError("setrlimit");
+    LimitProcessData(static_cast<uint64_t>(limitMB) * kMiB);
 }
 
 void BeginWorkerUnitMemoryWatch()
 {
     ReportNextRefusal.store(true);
-}
-
-uint64_t RefusedAllocations()
-{
-    return Refusals.load(std::memory_order_relaxed);
 }
 
 std::string OutOfMemoryCause(int32_t limitMB)

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
+
+#include "platform/ProcessMemory.h"
 
 // False in sanitizer builds: the sanitizers reserve far more address space than they use, so
 // no limit is set and no growth is judged there.
@@ -27,17 +28,11 @@ int32_t DefaultMemoryLimitMB(int32_t workers);
 // benchmark (ValExt's text sets, kept by the allocator once freed) by about 40 MiB.
 inline constexpr int64_t kUnitGrowthMarginBytes = 64 * 1024 * 1024;
 
-// The worker's data size (VmData: what the limit counts) in bytes; -1 when it cannot be read.
-int64_t ProcessDataBytes(pid_t pid);
-
 // The worker side: sets the limit of this process's data (RLIMIT_DATA) to the MiB given; does
 // nothing when limits are not supported. From the first unit on, a refused allocation is
 // reported on the result pipe (an OutOfMemory frame) and ends the worker.
 void ApplyWorkerMemoryLimit(int32_t limitMB);
 // The start of a unit in the worker: a refusal from now on is reported.
 void BeginWorkerUnitMemoryWatch();
-// Allocations refused in this process so far.
-uint64_t RefusedAllocations();
-
 // "out of memory (limit 256 MB per worker)"
 std::string OutOfMemoryCause(int32_t limitMB);

@@ -1,18 +1,17 @@
 #include "engine/WorkerMain.h"
 
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include "engine/MemoryLimit.h"
 #include "engine/WorkerProtocol.h"
 #include "framework/CandidateLibraryUnit.h"
 #include "framework/ZentakChallengeUnit.h"
+#include "platform/ChildProcess.h"
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/Faults.h"
 #include "platform/PerformanceCounter.h"
@@ -28,11 +27,11 @@ void SendFatal(const char* cause)
 {
     TFrameWriter frame(TFrameKind::Fatal);
     frame.Add(std::string(cause));
-    SendFrame(kWorkerResultFd, frame);
+    SendFrame(frame);
 }
 
 // Runs on the alternate signal stack, in the handler, possibly with the heap's lock held: the
-// frame is laid out by hand and written with write(2) alone.
+// frame is laid out by hand and written with one plain write alone.
 [[noreturn]] void OnStackOverflow()
 {
     static constexpr char kCause[] = "stack overflow";
@@ -43,9 +42,8 @@ void SendFatal(const char* cause)
     frame[4] = static_cast<char>(TFrameKind::Fatal);
     std::memcpy(frame + 5, &causeLength, 4);
     std::memcpy(frame + 9, kCause, causeLength);
-    ssize_t ignored = write(kWorkerResultFd, frame, sizeof frame);
-    (void)ignored;
-    _exit(kExitStackOverflow);
+    WriteAll(ParentResultChannel(), frame, sizeof frame);
+    ExitProcessNow(kExitStackOverflow);
 }
 
 // A fault in code without unwind information leaves the signal handler's exception with no way
@@ -64,7 +62,7 @@ void SendFatal(const char* cause)
         }
     }
     SendFatal(cause.c_str());
-    _exit(kExitNoUnwind);
+    ExitProcessNow(kExitNoUnwind);
 }
 
 TZentakChallenge* FindChallenge(const std::string& className)
@@ -92,7 +90,7 @@ public:
         Callback.MessageHandler = [this](const std::string& text) {
             TFrameWriter frame(TFrameKind::Message);
             frame.Add(text);
-            SendFrame(kWorkerResultFd, frame);
+            SendFrame(frame);
             if (++FCount >= kMaxRunMessages)
                 throw AbortException("Aborting validation - too many failures");
         };
@@ -107,7 +105,7 @@ void SendDone(bool verdict, bool completed, bool escapedAbort, double score)
 {
     TFrameWriter frame(TFrameKind::Done);
     frame.Add(verdict).Add(completed).Add(escapedAbort).Add(score);
-    SendFrame(kWorkerResultFd, frame);
+    SendFrame(frame);
 }
 
 // The quarter-second busy wait that brings the processor out of its power-saving state, and the
@@ -148,7 +146,7 @@ void RunUnit(TFrameReader& request)
                const std::string& expected) {
                 TFrameWriter frame(TFrameKind::Finding);
                 frame.Add(index).Add(kind).Add(text).Add(value).Add(code).Add(expected);
-                SendFrame(kWorkerResultFd, frame);
+                SendFrame(frame);
             });
         SendDone(modelled, true, false, 0.0);
         return;
@@ -182,7 +180,7 @@ void RunUnit(TFrameReader& request)
 int RunWorker(const std::vector<std::string>& arguments)
 {
     // A worker never outlives the program that started it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    EndWithParent();
     EnableStackOverflowDetection(&OnStackOverflow);
     std::set_terminate(&OnTerminate);
     // The limit comes first, so that no candidate's code runs without it.
@@ -202,11 +200,11 @@ int RunWorker(const std::vector<std::string>& arguments)
         }
     }
     TFrameWriter ready(TFrameKind::Ready);
-    if (!SendFrame(kWorkerResultFd, ready))
+    if (!SendFrame(ready))
         return 1;
     TFrameKind kind;
     std::string payload;
-    while (ReceiveFrame(kWorkerRequestFd, kind, payload)) {
+    while (ReceiveFrame(kind, payload)) {
         TFrameReader request(kind, std::move(payload));
         if (kind != TFrameKind::Validate && kind != TFrameKind::Benchmark && kind != TFrameKind::ExtendedValidate)
             return 1;

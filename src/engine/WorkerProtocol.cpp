@@ -1,9 +1,8 @@
 #include "engine/WorkerProtocol.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/ChildProcess.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 
@@ -16,20 +15,6 @@ template <class T>
 void AppendRaw(std::string& bytes, const T& value)
 {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-bool ReadAll(int fd, char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = read(fd, data, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
 }
 
 }  // namespace
@@ -142,20 +127,20 @@ bool TFrameBuffer::Next(TFrameKind& kind, std::string& payload)
     return true;
 }
 
-bool SendFrame(int fd, TFrameWriter& frame)
+bool SendFrame(TFrameWriter& frame)
 {
-    return WriteAll(fd, frame.Bytes());
+    return WriteAll(ParentResultChannel(), frame.Bytes());
 }
 
-bool ReceiveFrame(int fd, TFrameKind& kind, std::string& payload)
+bool ReceiveFrame(TFrameKind& kind, std::string& payload)
 {
     uint32_t length;
-    if (!ReadAll(fd, reinterpret_cast<char*>(&length), 4))
+    if (!ReadChannel(ParentRequestChannel(), reinterpret_cast<char*>(&length), 4))
         return false;
     if (length == 0 || length > kMaxFrameLength)
         throw EStreamError("Worker frame of bad length " + std::to_string(length));
     std::string bytes(length, '\0');
-    if (!ReadAll(fd, bytes.data(), length))
+    if (!ReadChannel(ParentRequestChannel(), bytes.data(), length))
         return false;
     kind = static_cast<TFrameKind>(bytes[0]);
     payload = bytes.substr(1);

@@ -59,9 +59,6 @@ enum class TFrameKind : uint8_t {
 
 // The program's own switch that makes it a worker; the usage text does not list it.
 inline constexpr const char* kWorkerSwitch = "--zentak-worker";
-// In a worker: the descriptors of the request pipe and of the result pipe.
-inline constexpr int kWorkerRequestFd = 3;
-inline constexpr int kWorkerResultFd = 4;
 
 // Builds one frame's payload.
 class TFrameWriter {
@@ -110,7 +107,7 @@ private:
     std::string FBytes;
 };
 
-// Writes a whole frame to a blocking descriptor; false when the pipe is gone.
-bool SendFrame(int fd, TFrameWriter& frame);
-// Reads one whole frame from a blocking descriptor; false at the end of the pipe.
-bool ReceiveFrame(int fd, TFrameKind& kind, std::string& payload);
+// In a worker: writes a whole frame to the program; false when the pipe is gone.
+bool SendFrame(TFrameWriter& frame);
+// In a worker: reads the program's next whole frame; false at the end of the pipe.
+bool ReceiveFrame(TFrameKind& kind, std::string& payload);

@@ -134,13 +134,13 @@ TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t ti
 void AwaitUnitFrames(const std::vector<TRunningUnit*>& units, std::chrono::milliseconds wait)
 {
     TUnitClock::time_point until = TUnitClock::now() + wait;
-    std::vector<int> handles;
-    handles.reserve(units.size());
+    std::vector<const TWorkerProcess*> workers;
+    workers.reserve(units.size());
     for (const TRunningUnit* unit : units) {
-        handles.push_back(unit->Worker->ResultHandle());
+        workers.push_back(unit->Worker);
         until = std::min(until, unit->Deadline);
     }
-    const std::vector<bool> readable = WaitForResults(handles, until);
+    const std::vector<bool> readable = WaitForResults(workers, until);
     const TUnitClock::time_point now = TUnitClock::now();
     for (size_t k = 0; k < units.size(); ++k) {
         TRunningUnit& unit = *units[k];

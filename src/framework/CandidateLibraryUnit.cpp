@@ -1,11 +1,11 @@
 #include "framework/CandidateLibraryUnit.h"
 
-#include <dlfcn.h>
 #include <set>
-#include <sys/stat.h>
 
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
+#include "platform/SharedLibrary.h"
 #include "zentak/candidate.h"
 
 namespace {
@@ -68,22 +68,20 @@ struct TCheckedCandidate {
 
 void LoadCandidateLibrary(const std::string& fileName)
 {
-    struct stat info;
-    if (stat(fileName.c_str(), &info) != 0)
+    const TPathKind kind = PathKindOf(fileName);
+    if (kind == TPathKind::Missing)
         Refuse(fileName, "the file does not exist");
-    if (!S_ISREG(info.st_mode))
+    if (kind != TPathKind::File)
         Refuse(fileName, "it is not a file");
-    // A bare name would be searched on the library path; the user means the file named.
-    const std::string path = fileName.find('/') == std::string::npos ? "./" + fileName : fileName;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* error = dlerror();
-        Refuse(fileName, std::string("it is not a shared library that can be loaded (") + (error ? error : "") + ")");
-    }
-    const auto abi = reinterpret_cast<int (*)()>(dlsym(handle, "zentak_candidate_abi"));
+    std::string failure;
+    void* handle = LoadSharedLibrary(fileName, failure);
+    if (handle == nullptr)
+        Refuse(fileName, "it is not a shared library that can be loaded (" + failure + ")");
+    const auto abi = reinterpret_cast<int (*)()>(SharedLibrarySymbol(handle, "zentak_candidate_abi"));
     if (abi == nullptr)
         Refuse(fileName, "it does not export zentak_candidate_abi");
-    const auto table = reinterpret_cast<const zentak_candidate* (*)(int*)>(dlsym(handle, "zentak_candidates"));
+    const auto table =
+        reinterpret_cast<const zentak_candidate* (*)(int*)>(SharedLibrarySymbol(handle, "zentak_candidates"));
     if (table == nullptr)
         Refuse(fileName, "it does not export zentak_candidates");
     const int version = abi();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/ZentakChallengeManagementUnit.h"
+#include "platform/CalendarTime.h"
 #include "platform/Cleanup.h"
 #include "reports/NoiseWarning.h"
 #include "reports/ReportWriterUnit.h"
@@ -53,8 +54,7 @@ std::string FormatAlignment(TCodePointer Address)
 
 std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings)
 {
-    std::tm local{};
-    localtime_r(&Moment, &local);
+    const std::tm local = LocalCalendarTime(Moment);
     return FormatDateTimeText(Settings.ShortDateFormat, local) + " " +
         FormatDateTimeText(Settings.LongTimeFormat, local);
 }

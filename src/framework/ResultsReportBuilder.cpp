@@ -1,12 +1,12 @@
 #include "framework/ResultsReportBuilder.h"
 
+#include "platform/CalendarTime.h"
 #include "platform/Cleanup.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 std::string FormatUtcMoment(std::time_t Moment)
 {
-    std::tm utc{};
-    gmtime_r(&Moment, &utc);
+    const std::tm utc = UniversalCalendarTime(Moment);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;

@@ -18,8 +18,8 @@ namespace {
     throw EFileError(std::string(what) + " \"" + fileName + "\". " + std::strerror(code));
 }
 
-// The file that a save replaces: a symbolic link is followed, so the report lands where a
-// plain open for writing would have put it, and the link stays.
+}  // namespace
+
 std::string ResolveSaveTarget(const std::string& fileName)
 {
     struct stat info;
@@ -32,6 +32,8 @@ std::string ResolveSaveTarget(const std::string& fileName)
     }
     return fileName;
 }
+
+namespace {
 
 // Creates a new, empty file next to the target; the kernel applies the umask as it would for
 // the target itself.

@@ -13,3 +13,7 @@
 // in place and stays what it is. Failures raise EFileError naming the file ("Cannot create
 // file" or "Cannot write file", then the system's reason).
 void SaveFileAtomically(const std::string& fileName, const char* data, std::size_t size);
+
+// The file that a save replaces: a symbolic link is followed, so the report lands where a
+// plain open for writing would have put it, and the link stays.
+std::string ResolveSaveTarget(const std::string& fileName);

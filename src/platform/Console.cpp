@@ -1,12 +1,23 @@
 #include "platform/Console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 int GetStdOutputHandle()
 {
     return fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
+}
+
+void KeepRunningWhenReadersGo()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int GetStdErrorTerminalHandle()
+{
+    return isatty(STDERR_FILENO) ? STDERR_FILENO : -1;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)

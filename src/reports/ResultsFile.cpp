@@ -1,16 +1,12 @@
 #include "reports/ResultsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/AtomicFileSave.h"
+#include "platform/FileSystem.h"
 #include "reports/ResultsStatistics.h"
 
 using TJson = nlohmann::ordered_json;
@@ -610,38 +606,12 @@ TResultsReport ResultsFromJson(const std::string& Text, const std::string& FileN
 std::string ReadResultsText(const std::string& FileName)
 {
     const TReader r(FileName);
-    const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        r.Fail(std::string("cannot be read: ") + std::strerror(errno));
-    std::string text;
-    int readError = 0;
-    bool tooLarge = false;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxResultsFileSize) {
-        tooLarge = true;
-    } else {
-        // Pipes and devices tell no size: reading stops one byte past the limit.
-        char buffer[65536];
-        while (text.size() <= kMaxResultsFileSize) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                readError = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        tooLarge = text.size() > kMaxResultsFileSize;
-    }
-    close(fd);
-    if (readError != 0)
-        r.Fail(std::string("cannot be read: ") + std::strerror(readError));
-    if (tooLarge)
+    const TFileContents contents = ReadFileUpTo(FileName, kMaxResultsFileSize);
+    if (!contents.Failure.empty())
+        r.Fail("cannot be read: " + contents.Failure);
+    if (contents.TooLarge)
         r.Fail("is larger than the limit of " + std::to_string(kMaxResultsFileSize >> 20) + " MiB");
-    return text;
+    return contents.Text;
 }
 
 TResultsReport ReadResultsFile(const std::string& FileName)

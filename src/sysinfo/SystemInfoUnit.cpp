@@ -7,21 +7,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
-#include <memory>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <sstream>
-#include <sys/utsname.h>
 #include <vector>
 #include <x86intrin.h>
 
-#include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/PerformanceCounter.h"
+#include "platform/Processors.h"
 
 namespace {
 
@@ -49,51 +44,9 @@ std::string RegisterText(uint32_t value)
     return std::string(text, 4);
 }
 
-// The processors of the affinity mask in ascending order; the set grows until the kernel's
-// mask fits, so machines with more than CPU_SETSIZE processors are counted too.
-std::vector<int> AffinityProcessors()
+uint32_t ApicIdHere()
 {
-    for (std::size_t size = 1024;; size *= 2) {
-        cpu_set_t* set = CPU_ALLOC(size);
-        if (!set)
-            throw EOutOfMemory("Out of memory");
-        const std::size_t bytes = CPU_ALLOC_SIZE(size);
-        CPU_ZERO_S(bytes, set);
-        if (sched_getaffinity(0, bytes, set) != 0) {
-            const int code = errno;
-            CPU_FREE(set);
-            if (code == EINVAL && size < (1 << 20))
-                continue;
-            errno = code;
-            RaiseLastOSError("sched_getaffinity");
-        }
-        std::vector<int> processors;
-        for (std::size_t cpu = 0; cpu < size; ++cpu)
-            if (CPU_ISSET_S(cpu, bytes, set))
-                processors.push_back(static_cast<int>(cpu));
-        CPU_FREE(set);
-        return processors;
-    }
-}
-
-// Identifier slots outlive the call: a probe that misses the deadline is detached and may
-// still write its slot afterwards.
-struct TApicProbeSlot {
-    std::shared_ptr<std::vector<uint32_t>> Ids;
-    std::size_t Index;
-};
-
-void* ApicProbeThread(void* argument)
-{
-    std::unique_ptr<TApicProbeSlot> slot(static_cast<TApicProbeSlot*>(argument));
-    (*slot->Ids)[slot->Index] = Bits(CPUID(1).EBX, 31, 24);
-    return nullptr;
-}
-
-[[noreturn]] void RaiseOSError(const char* call, int code)
-{
-    errno = code;
-    RaiseLastOSError(call);
+    return Bits(CPUID(1).EBX, 31, 24);
 }
 
 double MeasuredClockHz = 0;
@@ -196,7 +149,7 @@ TCPUFacts SystemFacts()
     return TCPUFacts{&CPUID, GetLogicalProcessorCount(), &HasOddApicId};
 }
 
-std::string ReadWholeFile(const char* path, bool& found)
+[[maybe_unused]] std::string ReadWholeFile(const char* path, bool& found)
 {
     std::ifstream in(path, std::ios::binary);
     found = static_cast<bool>(in);
@@ -271,57 +224,14 @@ uint32_t GetLogicalProcessorCount()
 
 bool HasOddApicId(uint32_t logicalProcessors)
 {
-    const std::vector<int> processors = AffinityProcessors();
-    const auto ids = std::make_shared<std::vector<uint32_t>>(logicalProcessors, 0);
-    std::vector<pthread_t> threads;
-    threads.reserve(logicalProcessors);
-    std::size_t joined = 0;
-    // Probes that cannot be waited for any more are left to finish on their own; once all are
-    // joined there is none.
-    const ScopeExit release([&] {
-        for (std::size_t i = joined; i < threads.size(); ++i)
-            pthread_detach(threads[i]);
-    });
-    for (uint32_t i = 0; i < logicalProcessors; ++i) {
-        if (i >= processors.size())
-            RaiseOSError("pthread_attr_setaffinity_np", EINVAL);
-        // The thread is pinned before it starts, so its one CPUID runs on processor i.
-        pthread_attr_t attributes;
-        pthread_attr_init(&attributes);
-        const auto processor = static_cast<std::size_t>(processors[i]);
-        cpu_set_t* set = CPU_ALLOC(processor + 1);
-        if (!set) {
-            pthread_attr_destroy(&attributes);
-            throw EOutOfMemory("Out of memory");
-        }
-        const std::size_t bytes = CPU_ALLOC_SIZE(processor + 1);
-        CPU_ZERO_S(bytes, set);
-        CPU_SET_S(processor, bytes, set);
-        int code = pthread_attr_setaffinity_np(&attributes, bytes, set);
-        CPU_FREE(set);
-        if (code != 0) {
-            pthread_attr_destroy(&attributes);
-            RaiseOSError("pthread_attr_setaffinity_np", code);
-        }
-        pthread_attr_setstacksize(&attributes, 64 * 1024);
-        auto slot = std::make_unique<TApicProbeSlot>(TApicProbeSlot{ids, i});
-        pthread_t thread;
-        code = pthread_create(&thread, &attributes, &ApicProbeThread, slot.get());
-        pthread_attr_destroy(&attributes);
-        if (code != 0)
-            RaiseOSError("pthread_create", code);
-        slot.release();
-        threads.push_back(thread);
+    std::vector<int> processors = AffinityProcessors();
+    if (processors.size() < logicalProcessors) {
+        errno = EINVAL;
+        RaiseLastOSError("pthread_attr_setaffinity_np");
     }
-    timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += 1;
-    for (; joined < threads.size(); ++joined) {
-        const int code = pthread_timedjoin_np(threads[joined], nullptr, &deadline);
-        if (code != 0)
-            RaiseOSError("pthread_timedjoin_np", code);
-    }
-    for (const uint32_t id : *ids)
+    processors.resize(logicalProcessors);
+    // One CPUID on each processor, from a thread pinned there.
+    for (const uint32_t id : ProbeEachProcessor(processors, &ApicIdHere))
         if (id & 1)
             return true;
     return false;
@@ -593,14 +503,34 @@ std::string ComposeSystemVersion(const std::string& prettyName, const std::strin
     return prettyName + " (" + sysname + "." + release + ") " + version;
 }
 
+std::string WindowsNameOfRelease(const std::string& release)
+{
+    static const struct {
+        const char* Version;
+        const char* Name;
+    } kNames[] = {
+        {"3.51", "Windows NT 3.51"}, {"4.0", "Windows NT 4.0"},      {"5.0", "Windows 2000"},
+        {"5.1", "Windows XP"},       {"5.2", "Windows Server 2003"}, {"6.0", "Windows Vista"},
+    };
+    for (const auto& entry : kNames) {
+        const std::string version = entry.Version;
+        if (release.rfind(version, 0) == 0 && (release.size() == version.size() || release[version.size()] == '.'))
+            return entry.Name;
+    }
+    return std::string();
+}
+
 std::string GetWindowsVersion()
 {
-    utsname names;
-    if (uname(&names) != 0)
-        RaiseLastOSError("uname");
+    const TKernelNames names = KernelNames();
+#ifdef _WIN32
+    const std::string name = WindowsNameOfRelease(names.Release);
+#else
     bool found = false;
     std::string osRelease = ReadWholeFile("/etc/os-release", found);
     if (!found)
         osRelease = ReadWholeFile("/usr/lib/os-release", found);
-    return ComposeSystemVersion(ParsePrettyName(osRelease), names.sysname, names.release, names.version);
+    const std::string name = ParsePrettyName(osRelease);
+#endif
+    return ComposeSystemVersion(name, names.System, names.Release, names.Version);
 }

@@ -85,5 +85,8 @@ std::string FormatCompileFlags(const std::string& commandLineFlags);
 std::string ParsePrettyName(const std::string& osRelease);
 std::string ComposeSystemVersion(const std::string& prettyName, const std::string& sysname, const std::string& release,
                                  const std::string& version);
+// The name of a Windows NT version by its "major.minor..." release ("5.1.2600" "Windows XP");
+// "" for the versions the table does not list.
+std::string WindowsNameOfRelease(const std::string& release);
 // "major.minor.release" of a dotted version text; "Unknown" for nullptr or a malformed text.
 std::string ProgramVersionText(const char* version);

@@ -1,0 +1,101 @@
+# The Windows build (cross-built with MinGW-w64, see scripts/build-windows.sh), piece by piece:
+# the platform layer with the Windows forms of its parts, the layers above it up to the worker
+# engine, the example candidate DLLs, and the tests that run on them under Wine. The program
+# itself (DizEZ.exe) is not built yet: see the challenges layer below.
+
+# The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
+# src/platform/<part>.cpp. The parts that have none yet are left out and named here.
+set(ZENTAK_WINDOWS_MISSING_PARTS)
+file(GLOB ZENTAK_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+file(GLOB ZENTAK_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
+foreach(source IN LISTS ZENTAK_WINDOWS_SOURCES)
+  get_filename_component(name ${source} NAME)
+  list(REMOVE_ITEM ZENTAK_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/${name})
+endforeach()
+foreach(part IN LISTS ZENTAK_WINDOWS_MISSING_PARTS)
+  list(REMOVE_ITEM ZENTAK_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/${part}.cpp)
+endforeach()
+add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
+target_include_directories(zentak_platform PUBLIC src)
+target_link_libraries(zentak_platform PUBLIC psapi)
+# The layers above the platform that build on Windows as they are. The challenges layer does not
+# yet: the exact model of ValExt rounds with MPFR, which MinGW-w64 has no package of, and the
+# program needs every layer.
+set(ZENTAK_WINDOWS_LAYERS reports sysinfo framework engine)
+# The results files' JSON library is header-only: its headers are the host's own, reached
+# without the rest of the host's include folder.
+set(ZENTAK_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${ZENTAK_HOST_HEADERS})
+file(CREATE_LINK /usr/include/nlohmann ${ZENTAK_HOST_HEADERS}/nlohmann SYMBOLIC)
+set(ZENTAK_BELOW platform)
+foreach(layer IN LISTS ZENTAK_WINDOWS_LAYERS)
+  file(GLOB sources CONFIGURE_DEPENDS src/${layer}/*.cpp)
+  add_library(zentak_${layer} STATIC ${sources})
+  target_include_directories(zentak_${layer} PUBLIC src include)
+  foreach(below IN LISTS ZENTAK_BELOW)
+    target_link_libraries(zentak_${layer} PUBLIC zentak_${below})
+  endforeach()
+  list(APPEND ZENTAK_BELOW ${layer})
+endforeach()
+target_include_directories(zentak_reports PRIVATE ${ZENTAK_HOST_HEADERS})
+target_compile_definitions(zentak_sysinfo PRIVATE
+  ZENTAK_PROGRAM_VERSION="${PROJECT_VERSION}"
+  ZENTAK_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+
+# The layers above are compiled, not linked: they keep building on Windows while the program
+# waits for the exact model of ValExt to stand apart from its one MPFR routine.
+file(GLOB ZENTAK_UPPER_SOURCES CONFIGURE_DEPENDS src/challenges/*.cpp src/candidates/*.cpp src/console/*.cpp)
+list(REMOVE_ITEM ZENTAK_UPPER_SOURCES ${PROJECT_SOURCE_DIR}/src/challenges/ValExtModel.cpp)
+add_library(zentak_upper_layers_compiled_only OBJECT ${ZENTAK_UPPER_SOURCES})
+target_include_directories(zentak_upper_layers_compiled_only PRIVATE src include)
+target_compile_definitions(zentak_upper_layers_compiled_only PRIVATE ZENTAK_NO_UI)
+
+# One program stands alone: no MinGW run-time DLLs beside it.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The example candidate libraries as DLLs, built as a contributor builds one: plain C against
+# the public header. The assembly example follows the System V convention and is left out.
+enable_language(C)
+foreach(example IN ITEMS val_long_example val_ext_example val_long_faulty)
+  add_library(${example} MODULE examples/candidates/${example}.c)
+  target_include_directories(${example} PRIVATE include)
+  set_target_properties(${example} PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
+endforeach()
+
+# A library whose initialisation crashes, for the trial load in a worker.
+add_library(fixture_crash_on_load MODULE tests/fixtures/bad_candidate_library.c)
+target_include_directories(fixture_crash_on_load PRIVATE include)
+target_compile_definitions(fixture_crash_on_load PRIVATE FAULT_CRASH_ON_LOAD)
+set_target_properties(fixture_crash_on_load PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
+
+enable_testing()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+# The tests of the platform layer that hold on Windows too, and the Windows layer's own.
+set(ZENTAK_WINDOWS_TESTS PowersOfTenTest FormatGeneralTest FormatSettingsTest ExtendedUnitTest)
+file(GLOB ZENTAK_WINDOWS_OWN_TESTS CONFIGURE_DEPENDS tests/windows/*Test.cpp)
+foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
+  if(NOT IS_ABSOLUTE ${test_source})
+    set(test_source ${PROJECT_SOURCE_DIR}/tests/${test_source}.cpp)
+  endif()
+  get_filename_component(test_name ${test_source} NAME_WE)
+  # A test of workers is its own workers' program, with a main of its own.
+  if(test_name MATCHES "WorkerTest$")
+    add_executable(${test_name} ${test_source})
+  else()
+    add_executable(${test_name} ${test_source} tests/windows/PlatformTestMain.cpp)
+  endif()
+  target_include_directories(${test_name} PRIVATE tests)
+  target_link_libraries(${test_name} PRIVATE zentak_engine GTest::gtest)
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS windows)
+  if(test_name STREQUAL "WindowsWorkerTest")
+    add_dependencies(${test_name} val_long_example fixture_crash_on_load)
+    target_compile_definitions(${test_name} PRIVATE ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
+  endif()
+  if(test_name STREQUAL "WindowsCandidateLibraryTest")
+    add_dependencies(${test_name} val_long_example val_ext_example)
+    target_compile_definitions(${test_name} PRIVATE ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
+  endif()
+endforeach()

@@ -1,0 +1,243 @@
+#include "platform/windows/FaultHandler.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <windows.h>
+
+#include "platform/Exceptions.h"
+#include "platform/windows/WindowsSupport.h"
+
+// A fault cannot be thrown out of the handler itself: the system's dispatcher frames lie
+// between it and the faulting code. The handler instead makes the faulting thread go on in a
+// routine that throws, as if the faulting instruction had called it. Every frame that can fault
+// carries unwind information (-fnon-call-exceptions), so the exception unwinds from there like
+// any other.
+
+namespace {
+
+// SSE traps of x86-64 code, which the headers of older SDKs do not name.
+constexpr DWORD kFloatMultipleFaults = 0xC00002B4;
+constexpr DWORD kFloatMultipleTraps = 0xC00002B5;
+
+struct TPendingFault {
+    DWORD Code = 0;
+    uintptr_t At = 0;
+    uintptr_t Information[2] = {0, 0};
+    uint32_t MXCSR = 0;
+};
+
+thread_local TPendingFault Pending;
+
+void (*StackOverflowHook)() = nullptr;
+DWORD StackOverflowThread = 0;
+
+constexpr ULONG_PTR kStackReserve = 64u << 10;
+
+// The hook runs on a stack of its own, as a signal handler on Linux does on its alternate
+// stack: whatever the system leaves of the thread's stack after the overflow (Wine leaves less
+// than a page whatever the guarantee) is not enough for a write to a pipe.
+alignas(16) char AlternateStack[64u << 10];
+
+[[noreturn]] void RunStackOverflowHook()
+{
+    StackOverflowHook();
+    // The hook ends the process; should it return, there is nowhere to return to.
+    for (;;)
+        Sleep(INFINITE);
+}
+
+// As the C library of Linux prints %p, so that messages read the same on both systems.
+std::string Hex(uintptr_t value)
+{
+    if (value == 0)
+        return "(nil)";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+[[noreturn]] void RaiseFloatFault(uint32_t mxcsr)
+{
+    // The flags whose exceptions are unmasked (each mask sits seven bits above its flag).
+    const uint32_t raised = mxcsr & ~(mxcsr >> 7) & 0x3F;
+    if (raised & 0x04)
+        throw EFloatZeroDivide("Floating point division by zero");
+    if (raised & 0x08)
+        throw EOverflow(kFloatingPointOverflow);
+    if (raised & 0x10)
+        throw EUnderflow("Floating point underflow");
+    throw EInvalidOp("Invalid floating point operation");
+}
+
+}  // namespace
+
+// Called by the thunk below; C linkage gives it a name the thunk can call.
+extern "C" [[noreturn]] void zentak_raise_pending_fault()
+{
+    const TPendingFault fault = Pending;
+    const std::string at = Hex(fault.At);
+    switch (fault.Code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+        // The first word tells a read (0), a write (1) or an execution (8).
+        throw EAccessViolation("Access violation at address " + at + ". " +
+                               (fault.Information[0] == 1 ? "Write" : "Read") + " of address " +
+                               Hex(fault.Information[1]));
+    // The processor has one fault for both, the Linux kernel one name: the messages agree.
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+        throw EZeroDivide("Division by zero");
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        throw EFloatZeroDivide("Floating point division by zero");
+    case EXCEPTION_FLT_OVERFLOW:
+        throw EOverflow(kFloatingPointOverflow);
+    case EXCEPTION_FLT_UNDERFLOW:
+        throw EUnderflow("Floating point underflow");
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_STACK_CHECK:
+        throw EInvalidOp("Invalid floating point operation");
+    case kFloatMultipleFaults:
+    case kFloatMultipleTraps:
+        RaiseFloatFault(fault.MXCSR);
+    case EXCEPTION_BREAKPOINT:
+        throw EBreakpoint("Breakpoint at address " + at);
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+        // ud2, or an instruction this processor lacks (a routine built for a newer set).
+        throw EIllegalInstruction("Illegal instruction at address " + at);
+    default: {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(fault.Code));
+        throw EExternal(std::string("External exception ") + code);
+    }
+    }
+}
+
+// The faulting instruction's stack may be aligned to 8 where a call expects 16: the thunk
+// keeps the faulting stack in its frame pointer, aligns, and calls the thrower. Its unwind
+// information restores the frame pointer, so the unwinder lands on the faulting frame.
+extern "C" void zentak_pending_fault_thunk();
+asm(R"(
+    .text
+    .p2align 4
+    .def zentak_pending_fault_thunk; .scl 2; .type 32; .endef
+zentak_pending_fault_thunk:
+    .seh_proc zentak_pending_fault_thunk
+    pushq %rbp
+    .seh_pushreg %rbp
+    movq %rsp, %rbp
+    .seh_setframe %rbp, 0
+    .seh_endprologue
+    andq $-16, %rsp
+    subq $32, %rsp
+    call zentak_raise_pending_fault
+    int3
+    .seh_endproc
+)");
+
+namespace {
+
+bool IsProcessorFault(DWORD code)
+{
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case kFloatMultipleFaults:
+    case kFloatMultipleTraps:
+    case EXCEPTION_BREAKPOINT:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_STACK_OVERFLOW:
+        return true;
+    default:
+        // C++ exceptions, the debugger's and the system's own notices pass on.
+        return false;
+    }
+}
+
+// An overflow is the system's own notice, or (once the guard page is spent) an access in the
+// lowest pages the thread's stack may grow into.
+bool IsStackOverflow(const EXCEPTION_RECORD& record)
+{
+    if (StackOverflowHook == nullptr || GetCurrentThreadId() != StackOverflowThread)
+        return false;
+    if (record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+        return true;
+    if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2)
+        return false;
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    const ULONG_PTR address = record.ExceptionInformation[1];
+    return address >= low && address < low + kStackReserve;
+}
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
+{
+    const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    CONTEXT& context = *pointers->ContextRecord;
+    if (IsStackOverflow(record)) {
+        // At the entry of a routine the stack is 8 below a multiple of 16, with the 32 bytes of
+        // the callee's home area above the return address.
+        context.Rsp = reinterpret_cast<DWORD64>(AlternateStack + sizeof AlternateStack) - 40;
+        context.Rip = reinterpret_cast<DWORD64>(&RunStackOverflowHook);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    if (!IsProcessorFault(record.ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    // Without a hook a stack overflow has no stack left to throw on: it ends the process.
+    if (record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+        return EXCEPTION_CONTINUE_SEARCH;
+    Pending.Code = record.ExceptionCode;
+    Pending.At = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+    for (DWORD i = 0; i < 2; ++i)
+        Pending.Information[i] = i < record.NumberParameters ? record.ExceptionInformation[i] : 0;
+    Pending.MXCSR = context.MxCsr;
+    // The flags that trapped would trap again at the next floating-point instruction, the
+    // thrower's own included.
+    context.FltSave.StatusWord &= static_cast<WORD>(~0x80FF);
+    context.FltSave.MxCsr &= ~0x3Fu;
+    context.MxCsr &= ~0x3Fu;
+    // The faulting instruction "calls" the thrower: the return address points into it, so the
+    // unwinder finds the faulting routine's frame and its handlers for that instruction.
+    context.Rsp -= sizeof(DWORD64);
+    *reinterpret_cast<DWORD64*>(context.Rsp) = context.Rip + 1;
+    context.Rip = reinterpret_cast<DWORD64>(&zentak_pending_fault_thunk);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+void InstallVectoredFaultHandler()
+{
+    // The thread's slot is made now, not by the handler, which may run with the heap's lock held.
+    Pending.Code = 0;
+    static void* const handler = AddVectoredExceptionHandler(1, &OnException);
+    if (handler == nullptr)
+        RaiseLastWindowsError("AddVectoredExceptionHandler");
+}
+
+void DetectStackOverflow(void (*onOverflow)())
+{
+    // Room for the system to deliver the overflow with a little more than the handler needs.
+    ULONG reserve = static_cast<ULONG>(kStackReserve);
+    if (!SetThreadStackGuarantee(&reserve))
+        RaiseLastWindowsError("SetThreadStackGuarantee");
+    StackOverflowThread = GetCurrentThreadId();
+    StackOverflowHook = onOverflow;
+}

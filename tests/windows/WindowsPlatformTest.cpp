@@ -1,0 +1,239 @@
+// The Windows forms of the platform parts, each against what the system itself reports.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <io.h>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
+#include "platform/PageProtection.h"
+#include "platform/PerformanceCounter.h"
+#include "platform/Priority.h"
+#include "platform/ProcessMemory.h"
+#include "platform/Processors.h"
+#include "platform/SharedLibrary.h"
+
+namespace {
+
+// A fresh folder of its own under the temporary folder, gone with everything in it afterwards.
+class TWindowsTempFolder {
+public:
+    TWindowsTempFolder()
+    {
+        FPath = std::filesystem::temp_directory_path() /
+            ("dizez-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
+             std::to_string(Sequence++));
+        std::filesystem::create_directories(FPath);
+    }
+    ~TWindowsTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(FPath, ignored);
+    }
+    std::string Path(const std::string& name = std::string()) const
+    {
+        return name.empty() ? FPath.string() : (FPath / name).string();
+    }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << text;
+        return Path(name);
+    }
+
+private:
+    static inline int Sequence = 0;
+    std::filesystem::path FPath;
+};
+
+TEST(WindowsPlatformTest, CounterIsThePerformanceCounter)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    EXPECT_EQ(QueryPerformanceFrequencyValue(), frequency.QuadPart);
+    const int64_t first = QueryPerformanceCounterTicks();
+    Sleep(20);
+    const int64_t second = QueryPerformanceCounterTicks();
+    // At least the 20 ms slept (less a tick of the sleep's own rounding).
+    EXPECT_GE(second - first, frequency.QuadPart / 100);
+}
+
+TEST(WindowsPlatformTest, PriorityIsRaisedAndRestored)
+{
+    const DWORD before = GetPriorityClass(GetCurrentProcess());
+    const int threadBefore = GetThreadPriority(GetCurrentThread());
+    RaiseProcessPriority();
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_HIGHEST);
+    RaiseProcessPriority();
+    RestoreProcessPriority();
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), before);
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), threadBefore);
+}
+
+TEST(WindowsPlatformTest, PageProtectionChangesThePage)
+{
+    void* page = VirtualAlloc(nullptr, kPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(page, nullptr);
+    MEMORY_BASIC_INFORMATION information;
+    ProtectPageNoAccess(page);
+    ASSERT_NE(VirtualQuery(page, &information, sizeof information), 0u);
+    EXPECT_EQ(information.Protect, static_cast<DWORD>(PAGE_NOACCESS));
+    ProtectPageReadWrite(page);
+    ASSERT_NE(VirtualQuery(page, &information, sizeof information), 0u);
+    EXPECT_EQ(information.Protect, static_cast<DWORD>(PAGE_READWRITE));
+    static_cast<char*>(page)[0] = 1;
+    VirtualFree(page, 0, MEM_RELEASE);
+    // Memory that is not there is refused with the system's reason.
+    EXPECT_THROW(ProtectPageNoAccess(reinterpret_cast<void*>(kPageSize)), EOSError);
+}
+
+TEST(WindowsPlatformTest, WriteAllKeepsTheBytesAsTheyAre)
+{
+    const TWindowsTempFolder folder;
+    const std::string name = folder.Path("out.txt");
+    const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, 0600);
+    ASSERT_GE(fd, 0);
+    // Line ends are the program's own: no CR is added to LF, none taken from CR LF.
+    const std::string text = std::string("one\r\ntwo\nthree") + std::string(100000, 'x');
+    EXPECT_TRUE(WriteAll(fd, text));
+    _close(fd);
+    EXPECT_EQ(ReadFileUpTo(name, 1 << 20).Text, text);
+    EXPECT_FALSE(WriteAll(-1, text));
+}
+
+TEST(WindowsPlatformTest, PathKinds)
+{
+    const TWindowsTempFolder folder;
+    const std::string file = folder.Write("a.txt", "abc");
+    EXPECT_EQ(PathKindOf(file), TPathKind::File);
+    EXPECT_EQ(PathKindOf(folder.Path()), TPathKind::Folder);
+    // Devices are written in place, never replaced.
+    EXPECT_EQ(PathKindOf("NUL"), TPathKind::Other);
+    std::string reason;
+    EXPECT_EQ(PathKindOf(folder.Path("missing.txt"), &reason), TPathKind::Missing);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(IsReadableFile(file));
+    EXPECT_FALSE(IsReadableFile(folder.Path("missing.txt")));
+}
+
+TEST(WindowsPlatformTest, FolderProbeLeavesNothingBehind)
+{
+    const TWindowsTempFolder folder;
+    std::string reason;
+    EXPECT_TRUE(FolderTakesNewFile(folder.Path(), reason)) << reason;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_FALSE(FolderTakesNewFile(folder.Path("missing"), reason));
+    EXPECT_FALSE(reason.empty());
+}
+
+TEST(WindowsPlatformTest, ReadFileUpToTheLimit)
+{
+    const TWindowsTempFolder folder;
+    const struct {
+        std::string Text;
+        std::size_t Limit;
+        bool TooLarge;
+    } cases[] = {
+        {"", 4, false},
+        {"abcd", 4, false},
+        {"abcde", 4, true},
+        {std::string(200000, 'y'), 200000, false},
+    };
+    for (const auto& c : cases) {
+        const TFileContents contents = ReadFileUpTo(folder.Write("f.txt", c.Text), c.Limit);
+        EXPECT_TRUE(contents.Failure.empty()) << contents.Failure;
+        EXPECT_EQ(contents.TooLarge, c.TooLarge) << c.Text.size();
+        if (!c.TooLarge) {
+            EXPECT_EQ(contents.Text, c.Text);
+        }
+    }
+    EXPECT_FALSE(ReadFileUpTo(folder.Path("missing.txt"), 10).Failure.empty());
+    // A device has no size: it is read to its end (NUL's is at once).
+    const TFileContents device = ReadFileUpTo("NUL", 10);
+    EXPECT_TRUE(device.Failure.empty()) << device.Failure;
+    EXPECT_EQ(device.Text, "");
+}
+
+TEST(WindowsPlatformTest, SharedLibrariesAreTheFilesNamed)
+{
+    char system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    std::string failure;
+    void* library = LoadSharedLibrary(std::string(system) + "\\kernel32.dll", failure);
+    ASSERT_NE(library, nullptr) << failure;
+    EXPECT_EQ(SharedLibrarySymbol(library, "GetTickCount"),
+              reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount")));
+    EXPECT_EQ(SharedLibrarySymbol(library, "NoSuchFunction"), nullptr);
+    // A bare name is the file in the current folder, not the system's library of that name.
+    const TWindowsTempFolder folder;
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(folder.Path().c_str());
+    failure.clear();
+    EXPECT_EQ(LoadSharedLibrary("kernel32.dll", failure), nullptr);
+    EXPECT_FALSE(failure.empty());
+    // Nor is a file that is no library one.
+    folder.Write("text.dll", "not a library");
+    failure.clear();
+    EXPECT_EQ(LoadSharedLibrary("text.dll", failure), nullptr);
+    EXPECT_FALSE(failure.empty());
+    SetCurrentDirectoryA(previous);
+}
+
+uint32_t ProcessorHere()
+{
+    return GetCurrentProcessorNumber();
+}
+
+TEST(WindowsPlatformTest, ProbesRunOnTheirOwnProcessors)
+{
+    const std::vector<int> processors = AffinityProcessors();
+    ASSERT_FALSE(processors.empty());
+    SYSTEM_INFO information;
+    GetNativeSystemInfo(&information);
+    EXPECT_LE(processors.size(), information.dwNumberOfProcessors);
+    const std::vector<uint32_t> where = ProbeEachProcessor(processors, &ProcessorHere);
+    ASSERT_EQ(where.size(), processors.size());
+    for (size_t i = 0; i < processors.size(); ++i)
+        EXPECT_EQ(where[i], static_cast<uint32_t>(processors[i])) << i;
+}
+
+TEST(WindowsPlatformTest, KernelNamesAreTheRealVersion)
+{
+    const TKernelNames names = KernelNames();
+    EXPECT_EQ(names.System, "NT");
+    unsigned major = 0;
+    unsigned minor = 0;
+    int build = 0;
+    char end = 0;
+    EXPECT_EQ(std::sscanf(names.Release.c_str(), "%u.%u.%d%c", &major, &minor, &build, &end), 3) << names.Release;
+    EXPECT_GE(major, 5u);
+    EXPECT_GT(build, 0);
+    EXPECT_LE(names.Version.size(), 128u);
+}
+
+TEST(WindowsPlatformTest, DataBytesFollowCommittedMemory)
+{
+    const int64_t before = ProcessDataBytes(GetCurrentProcessId());
+    ASSERT_GT(before, 0);
+    constexpr SIZE_T size = 64 << 20;
+    void* block = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(block, nullptr);
+    for (SIZE_T at = 0; at < size; at += kPageSize)
+        static_cast<volatile char*>(block)[at] = 1;
+    EXPECT_GE(ProcessDataBytes(GetCurrentProcessId()) - before, static_cast<int64_t>(size) / 2);
+    VirtualFree(block, 0, MEM_RELEASE);
+    EXPECT_EQ(ProcessDataBytes(0x7FFFFFF0), -1);
+}
+
+}  // namespace
