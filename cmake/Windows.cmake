@@ -17,7 +17,7 @@ foreach(part IN LISTS ZENTAK_WINDOWS_MISSING_PARTS)
 endforeach()
 add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
 target_include_directories(zentak_platform PUBLIC src)
-target_link_libraries(zentak_platform PUBLIC psapi)
+target_link_libraries(zentak_platform PUBLIC psapi ntdll)
 # The layers above the platform that build on Windows as they are. The challenges layer does not
 # yet: the exact model of ValExt rounds with MPFR, which MinGW-w64 has no package of, and the
 # program needs every layer.
@@ -27,6 +27,8 @@ set(ZENTAK_WINDOWS_LAYERS reports sysinfo framework engine)
 set(ZENTAK_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${ZENTAK_HOST_HEADERS})
 file(CREATE_LINK /usr/include/nlohmann ${ZENTAK_HOST_HEADERS}/nlohmann SYMBOLIC)
+# So is the results page's template library.
+file(CREATE_LINK /usr/include/kainjow ${ZENTAK_HOST_HEADERS}/kainjow SYMBOLIC)
 set(ZENTAK_BELOW platform)
 foreach(layer IN LISTS ZENTAK_WINDOWS_LAYERS)
   file(GLOB sources CONFIGURE_DEPENDS src/${layer}/*.cpp)
@@ -37,7 +39,16 @@ foreach(layer IN LISTS ZENTAK_WINDOWS_LAYERS)
   endforeach()
   list(APPEND ZENTAK_BELOW ${layer})
 endforeach()
-target_include_directories(zentak_reports PRIVATE ${ZENTAK_HOST_HEADERS})
+target_include_directories(zentak_reports SYSTEM PRIVATE ${ZENTAK_HOST_HEADERS})
+# The results page's template is compiled in, as on Linux.
+set(ZENTAK_PAGE_TEMPLATE ${PROJECT_SOURCE_DIR}/src/reports/ResultsPage.mustache)
+set(ZENTAK_PAGE_TEMPLATE_TEXT ${CMAKE_BINARY_DIR}/generated/ResultsPageTemplate.inc)
+add_custom_command(OUTPUT ${ZENTAK_PAGE_TEMPLATE_TEXT}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${ZENTAK_PAGE_TEMPLATE} -DOUTPUT=${ZENTAK_PAGE_TEMPLATE_TEXT}
+          -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+  DEPENDS ${ZENTAK_PAGE_TEMPLATE} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake)
+target_sources(zentak_reports PRIVATE ${ZENTAK_PAGE_TEMPLATE_TEXT})
+target_include_directories(zentak_reports PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(zentak_sysinfo PRIVATE
   ZENTAK_PROGRAM_VERSION="${PROJECT_VERSION}"
   ZENTAK_BUILD_TYPE="${CMAKE_BUILD_TYPE}")

@@ -10,6 +10,7 @@
 #include "engine/WorkerUnit.h"
 #include "platform/Affinity.h"
 #include "platform/Exceptions.h"
+#include "platform/Processors.h"
 
 namespace {
 

@@ -1,37 +1,20 @@
 #include "platform/Affinity.h"
 
-#include <sched.h>
-
 #include <thread>
+#include <vector>
 
+#include "platform/Exceptions.h"
+#include "platform/Processors.h"
 #include "platform/SystemLoad.h"
-
-std::vector<int32_t> AffinityProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int32_t> processors;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return processors;
-    for (size_t i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &set))
-            processors.push_back(static_cast<int32_t>(i));
-    return processors;
-}
-
-bool PinProcess(pid_t pid, int32_t processor)
-{
-    if (processor < 0 || processor >= CPU_SETSIZE)
-        return false;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(static_cast<size_t>(processor), &set);
-    return sched_setaffinity(pid, sizeof set, &set) == 0;
-}
 
 int32_t QuietestProcessor(std::chrono::milliseconds window)
 {
-    const std::vector<int32_t> mask = AffinityProcessors();
+    std::vector<int> mask;
+    try {
+        mask = AffinityProcessors();
+    } catch (const EOSError&) {
+        return -1;
+    }
     if (mask.empty())
         return -1;
     const std::vector<TProcessorTimes> before = ReadProcessorTimes();

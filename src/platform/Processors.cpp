@@ -120,3 +120,13 @@ TKernelNames KernelNames()
         RaiseLastOSError("uname");
     return TKernelNames{names.sysname, names.release, names.version};
 }
+
+bool PinProcess(int64_t pid, int32_t processor)
+{
+    if (processor < 0 || processor >= CPU_SETSIZE)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<std::size_t>(processor), &set);
+    return sched_setaffinity(static_cast<pid_t>(pid), sizeof set, &set) == 0;
+}

@@ -8,6 +8,8 @@
 // The processors of this process's affinity mask in ascending order; raises EOSError when the
 // system does not tell.
 std::vector<int> AffinityProcessors();
+// Restricts the process (0: this one) to the one processor; false when the system refused.
+bool PinProcess(int64_t pid, int32_t processor);
 
 // Runs probe once on each of the processors, each on its own thread pinned there before it
 // starts, and gives the values in the processors' order. Raises EOSError when a thread cannot

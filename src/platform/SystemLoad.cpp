@@ -49,7 +49,7 @@ int64_t NamedNumber(const std::string& text, const std::string& name)
     return -1;
 }
 
-std::string ProcPath(pid_t pid, const char* file)
+std::string ProcPath(int64_t pid, const char* file)
 {
     return (pid == 0 ? std::string("/proc/self/") : "/proc/" + std::to_string(pid) + "/") + file;
 }
@@ -115,7 +115,7 @@ TProcessFigures ParseProcessFigures(const std::string& stat, const std::string& 
     return figures;
 }
 
-TProcessFigures ReadProcessFigures(pid_t pid)
+TProcessFigures ReadProcessFigures(int64_t pid)
 {
     return ParseProcessFigures(ReadSmallFile(ProcPath(pid, "stat")), ReadSmallFile(ProcPath(pid, "status")),
                                ReadSmallFile(ProcPath(pid, "sched")));

@@ -1,11 +1,13 @@
 // What the system tells about the load of the machine and of one process: the processors' time
 // from /proc/stat, a process's processor time, preemptions, migrations, nice value and last
-// processor from /proc/<pid>, and a processor's clock where the system shows one.
+// processor from /proc/<pid>, and a processor's clock where the system shows one. On Windows
+// the processors' times (in 100 ns) come from the kernel's per-processor figures, with no steal;
+// a process's time from GetProcessTimes, its priority class as a nice value, and no preemption,
+// migration, processor or clock figure; the /proc parsers are Linux's alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // One processor's time since boot, in clock ticks.
@@ -34,7 +36,7 @@ struct TProcessFigures {
 // two may be empty).
 TProcessFigures ParseProcessFigures(const std::string& stat, const std::string& status, const std::string& sched);
 // 0 for this process.
-TProcessFigures ReadProcessFigures(pid_t pid);
+TProcessFigures ReadProcessFigures(int64_t pid);
 
 // The processor's current clock in MHz (cpufreq, else /proc/cpuinfo); NaN where neither says.
 double ProcessorClockMHz(int32_t processor);

@@ -106,3 +106,18 @@ TKernelNames KernelNames()
                             std::to_string(static_cast<int32_t>(version.dwBuildNumber)),
                         Narrowed(servicePack)};
 }
+
+bool PinProcess(int64_t pid, int32_t processor)
+{
+    if (processor < 0 || processor >= static_cast<int32_t>(8 * sizeof(DWORD_PTR)))
+        return false;
+    HANDLE process = pid == 0
+        ? GetCurrentProcess()
+        : OpenProcess(PROCESS_SET_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return false;
+    const bool pinned = SetProcessAffinityMask(process, static_cast<DWORD_PTR>(1) << processor) != 0;
+    if (pid != 0)
+        CloseHandle(process);
+    return pinned;
+}
