@@ -1,7 +1,6 @@
-# The Windows build (cross-built with MinGW-w64, see scripts/build-windows.sh), piece by piece:
-# the platform layer with the Windows forms of its parts, the layers above it up to the worker
-# engine, the example candidate DLLs, and the tests that run on them under Wine. The program
-# itself (DizEZ.exe) is not built yet: see the challenges layer below.
+# The Windows build (cross-built with MinGW-w64, see scripts/build-windows.sh): the platform
+# layer with the Windows forms of its parts, the layers above it, the console program DizEZ.exe
+# (no window), the example candidate DLLs, and the tests that run on them under Wine.
 
 # The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
 # src/platform/<part>.cpp. The parts that have none yet are left out and named here.
@@ -18,10 +17,10 @@ endforeach()
 add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
 target_include_directories(zentak_platform PUBLIC src)
 target_link_libraries(zentak_platform PUBLIC psapi ntdll)
-# The layers above the platform that build on Windows as they are. The challenges layer does not
-# yet: the exact model of ValExt rounds with MPFR, which MinGW-w64 has no package of, and the
-# program needs every layer.
-set(ZENTAK_WINDOWS_LAYERS reports sysinfo framework engine)
+# The layers above the platform build on Windows as they are, but for the one step of the exact
+# ValExt model that rounds with MPFR, which MinGW-w64 has no package of: its Windows form says
+# there is no exact model of ValExt.
+set(ZENTAK_WINDOWS_LAYERS reports sysinfo framework engine challenges candidates console)
 # The results files' JSON library is header-only: its headers are the host's own, reached
 # without the rest of the host's include folder.
 set(ZENTAK_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
@@ -32,6 +31,12 @@ file(CREATE_LINK /usr/include/kainjow ${ZENTAK_HOST_HEADERS}/kainjow SYMBOLIC)
 set(ZENTAK_BELOW platform)
 foreach(layer IN LISTS ZENTAK_WINDOWS_LAYERS)
   file(GLOB sources CONFIGURE_DEPENDS src/${layer}/*.cpp)
+  # The program entry is the executable's own.
+  list(FILTER sources EXCLUDE REGEX "/DizEZ\\.cpp$")
+  if(layer STREQUAL "challenges")
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/challenges/ValExtRounding.cpp)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/src/challenges/windows/ValExtRounding.cpp)
+  endif()
   add_library(zentak_${layer} STATIC ${sources})
   target_include_directories(zentak_${layer} PUBLIC src include)
   foreach(below IN LISTS ZENTAK_BELOW)
@@ -49,20 +54,24 @@ add_custom_command(OUTPUT ${ZENTAK_PAGE_TEMPLATE_TEXT}
   DEPENDS ${ZENTAK_PAGE_TEMPLATE} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake)
 target_sources(zentak_reports PRIVATE ${ZENTAK_PAGE_TEMPLATE_TEXT})
 target_include_directories(zentak_reports PRIVATE ${CMAKE_BINARY_DIR}/generated)
+# The compile flags the system description reports, as on Linux.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" ZENTAK_BUILD_TYPE_UPPER)
+string(JOIN " " ZENTAK_FLAGS_TEXT ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${ZENTAK_BUILD_TYPE_UPPER}} ${ZENTAK_CODEGEN_FLAGS})
 target_compile_definitions(zentak_sysinfo PRIVATE
   ZENTAK_PROGRAM_VERSION="${PROJECT_VERSION}"
+  ZENTAK_COMPILE_FLAGS="${ZENTAK_FLAGS_TEXT}"
   ZENTAK_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
-
-# The layers above are compiled, not linked: they keep building on Windows while the program
-# waits for the exact model of ValExt to stand apart from its one MPFR routine.
-file(GLOB ZENTAK_UPPER_SOURCES CONFIGURE_DEPENDS src/challenges/*.cpp src/candidates/*.cpp src/console/*.cpp)
-list(REMOVE_ITEM ZENTAK_UPPER_SOURCES ${PROJECT_SOURCE_DIR}/src/challenges/ValExtModel.cpp)
-add_library(zentak_upper_layers_compiled_only OBJECT ${ZENTAK_UPPER_SOURCES})
-target_include_directories(zentak_upper_layers_compiled_only PRIVATE src include)
-target_compile_definitions(zentak_upper_layers_compiled_only PRIVATE ZENTAK_NO_UI)
+target_compile_definitions(zentak_console PRIVATE ZENTAK_NO_UI)
+# The challenges and the candidates need each other (the reference routine is ValInt64's
+# oracle), as on Linux.
+target_link_libraries(zentak_challenges PUBLIC zentak_candidates)
 
 # One program stands alone: no MinGW run-time DLLs beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
+add_executable(DizEZ src/console/DizEZ.cpp)
+target_include_directories(DizEZ PRIVATE src include)
+target_compile_definitions(DizEZ PRIVATE ZENTAK_NO_UI)
+target_link_libraries(DizEZ PRIVATE zentak_console)
 
 # The example candidate libraries as DLLs, built as a contributor builds one: plain C against
 # the public header. The assembly example follows the System V convention and is left out.
@@ -78,6 +87,12 @@ add_library(fixture_crash_on_load MODULE tests/fixtures/bad_candidate_library.c)
 target_include_directories(fixture_crash_on_load PRIVATE include)
 target_compile_definitions(fixture_crash_on_load PRIVATE FAULT_CRASH_ON_LOAD)
 set_target_properties(fixture_crash_on_load PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
+
+# Routines that fault or never return, for the program's own test.
+add_library(fixture_faulty_candidates MODULE tests/fixtures/faulty_candidates.c)
+target_include_directories(fixture_faulty_candidates PRIVATE include)
+set_target_properties(fixture_faulty_candidates PROPERTIES PREFIX "" C_STANDARD 11
+  COMPILE_OPTIONS "-O2;-Wall;-Wextra;-Wno-infinite-recursion;-Wno-array-bounds")
 
 enable_testing()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -105,8 +120,19 @@ foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
     add_dependencies(${test_name} val_long_example fixture_crash_on_load)
     target_compile_definitions(${test_name} PRIVATE ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
   endif()
+  if(test_name STREQUAL "WindowsProgramTest")
+    add_dependencies(${test_name} DizEZ val_long_example fixture_faulty_candidates)
+    target_compile_definitions(${test_name} PRIVATE ZENTAK_DIZEZ="$<TARGET_FILE:DizEZ>"
+      ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
+  endif()
   if(test_name STREQUAL "WindowsCandidateLibraryTest")
     add_dependencies(${test_name} val_long_example val_ext_example)
     target_compile_definitions(${test_name} PRIVATE ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
   endif()
 endforeach()
+
+# The results file of the program under Wine against the schema, checked on the host.
+add_test(NAME WindowsResultsFileSchemaTest
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/results_schema_test.sh $<TARGET_FILE:DizEZ>
+          $<TARGET_FILE:val_long_example>)
+set_tests_properties(WindowsResultsFileSchemaTest PROPERTIES LABELS windows TIMEOUT 300)

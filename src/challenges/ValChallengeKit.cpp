@@ -1,5 +1,6 @@
 #include "challenges/ValChallengeKit.h"
 
+#include "challenges/ValExtRounding.h"
 #include "challenges/ValExtendedValidation.h"
 
 const TBenchmarkFunctionArray& TValChallenge::GetBenchmarks()
@@ -49,7 +50,7 @@ bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, ui
         kind = TValTextKind::ValLong;
     else if (name == "ValInt64")
         kind = TValTextKind::ValInt64;
-    else if (name == "ValExt")
+    else if (name == "ValExt" && HasExactValExtModel())
         kind = TValTextKind::ValExt;
     else
         return false;

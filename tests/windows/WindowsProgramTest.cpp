@@ -1,0 +1,111 @@
+// DizEZ.exe itself under Wine: what it lists, faults of candidate DLLs contained with the
+// routine after them passing, a library validated, benchmarked and reported, and the extended
+// validation without the exact model of ValExt.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+namespace {
+
+const std::string kExamples = ZENTAK_EXAMPLES_DIR;
+
+// The host's path as Wine shows it on its drive for the host's root.
+std::string WindowsPath(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
+struct TRun {
+    std::string Output;  // standard output and error, CR LF as the program writes them
+    int ExitCode = -1;
+};
+
+TRun RunDizEZ(const std::string& arguments)
+{
+    // cmd.exe strips the outer quotes of the whole line.
+    const std::string line = "\"\"" + WindowsPath(ZENTAK_DIZEZ) + "\" " + arguments + " 2>&1\"";
+    TRun run;
+    FILE* pipe = _popen(line.c_str(), "rb");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.Output.append(buffer, n);
+    run.ExitCode = _pclose(pipe);
+    return run;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(WindowsProgramTest, ListsTheRegisteredFunctions)
+{
+    const TRun run = RunDizEZ("-i");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "Challenge \"ValLong\"\tversion")) << run.Output;
+    for (const char* name : {"ValLong_PVL_GEN_8_a", "ValInt64 (RTL)", "ValExt_PVL_IA32_8_a"})
+        EXPECT_TRUE(Contains(run.Output, std::string(name) + "\r\n")) << name;
+}
+
+TEST(WindowsProgramTest, FaultsOfALibraryAreContainedAndTheNextRoutinePasses)
+{
+    const TRun run = RunDizEZ("-t 2 -l " + WindowsPath(kExamples + "/fixture_faulty_candidates.dll") + " -l " +
+                              WindowsPath(kExamples + "/val_long_example.dll") + " -v TZentakChallengeValLong");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    const std::string out = run.Output;
+    const size_t av = out.find("Validating function ValLong_FLT_AV_1_a\r\n");
+    const size_t loop = out.find("Validating function ValLong_FLT_LOOP_1_a\r\n");
+    const size_t stack = out.find("Validating function ValLong_FLT_STACK_1_a\r\n");
+    const size_t example = out.find("Validating function ValLong_EXA_GEN_1_a\r\n");
+    ASSERT_TRUE(av < loop && loop < stack && stack < example && example != std::string::npos) << out;
+    EXPECT_TRUE(Contains(out.substr(av, loop - av),
+                         "Uncaught EAccessViolation exception in validator 1: 'Access violation at address "))
+        << out;
+    EXPECT_TRUE(Contains(out.substr(av, loop - av), "Write of address 0x10'")) << out;
+    EXPECT_TRUE(Contains(out.substr(loop, stack - loop),
+                         "Worker process ended in validator 1: time limit of 2 s "
+                         "exceeded\r\nValidation 1 failed :(\r\n"))
+        << out;
+    EXPECT_TRUE(Contains(out.substr(stack, example - stack),
+                         "Worker process ended in validator 1: stack "
+                         "overflow\r\nValidation 1 failed :(\r\n"))
+        << out;
+    EXPECT_TRUE(Contains(out.substr(example), "Validation passed\r\n")) << out;
+}
+
+TEST(WindowsProgramTest, ALibraryIsValidatedBenchmarkedAndReported)
+{
+    const TRun run = RunDizEZ("-l " + WindowsPath(kExamples + "/val_long_example.dll") +
+                              " -v TZentakChallengeValLong -b TZentakChallengeValLong -r");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    const size_t validated = run.Output.find("Validating function ValLong_EXA_GEN_1_a\r\n");
+    ASSERT_NE(validated, std::string::npos) << run.Output;
+    const size_t next = run.Output.find("Validating ", validated + 10);
+    EXPECT_TRUE(Contains(run.Output.substr(validated, next - validated), "Validation passed\r\n")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "Running benchmark 2 (of 2) on function ValLong_EXA_GEN_1_a")) << run.Output;
+    // The report's row of the library's routine: alignment, no spread from one run, two scores
+    // and their total.
+    EXPECT_TRUE(std::regex_search(run.Output, std::regex("\r\nValLong_EXA_GEN_1_a +0 +[0-9]+ +[0-9]+ +[0-9]+ *\r\n")))
+        << run.Output;
+}
+
+TEST(WindowsProgramTest, TheExtendedValidationHasNoExactModelOfValExtButJudgesIntegers)
+{
+    const TRun ext = RunDizEZ("-n 1000 -vx TZentakChallengeValExt");
+    EXPECT_EQ(ext.ExitCode, 0) << ext.Output;
+    EXPECT_TRUE(Contains(ext.Output, "The challenge ValExt has no exact model\r\n")) << ext.Output;
+    const TRun integers = RunDizEZ("-n 20000 -vx TZentakChallengeValInt64");
+    EXPECT_EQ(integers.ExitCode, 0) << integers.Output;
+    EXPECT_TRUE(Contains(integers.Output, "ValInt64_PVL_GEN_8_a: 0 findings in 0 kinds over 20000 texts\r\n"))
+        << integers.Output;
+    EXPECT_TRUE(Contains(integers.Output, "ValInt64_MSQ_GEN_1_a: ")) << integers.Output;
+}
+
+}  // namespace
