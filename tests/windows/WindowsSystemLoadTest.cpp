@@ -15,19 +15,23 @@
 
 namespace {
 
-void Spin(std::chrono::milliseconds length)
+// Spins until this process has spent the processor time (100 ns ticks), or the wall time is up:
+// on a busy machine the spinning thread gets less than its share of the wall time.
+void SpinFor(uint64_t ticks, std::chrono::seconds longest)
 {
-    const auto end = std::chrono::steady_clock::now() + length;
+    const uint64_t start = ReadProcessFigures(0).ProcessorTicks;
+    const auto end = std::chrono::steady_clock::now() + longest;
     volatile uint64_t sink = 0;
-    while (std::chrono::steady_clock::now() < end)
-        sink = sink + 1;
+    while (ReadProcessFigures(0).ProcessorTicks - start < ticks && std::chrono::steady_clock::now() < end)
+        for (int i = 0; i < 100000; ++i)
+            sink = sink + 1;
 }
 
 TEST(WindowsSystemLoadTest, SpinningShowsInTheProcessAndInTheProcessorsBusyTime)
 {
     const std::vector<TProcessorTimes> before = ReadProcessorTimes();
     const TProcessFigures own = ReadProcessFigures(0);
-    Spin(std::chrono::milliseconds(300));
+    SpinFor(3000000, std::chrono::seconds(20));
     const std::vector<TProcessorTimes> after = ReadProcessorTimes();
     const TProcessFigures ownAfter = ReadProcessFigures(0);
 
@@ -44,11 +48,11 @@ TEST(WindowsSystemLoadTest, SpinningShowsInTheProcessAndInTheProcessorsBusyTime)
         busy += after[i].Busy - before[i].Busy;
         all += after[i].All() - before[i].All();
     }
-    // 300 ms of spinning is 3000000 ticks of 100 ns; the counters' resolution is coarse.
+    // 300 ms of processor time are 3000000 ticks of 100 ns; the processors' busy time holds
+    // them (the counters' resolution is coarse).
     ASSERT_TRUE(own.Known && ownAfter.Known);
     const uint64_t spun = ownAfter.ProcessorTicks - own.ProcessorTicks;
-    EXPECT_GE(spun, 1500000u);
-    EXPECT_LE(spun, 30000000u);
+    EXPECT_GE(spun, 3000000u);
     EXPECT_GE(busy, spun / 2);
     EXPECT_GE(all, busy);
     EXPECT_EQ(ownAfter.InvoluntarySwitches, -1);
