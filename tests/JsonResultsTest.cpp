@@ -26,6 +26,7 @@
 #include "reports/ResultsComparison.h"
 #include "reports/ResultsFile.h"
 #include "reports/ResultsStatistics.h"
+#include "support/ResultsSchema.h"
 #include "support/CaptureOutput.h"
 #include "support/ConsoleWalk.h"
 #include "support/ResultsReports.h"
@@ -126,17 +127,6 @@ std::string ReadFile(const std::string& name)
 void WriteFile(const std::string& name, const std::string& text)
 {
     std::ofstream(name, std::ios::binary) << text;
-}
-
-// The exit code of validating the file against docs/results-schema.json.
-int SchemaCheck(const std::string& file)
-{
-    const std::string command =
-        "python3 -c 'import json,jsonschema,sys; jsonschema.validate(json.load(open(sys.argv[1])), "
-        "json.load(open(sys.argv[2])))' '" +
-        file + "' '" + ZENTAK_SOURCE_DIR "/docs/results-schema.json' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class JsonResultsTest : public testing::Test {

@@ -18,6 +18,7 @@
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/PerformanceCounter.h"
 #include "reports/ResultsFile.h"
+#include "support/ResultsSchema.h"
 #include "support/ConsoleWalk.h"
 #include "support/NoiseProbes.h"
 #include "support/TempFolder.h"
@@ -87,16 +88,6 @@ std::vector<std::string> LinesFrom(const std::string& text, const std::string& s
             lines.push_back(line);
     }
     return lines;
-}
-
-int SchemaCheck(const std::string& file)
-{
-    const std::string command =
-        "python3 -c 'import json,jsonschema,sys; jsonschema.validate(json.load(open(sys.argv[1])), "
-        "json.load(open(sys.argv[2])))' '" +
-        file + "' '" + ZENTAK_SOURCE_DIR "/docs/results-schema.json' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 const std::string kBusyWarning =

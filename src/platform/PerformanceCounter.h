@@ -6,9 +6,10 @@
 
 using TCounterQuery = int64_t (*)();
 
-// Current counter reading (nanoseconds of CLOCK_MONOTONIC_RAW unless a test replaced it).
+// Current counter reading (on Linux nanoseconds of CLOCK_MONOTONIC_RAW, on Windows
+// QueryPerformanceCounter, unless a test replaced it).
 int64_t QueryPerformanceCounterTicks();
-// Counts per second of the counter (1 000 000 000 unless a test replaced it).
+// Counts per second of the counter (on Linux 1 000 000 000).
 int64_t QueryPerformanceFrequencyValue();
 
 // Replaces the counter source; nullptr arguments restore the system counter.

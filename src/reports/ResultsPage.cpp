@@ -12,6 +12,20 @@ namespace {
 
 // ---- Gathering ----
 
+TPageFunctionExtras ExtrasOf(const TResultsFunction& function)
+{
+    TPageFunctionExtras extras;
+    if (function.Ranking) {
+        extras.Rank = function.Ranking->Rank;
+        extras.IntervalLow = function.Ranking->IntervalLow;
+        extras.IntervalHigh = function.Ranking->IntervalHigh;
+        extras.RatioToReference = function.Ranking->RatioToReference;
+    }
+    for (const TResultsRun& run : function.Runs)
+        extras.Runs.push_back(run.Noise);
+    return extras;
+}
+
 bool SameNumbers(double a, double b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -143,10 +157,7 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
             cell.FailedRuns = cell.Runs - SuccessfulTotals(function.Runs).size();
             cell.Mean = MeanOfSuccessfulRuns(function.Runs);
             cell.Spread = SpreadOfSuccessfulRuns(function.Runs);
-            const auto& extras = page.Sources[m].Extras;
-            const size_t c = static_cast<size_t>(challenge.PerMachine[m]);
-            if (c < extras.size() && f < extras[c].size())
-                cell.Extras = extras[c][f];
+            cell.Extras = ExtrasOf(function);
             if (function.ExtendedValidation) {
                 // The row names the function already: the summary from its count on, then the kinds.
                 const std::string summary = FormatFindingsSummary(function.Name, *function.ExtendedValidation);
@@ -249,22 +260,6 @@ TPageSource PageSourceFromJson(const std::string& Text, const std::string& FileN
     source.FileName = FileName;
     // The results file reader checks the optional figures too.
     source.Report = ResultsFromJson(Text, FileName);
-    for (const TResultsChallenge& challenge : source.Report.Challenges) {
-        std::vector<TPageFunctionExtras> functions;
-        for (const TResultsFunction& function : challenge.Functions) {
-            TPageFunctionExtras extras;
-            if (function.Ranking) {
-                extras.Rank = function.Ranking->Rank;
-                extras.IntervalLow = function.Ranking->IntervalLow;
-                extras.IntervalHigh = function.Ranking->IntervalHigh;
-                extras.RatioToReference = function.Ranking->RatioToReference;
-            }
-            for (const TResultsRun& run : function.Runs)
-                extras.Runs.push_back(run.Noise);
-            functions.push_back(std::move(extras));
-        }
-        source.Extras.push_back(std::move(functions));
-    }
     return source;
 }
 

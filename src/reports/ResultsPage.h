@@ -31,12 +31,10 @@ struct TPageFunctionExtras {
 struct TPageSource {
     std::string FileName;
     TResultsReport Report;
-    // [challenge][function] as in the report.
-    std::vector<std::vector<TPageFunctionExtras>> Extras;
 };
 
-// Reads a results file as -c does (the same checks and messages, EResultsFileError), with the
-// optional figures above; those of a wrong type are refused the same way.
+// Reads a results file as -c does (the same checks and messages, EResultsFileError), the
+// optional figures included; those of a wrong type are refused the same way.
 TPageSource ReadPageSource(const std::string& FileName);
 // The same from a file's text; FileName names it in messages and on the page.
 TPageSource PageSourceFromJson(const std::string& Text, const std::string& FileName);
