@@ -18,9 +18,9 @@
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/PerformanceCounter.h"
 #include "reports/ResultsFile.h"
-#include "support/ResultsSchema.h"
 #include "support/ConsoleWalk.h"
 #include "support/NoiseProbes.h"
+#include "support/ResultsSchema.h"
 #include "support/TempFolder.h"
 #include "support/TestChallenge.h"
 
