@@ -94,6 +94,13 @@ target_include_directories(fixture_faulty_candidates PRIVATE include)
 set_target_properties(fixture_faulty_candidates PROPERTIES PREFIX "" C_STANDARD 11
   COMPILE_OPTIONS "-O2;-Wall;-Wextra;-Wno-infinite-recursion;-Wno-array-bounds")
 
+# Routines that leak, for the workers' memory watch. Wine does not enforce a job's memory limit,
+# so the routine asking for more than any limit asks for more than any system grants.
+add_library(fixture_leaky_ext MODULE tests/fixtures/leaky_candidates.c)
+target_include_directories(fixture_leaky_ext PRIVATE include)
+target_compile_definitions(fixture_leaky_ext PRIVATE LEAKY_EXT HUGE_BLOCK_BITS=62)
+set_target_properties(fixture_leaky_ext PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
+
 enable_testing()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -121,7 +128,7 @@ foreach(test_source IN LISTS ZENTAK_WINDOWS_TESTS ZENTAK_WINDOWS_OWN_TESTS)
     target_compile_definitions(${test_name} PRIVATE ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
   endif()
   if(test_name STREQUAL "WindowsProgramTest")
-    add_dependencies(${test_name} DizEZ val_long_example fixture_faulty_candidates)
+    add_dependencies(${test_name} DizEZ val_long_example fixture_faulty_candidates fixture_leaky_ext)
     target_compile_definitions(${test_name} PRIVATE ZENTAK_DIZEZ="$<TARGET_FILE:DizEZ>"
       ZENTAK_EXAMPLES_DIR="$<TARGET_FILE_DIR:val_long_example>")
   endif()

@@ -13,13 +13,9 @@
 // no limit is set and no growth is judged there.
 bool MemoryLimitsSupported();
 
-// The machine's memory as the workers share it: the smaller of MemTotal (meminfo) and the
-// limit of the memory control group of this process or any group above it (cgroup v2
-// memory.max, v1 memory.limit_in_bytes). The roots are parameters for tests; 0 when nothing
-// could be read.
-uint64_t PhysicalMemoryBytes(const std::string& procRoot = "/proc", const std::string& cgroupRoot = "/sys/fs/cgroup");
 // The default limit of one worker in MiB: the smaller of 2048 and half the physical memory
-// divided by the number of workers, at least 1; 2048 when the physical memory is unknown.
+// divided by the number of workers, at least 1; 2048 when the physical memory is unknown
+// (MachineMemoryBytes).
 int32_t MemoryLimitFor(uint64_t physicalBytes, int32_t workers);
 int32_t DefaultMemoryLimitMB(int32_t workers);
 
@@ -28,7 +24,7 @@ int32_t DefaultMemoryLimitMB(int32_t workers);
 // benchmark (ValExt's text sets, kept by the allocator once freed) by about 40 MiB.
 inline constexpr int64_t kUnitGrowthMarginBytes = 64 * 1024 * 1024;
 
-// The worker side: sets the limit of this process's data (RLIMIT_DATA) to the MiB given; does
+// The worker side: sets the limit of this process's data (LimitProcessData) to the MiB given; does
 // nothing when limits are not supported. From the first unit on, a refused allocation is
 // reported on the result pipe (an OutOfMemory frame) and ends the worker.
 void ApplyWorkerMemoryLimit(int32_t limitMB);

@@ -1,5 +1,6 @@
 #include "platform/ProcessMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,31 @@ namespace {
 
 std::atomic<uint64_t> Refusals{0};
 std::atomic<void (*)()> RefusalHandler{nullptr};
+
+// The first number of a file ("max" and the like give nothing).
+bool ReadNumber(const std::string& fileName, uint64_t& value)
+{
+    std::ifstream file(fileName);
+    std::string word;
+    if (!(file >> word) || word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::strtoull(word.c_str(), nullptr, 10);
+    return true;
+}
+
+// The smallest limit in the file of the group and of every group above it, up to the root.
+void SmallestGroupLimit(const std::string& root, std::string path, const char* file, uint64_t& smallest)
+{
+    for (;;) {
+        uint64_t limit = 0;
+        if (ReadNumber(root + path + "/" + file, limit) && limit > 0)
+            smallest = smallest == 0 ? limit : std::min(smallest, limit);
+        if (path.empty() || path == "/")
+            return;
+        const size_t slash = path.find_last_of('/');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+}
 
 [[maybe_unused]] void NoteRefusal()
 {
@@ -90,4 +116,48 @@ void LimitProcessData(uint64_t bytes)
     const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     if (setrlimit(RLIMIT_DATA, &limit) != 0)
         RaiseLastOSError("setrlimit");
+}
+
+uint64_t PhysicalMemoryBytes(const std::string& procRoot, const std::string& cgroupRoot)
+{
+    uint64_t physical = 0;
+    {
+        std::ifstream meminfo(procRoot + "/meminfo");
+        std::string key;
+        uint64_t kB = 0;
+        while (meminfo >> key >> kB) {
+            if (key == "MemTotal:") {
+                physical = kB * 1024;
+                break;
+            }
+            meminfo.ignore(1 << 20, '\n');
+        }
+    }
+    uint64_t group = 0;
+    std::ifstream cgroups(procRoot + "/self/cgroup");
+    std::string line;
+    while (std::getline(cgroups, line)) {
+        // "hierarchy:controllers:path"; v2 has no controllers.
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (controllers.empty()) {
+            // Beside v1 hierarchies, the v2 one is mounted apart ("hybrid" systems).
+            const bool apart = !std::ifstream(cgroupRoot + "/cgroup.controllers") &&
+                std::ifstream(cgroupRoot + "/unified/cgroup.controllers");
+            SmallestGroupLimit(apart ? cgroupRoot + "/unified" : cgroupRoot, path, "memory.max", group);
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos)
+            SmallestGroupLimit(cgroupRoot + "/memory", path, "memory.limit_in_bytes", group);
+    }
+    if (group != 0 && (physical == 0 || group < physical))
+        physical = group;
+    return physical;
+}
+
+uint64_t MachineMemoryBytes()
+{
+    return PhysicalMemoryBytes("/proc", "/sys/fs/cgroup");
 }

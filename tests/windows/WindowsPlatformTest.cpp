@@ -6,6 +6,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,34 @@ TEST(WindowsPlatformTest, DataBytesFollowCommittedMemory)
     EXPECT_GE(ProcessDataBytes(GetCurrentProcessId()) - before, static_cast<int64_t>(size) / 2);
     VirtualFree(block, 0, MEM_RELEASE);
     EXPECT_EQ(ProcessDataBytes(0x7FFFFFF0), -1);
+}
+
+int HandlerCalls = 0;
+void CountHandlerCall()
+{
+    ++HandlerCalls;
+}
+
+// The program's own imports of the allocator are watched from its start: each refusal is
+// counted and handed to the handler, a granted block is not.
+TEST(WindowsPlatformTest, RefusedAllocationsAreCountedAndHandled)
+{
+    ASSERT_TRUE(AllocationWatchSupported());
+    SetAllocationRefusalHandler(&CountHandlerCall);
+    const uint64_t before = RefusedAllocations();
+    // More than any address space holds; volatile, so that the compiler keeps the calls.
+    volatile size_t huge = size_t{1} << 62;
+    void* granted = std::malloc(16);
+    ASSERT_NE(granted, nullptr);
+    EXPECT_EQ(std::malloc(huge), nullptr);
+    EXPECT_EQ(std::calloc(huge, 4), nullptr);
+    void* moved = std::realloc(granted, huge);
+    EXPECT_EQ(moved, nullptr);
+    // A refused realloc leaves the block as it was.
+    std::free(moved != nullptr ? moved : granted);
+    SetAllocationRefusalHandler(nullptr);
+    EXPECT_EQ(RefusedAllocations() - before, 3u);
+    EXPECT_EQ(HandlerCalls, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // DizEZ.exe itself under Wine: what it lists, faults of candidate DLLs contained with the
-// routine after them passing, a library validated, benchmarked and reported, and the extended
-// validation without the exact model of ValExt.
+// routine after them passing, leaks of a DLL caught by the workers' memory watch, a library
+// validated, benchmarked and reported, and the extended validation without the exact model of
+// ValExt.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,6 +79,46 @@ TEST(WindowsProgramTest, FaultsOfALibraryAreContainedAndTheNextRoutinePasses)
                          "overflow\r\nValidation 1 failed :(\r\n"))
         << out;
     EXPECT_TRUE(Contains(out.substr(example), "Validation passed\r\n")) << out;
+}
+
+// What each function's validation said, its lines from "Validating function" to the verdict.
+std::string ValidationOf(const std::string& out, const std::string& function)
+{
+    const size_t from = out.find("Validating function " + function + "\r\n");
+    if (from == std::string::npos)
+        return "";
+    const size_t to = out.find("\r\nValidating ", from + 1);
+    return out.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The routines that leak on every call fail alone, with one message naming the limit: where the
+// system enforces the job's limit they reach it, under Wine (which does not) the unit that grew
+// is blamed; the one that asks for more than any system grants is refused at once. The routine
+// after them passes, with one worker and with several.
+TEST(WindowsProgramTest, LeakingRoutinesOfALibraryFailAloneByTheMemoryLimit)
+{
+    const std::regex leaked("Worker process ended in validator [0-9]: out of memory(: it grew by [0-9]+ MB in one "
+                            "unit)? \\(limit 64 MB per worker\\)\r\nValidation [0-9] failed :\\(\r\n$");
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const TRun run = RunDizEZ(std::string("-m 64 -j ") + jobs + " -l " +
+                                  WindowsPath(kExamples + "/fixture_leaky_ext.dll") + " -v TZentakChallengeValExt");
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        for (const char* function : {"ValExt_LKY_GEN_1_a", "ValExt_LKY_GEN_2_a"}) {
+            const std::string lines = ValidationOf(run.Output, function);
+            EXPECT_TRUE(std::regex_search(lines, leaked)) << lines;
+        }
+        const std::string huge = ValidationOf(run.Output, "ValExt_LKY_GEN_3_a");
+        EXPECT_TRUE(Contains(huge,
+                             "Worker process ended in validator 1: out of memory (limit 64 MB per "
+                             "worker)\r\nValidation 1 failed :(\r\n"))
+            << huge;
+        for (const char* function : {"ValExt_PVL_GEN_8_a", "ValExt_LKY_GEN_4_a"}) {
+            const std::string lines = ValidationOf(run.Output, function);
+            EXPECT_TRUE(Contains(lines, "Running validator 7 (of 7)")) << lines;
+            EXPECT_TRUE(Contains(lines, "Validation passed\r\n")) << lines;
+        }
+    }
 }
 
 TEST(WindowsProgramTest, ALibraryIsValidatedBenchmarkedAndReported)

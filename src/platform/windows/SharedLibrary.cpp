@@ -25,6 +25,8 @@ void* LoadSharedLibrary(const std::string& fileName, std::string& failure) noexc
     SetErrorMode(previous);
     if (library == nullptr)
         failure = WindowsErrorText(code);
+    else
+        WatchAllocationsOfEveryModule();
     return reinterpret_cast<void*>(library);
 }
 
