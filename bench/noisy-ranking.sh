@@ -77,35 +77,10 @@ invoke() {
   "$program" "${arguments[@]}" -rj "$work/$name.json" >/dev/null 2>"$work/$name.err"
 }
 
-# Processors kept busy over the next two seconds, from /proc/stat.
-busy_now() {
-  python3 - <<'PY'
-import time
-
-
-def sample():
-    busy = total = count = 0
-    for line in open("/proc/stat"):
-        fields = line.split()
-        if fields[0].startswith("cpu") and fields[0] != "cpu":
-            v = (list(map(int, fields[1:9])) + [0] * 8)[:8]
-            busy += v[0] + v[1] + v[2] + v[5] + v[6]
-            total += sum(v)
-            count += 1
-    return busy, total, count
-
-
-b0, t0, n = sample()
-time.sleep(2)
-b1, t1, n = sample()
-print(f"{(b1 - b0) / ((t1 - t0) / n):.1f}")
-PY
-}
-
-# The most processors kept busy in any second until the file "$work/stop" appears, from
-# /proc/stat (this program's own benchmark processor included).
-watch_load() {
-  python3 - "$work/stop" <<'PY'
+# Processors kept busy, from /proc/stat (this program's own benchmark processor included):
+# "now" over the next two seconds; "watch FILE" the most in any second until FILE appears.
+processors_busy() {
+  python3 - "$@" <<'PY'
 import os
 import sys
 import time
@@ -123,15 +98,24 @@ def sample():
     return busy, total, count
 
 
-most = 0.0
-b0, t0, n = sample()
-while not os.path.exists(sys.argv[1]):
-    time.sleep(1)
-    b1, t1, n = sample()
-    if t1 > t0:
-        most = max(most, (b1 - b0) / ((t1 - t0) / n))
-    b0, t0 = b1, t1
-print(f"{most:.1f}")
+def busy_between(first, second):
+    (b0, t0, n), (b1, t1, _) = first, second
+    return (b1 - b0) / ((t1 - t0) / n) if t1 > t0 else 0.0
+
+
+if sys.argv[1] == "now":
+    first = sample()
+    time.sleep(2)
+    print(f"{busy_between(first, sample()):.1f}")
+else:
+    most = 0.0
+    last = sample()
+    while not os.path.exists(sys.argv[2]):
+        time.sleep(1)
+        now = sample()
+        most = max(most, busy_between(last, now))
+        last = now
+    print(f"{most:.1f}")
 PY
 }
 
@@ -143,11 +127,11 @@ quiet_invoke() {
   local name=$1 before most
   for _ in 1 2 3 4 5; do
     for _ in $(seq 1 30); do
-      before=$(busy_now)
+      before=$(processors_busy now)
       awk -v x="$before" 'BEGIN { exit !(x < 1.0) }' && break
     done
     rm -f "$work/stop"
-    watch_load >"$work/most" &
+    processors_busy watch "$work/stop" >"$work/most" &
     local watcher=$!
     invoke "$name"
     touch "$work/stop"

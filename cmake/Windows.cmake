@@ -45,22 +45,8 @@ foreach(layer IN LISTS ZENTAK_WINDOWS_LAYERS)
   list(APPEND ZENTAK_BELOW ${layer})
 endforeach()
 target_include_directories(zentak_reports SYSTEM PRIVATE ${ZENTAK_HOST_HEADERS})
-# The results page's template is compiled in, as on Linux.
-set(ZENTAK_PAGE_TEMPLATE ${PROJECT_SOURCE_DIR}/src/reports/ResultsPage.mustache)
-set(ZENTAK_PAGE_TEMPLATE_TEXT ${CMAKE_BINARY_DIR}/generated/ResultsPageTemplate.inc)
-add_custom_command(OUTPUT ${ZENTAK_PAGE_TEMPLATE_TEXT}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${ZENTAK_PAGE_TEMPLATE} -DOUTPUT=${ZENTAK_PAGE_TEMPLATE_TEXT}
-          -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
-  DEPENDS ${ZENTAK_PAGE_TEMPLATE} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake)
-target_sources(zentak_reports PRIVATE ${ZENTAK_PAGE_TEMPLATE_TEXT})
-target_include_directories(zentak_reports PRIVATE ${CMAKE_BINARY_DIR}/generated)
-# The compile flags the system description reports, as on Linux.
-string(TOUPPER "${CMAKE_BUILD_TYPE}" ZENTAK_BUILD_TYPE_UPPER)
-string(JOIN " " ZENTAK_FLAGS_TEXT ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${ZENTAK_BUILD_TYPE_UPPER}} ${ZENTAK_CODEGEN_FLAGS})
-target_compile_definitions(zentak_sysinfo PRIVATE
-  ZENTAK_PROGRAM_VERSION="${PROJECT_VERSION}"
-  ZENTAK_COMPILE_FLAGS="${ZENTAK_FLAGS_TEXT}"
-  ZENTAK_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+zentak_embed_page_template(zentak_reports)
+zentak_describe_build(zentak_sysinfo)
 target_compile_definitions(zentak_console PRIVATE ZENTAK_NO_UI)
 # The challenges and the candidates need each other (the reference routine is ValInt64's
 # oracle), as on Linux.

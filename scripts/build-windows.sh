@@ -5,21 +5,7 @@
 set -eu
 exec 1>&2
 cd "$(dirname "$0")/.."
-packages=(g++-mingw-w64-x86-64 wine wine64 googletest cmake ninja-build)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]}"
-    echo "Run: sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}"
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh --only g++-mingw-w64-x86-64 wine wine64 googletest cmake ninja-build
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
 if [ $# -gt 0 ]; then

@@ -148,6 +148,34 @@ private:
         return improved;
     }
 
+    // The number the digits of the best text from begin to end spell (at most 38 of them).
+    unsigned __int128 Value(std::size_t begin, std::size_t end) const
+    {
+        unsigned __int128 value = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            value = value * 10 + static_cast<unsigned>(FBest[i] - '0');
+        return value;
+    }
+
+    // Lowers a number between a fixed head and tail of the text by bisection over 0 to high,
+    // keeping the smallest whose text (digitsOf) still fails; true when one was kept.
+    template <class TDigitsOf>
+    bool LowestFailing(unsigned __int128 high, const std::string& head, const std::string& tail, TDigitsOf digitsOf)
+    {
+        bool improved = false;
+        unsigned __int128 low = 0;
+        while (low < high && !FBoundReached) {
+            const unsigned __int128 middle = low + (high - low) / 2;
+            if (Try(head + digitsOf(middle) + tail)) {
+                improved = true;
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return improved;
+    }
+
     // Finds the smallest magnitude that still fails by bisection, which assumes that failing is
     // monotonic in the magnitude; every text kept has failed all the same.
     bool LowerExponents()
@@ -168,21 +196,8 @@ private:
             // Longer magnitudes lose digits in the other steps first.
             if (end == begin || end - first > 30)
                 continue;
-            unsigned __int128 high = 0;
-            for (std::size_t i = first; i < end; ++i)
-                high = high * 10 + static_cast<unsigned>(FBest[i] - '0');
-            unsigned __int128 low = 0;
-            while (low < high && !FBoundReached) {
-                const unsigned __int128 middle = low + (high - low) / 2;
-                const std::string magnitude = Decimal(middle);
-                if (Try(FBest.substr(0, begin) + magnitude + FBest.substr(end))) {
-                    improved = true;
-                    high = middle;
-                    end = begin + magnitude.size();
-                } else {
-                    low = middle + 1;
-                }
-            }
+            improved |= LowestFailing(Value(first, end), FBest.substr(0, begin), FBest.substr(end),
+                                      [](unsigned __int128 value) { return Decimal(value); });
         }
         return improved;
     }
@@ -197,22 +212,11 @@ private:
             const std::size_t length = run->End - run->Begin;
             if (length > 30)
                 continue;
-            unsigned __int128 high = 0;
-            for (std::size_t i = run->Begin; i < run->End; ++i)
-                high = high * 10 + static_cast<unsigned>(FBest[i] - '0');
-            unsigned __int128 low = 0;
-            while (low < high && !FBoundReached) {
-                const unsigned __int128 middle = low + (high - low) / 2;
-                std::string candidate = FBest;
-                const std::string digits = Decimal(middle);
-                candidate.replace(run->Begin, length, std::string(length - digits.size(), '0') + digits);
-                if (Try(candidate)) {
-                    improved = true;
-                    high = middle;
-                } else {
-                    low = middle + 1;
-                }
-            }
+            improved |= LowestFailing(Value(run->Begin, run->End), FBest.substr(0, run->Begin), FBest.substr(run->End),
+                                      [length](unsigned __int128 value) {
+                                          const std::string digits = Decimal(value);
+                                          return std::string(length - digits.size(), '0') + digits;
+                                      });
         }
         return improved;
     }

@@ -1,18 +1,15 @@
 #include "platform/ProcessMemory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 
+#include "platform/AllocationRefusals.h"
 #include "platform/Exceptions.h"
 
 namespace {
-
-std::atomic<uint64_t> Refusals{0};
-std::atomic<void (*)()> RefusalHandler{nullptr};
 
 // The first number of a file ("max" and the like give nothing).
 bool ReadNumber(const std::string& fileName, uint64_t& value)
@@ -39,13 +36,6 @@ void SmallestGroupLimit(const std::string& root, std::string path, const char* f
     }
 }
 
-[[maybe_unused]] void NoteRefusal()
-{
-    Refusals.fetch_add(1, std::memory_order_relaxed);
-    if (void (*handler)() = RefusalHandler.load(std::memory_order_relaxed))
-        handler();
-}
-
 }  // namespace
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -60,7 +50,7 @@ void* malloc(size_t size) noexcept
 {
     void* block = __libc_malloc(size);
     if (block == nullptr && size != 0)
-        NoteRefusal();
+        NoteAllocationRefusal();
     return block;
 }
 
@@ -68,7 +58,7 @@ void* calloc(size_t count, size_t size) noexcept
 {
     void* block = __libc_calloc(count, size);
     if (block == nullptr && count != 0 && size != 0)
-        NoteRefusal();
+        NoteAllocationRefusal();
     return block;
 }
 
@@ -76,7 +66,7 @@ void* realloc(void* old, size_t size) noexcept
 {
     void* block = __libc_realloc(old, size);
     if (block == nullptr && size != 0)
-        NoteRefusal();
+        NoteAllocationRefusal();
     return block;
 }
 }
@@ -89,16 +79,6 @@ bool AllocationWatchSupported()
 #else
     return true;
 #endif
-}
-
-uint64_t RefusedAllocations()
-{
-    return Refusals.load(std::memory_order_relaxed);
-}
-
-void SetAllocationRefusalHandler(void (*handler)())
-{
-    RefusalHandler.store(handler);
 }
 
 int64_t ProcessDataBytes(int64_t processId)

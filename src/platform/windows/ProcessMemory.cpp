@@ -11,19 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AllocationRefusals.h"
 #include "platform/windows/WindowsSupport.h"
 
 namespace {
-
-std::atomic<uint64_t> Refusals{0};
-std::atomic<void (*)()> RefusalHandler{nullptr};
-
-void NoteRefusal()
-{
-    Refusals.fetch_add(1, std::memory_order_relaxed);
-    if (void (*handler)() = RefusalHandler.load(std::memory_order_relaxed))
-        handler();
-}
 
 // Every module takes malloc, calloc and realloc from a C library DLL (msvcrt.dll, ucrtbase.dll
 // or a debug one) through its import table, so the allocator's entry points are watched by
@@ -44,7 +35,7 @@ void* __cdecl WatchedMalloc(size_t size)
 {
     void* block = MallocOf[Slot].load(std::memory_order_relaxed)(size);
     if (block == nullptr && size != 0)
-        NoteRefusal();
+        NoteAllocationRefusal();
     return block;
 }
 
@@ -53,7 +44,7 @@ void* __cdecl WatchedCalloc(size_t count, size_t size)
 {
     void* block = CallocOf[Slot].load(std::memory_order_relaxed)(count, size);
     if (block == nullptr && count != 0 && size != 0)
-        NoteRefusal();
+        NoteAllocationRefusal();
     return block;
 }
 
@@ -62,7 +53,7 @@ void* __cdecl WatchedRealloc(void* old, size_t size)
 {
     void* block = ReallocOf[Slot].load(std::memory_order_relaxed)(old, size);
     if (block == nullptr && size != 0)
-        NoteRefusal();
+        NoteAllocationRefusal();
     return block;
 }
 
@@ -243,14 +234,4 @@ void LimitProcessData(uint64_t bytes)
 bool AllocationWatchSupported()
 {
     return true;
-}
-
-uint64_t RefusedAllocations()
-{
-    return Refusals.load(std::memory_order_relaxed);
-}
-
-void SetAllocationRefusalHandler(void (*handler)())
-{
-    RefusalHandler.store(handler);
 }
