@@ -3,8 +3,6 @@
 #include <ctime>
 
 #include "console/ConsoleSwitches.h"
-#include "engine/MemoryLimit.h"
-#include "framework/CandidateLibraryUnit.h"
 #include "framework/ResultsReportBuilder.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/AtomicFileSave.h"
@@ -104,13 +102,13 @@ int32_t PositiveNumber(const std::string& text, const char* option, const char* 
 
 void TZentakConsoleModeApplication::JobsCommand(const std::string& count)
 {
-    FEngine.Jobs = PositiveNumber(count, "-j", "a number of workers");
+    FChoices.Jobs = PositiveNumber(count, "-j", "a number of workers");
     FUseWorkers = true;
 }
 
 void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
 {
-    FEngine.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
+    FChoices.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
 }
 
 namespace {
@@ -161,12 +159,16 @@ void TZentakConsoleModeApplication::SeedCommand(const std::string& seed)
 void TZentakConsoleModeApplication::ExtendedValidateCommand(const std::string& className)
 {
     ChooseRunSource();
-    ConsoleWriteLine("Extended validation: seed " + std::to_string(FSeed) + ", " + std::to_string(FTextCount) +
-                     " texts per function");
+    ConsoleWriteLine(ExtendedValidationHeading(FSeed, FTextCount));
     ForSelectedChallenges(className,
                           [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
                               Manager->ExtendedValidateFunctions(challenge, functions, FSeed, FTextCount);
                           });
+}
+
+std::string ExtendedValidationHeading(uint64_t seed, uint64_t count)
+{
+    return "Extended validation: seed " + std::to_string(seed) + ", " + std::to_string(count) + " texts per function";
 }
 
 void CheckMemoryLimitOption(const std::string& megabytes)
@@ -176,29 +178,27 @@ void CheckMemoryLimitOption(const std::string& megabytes)
 
 void TZentakConsoleModeApplication::MemoryLimitCommand(const std::string& megabytes)
 {
-    FMemoryLimitMB = PositiveNumber(megabytes, "-m", "a number of MiB");
+    FChoices.MemoryLimitMB = PositiveNumber(megabytes, "-m", "a number of MiB");
 }
 
 void TZentakConsoleModeApplication::LoadCommand(const std::string& fileName)
 {
-    LoadCandidateLibraryAfterTrial(FEngine, fileName);
+    LoadCandidateLibraryAfterTrial(InvocationEngineSettings(FChoices), fileName);
 }
 
-void TZentakConsoleModeApplication::UseWorkers(const TEngineSettings& settings)
+void TZentakConsoleModeApplication::UseWorkers(const TEngineChoices& choices)
 {
-    FEngine = settings;
+    FChoices = choices;
     FUseWorkers = true;
 }
 
 TWorkerRunSource* TZentakConsoleModeApplication::ChooseRunSource()
 {
-    FEngine.WorkerArguments = LibraryArguments(LoadedCandidateLibraries());
-    FEngine.MemoryLimitMB = FMemoryLimitMB > 0 ? FMemoryLimitMB : DefaultMemoryLimitMB(FEngine.Jobs);
     if (!FUseWorkers) {
         Manager->SetRunSource(nullptr);
         return nullptr;
     }
-    auto source = std::make_unique<TWorkerRunSource>(FEngine);
+    auto source = std::make_unique<TWorkerRunSource>(InvocationEngineSettings(FChoices));
     TWorkerRunSource* workers = source.get();
     Manager->SetRunSource(std::move(source));
     return workers;
@@ -424,9 +424,8 @@ bool IsWindowMode(const std::vector<std::string>& arguments)
 int RunConsoleMode(const std::vector<std::string>& arguments)
 {
     TZentakConsoleModeApplication application;
-    TEngineSettings engine;
-    engine.Jobs = DefaultJobCount();
-    application.UseWorkers(engine);
+    // One worker per processor, unless -j says otherwise.
+    application.UseWorkers(TEngineChoices());
     application.Run(arguments);
     return application.ExitCode();
 }

@@ -63,10 +63,10 @@ public:
     // -m MB: the data limit of each worker process started after it, in MiB; without it, the
     // default of DefaultMemoryLimitMB for the number of workers.
     void MemoryLimitCommand(const std::string& megabytes);
-    // Runs the later -v and -b commands in worker processes with these settings (the program
-    // does this at start-up, with as many workers as it has processors); until then they run
-    // in this process.
-    void UseWorkers(const TEngineSettings& settings);
+    // Runs the later -v, -vx and -b commands in worker processes with these choices, which the
+    // later -j, -t and -m change (the program does this at start-up, with no choices: one worker
+    // per processor); until then they run in this process.
+    void UseWorkers(const TEngineChoices& choices);
     // The report of the given kind: plain text on standard output when the file name is empty;
     // else into the file, plain text or separated values (list separator, quoted cells).
     void WriteReportTo(const std::string& fileName, TReportKind kind, bool plain);
@@ -107,9 +107,8 @@ private:
     bool FProgressShown = false;  // a progress line stands on FProgressHandle
     bool FInvalidCommandSeen = false;
     bool FUseWorkers = false;
-    TEngineSettings FEngine;
-    // The -m limit; 0 while none was given.
-    int32_t FMemoryLimitMB = 0;
+    // -j, -t and -m; 0 for what was not given.
+    TEngineChoices FChoices;
     uint64_t FTextCount = kDefaultTextCount;
     uint64_t FSeed = kDefaultSeed;
 
@@ -127,6 +126,9 @@ void CheckMemoryLimitOption(const std::string& megabytes);
 // The up-front checks of -n (a positive whole number) and -seed (0 to 2^64 - 1).
 void CheckTextCountOption(const std::string& count);
 void CheckSeedOption(const std::string& seed);
+
+// The line before the findings of an extended validation.
+std::string ExtendedValidationHeading(uint64_t seed, uint64_t count);
 
 // False as soon as one argument begins with '-'.
 bool IsWindowMode(const std::vector<std::string>& arguments);

@@ -3,15 +3,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "engine/EngineSettings.h"
 
-// Loads the libraries, in order, in a worker process of its own, as a trial. Gives why it
-// failed (the loader's refusal, or how the process ended), or an empty text.
-std::string TryCandidateLibraries(const TEngineSettings& settings, const std::vector<std::string>& libraries);
-// Tries the library (after those loaded already) in a process of its own, then loads it here:
-// a refusal, also a crash while it loads in the trial, raises ECandidateLibraryError naming it.
+// Starts a worker of the settings (its libraries, in order, and its memory limit) as a trial.
+// Gives why it failed (the loader's refusal, or how the process ended), or an empty text.
+std::string TryCandidateLibraries(const TEngineSettings& settings);
+// Tries the library after the settings' libraries in a worker of its own, then loads it here: a
+// refusal, also a crash while it loads in the trial, raises ECandidateLibraryError naming it.
 void LoadCandidateLibraryAfterTrial(const TEngineSettings& settings, const std::string& fileName);
-// The worker arguments that make workers load the libraries in the same order.
-std::vector<std::string> LibraryArguments(const std::vector<std::string>& libraries);

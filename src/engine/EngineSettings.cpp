@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/MemoryLimit.h"
+#include "framework/CandidateLibraryUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Processors.h"
 
@@ -12,4 +14,14 @@ int32_t DefaultJobCount()
     } catch (const Exception&) {
         return 1;
     }
+}
+
+TEngineSettings InvocationEngineSettings(const TEngineChoices& choices)
+{
+    TEngineSettings settings;
+    settings.Jobs = choices.Jobs > 0 ? choices.Jobs : DefaultJobCount();
+    settings.TimeLimitSeconds = choices.TimeLimitSeconds > 0 ? choices.TimeLimitSeconds : kDefaultTimeLimitSeconds;
+    settings.MemoryLimitMB = choices.MemoryLimitMB > 0 ? choices.MemoryLimitMB : DefaultMemoryLimitMB(settings.Jobs);
+    settings.Libraries = LoadedCandidateLibraries();
+    return settings;
 }

@@ -159,7 +159,7 @@ void TValidationScheduler::Dispatch()
             return;
         TUnit& unit = FUnits[static_cast<size_t>(index)];
         if (!slot.Worker || slot.Worker->Ended())
-            slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
+            slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, WorkerArguments(FSettings));
         TFrameWriter request(TFrameKind::Validate);
         request.Add(ChallengeOf(unit.Function)->ClassName())
             .Add(FFunctions[static_cast<size_t>(unit.Function)]->Name)

@@ -184,16 +184,11 @@ int RunWorker(const std::vector<std::string>& arguments)
     EnableStackOverflowDetection(&OnStackOverflow);
     std::set_terminate(&OnTerminate);
     // The limit comes first, so that no candidate's code runs without it.
-    int32_t limitMB = 0;
-    for (size_t i = 0; i + 1 < arguments.size(); i += 2)
-        if (arguments[i] == "-m")
-            limitMB = std::atoi(arguments[i + 1].c_str());
-    ApplyWorkerMemoryLimit(limitMB);
-    for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] != "-l")
-            continue;
+    const TWorkerStart start = ParseWorkerArguments(arguments);
+    ApplyWorkerMemoryLimit(start.MemoryLimitMB);
+    for (const std::string& library : start.Libraries) {
         try {
-            LoadCandidateLibrary(arguments[i + 1]);
+            LoadCandidateLibrary(library);
         } catch (const Exception& e) {
             SendFatal(e.Message().c_str());
             return 1;

@@ -1,5 +1,6 @@
 #include "engine/WorkerProtocol.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ChildProcess.h"
@@ -18,6 +19,32 @@ void AppendRaw(std::string& bytes, const T& value)
 }
 
 }  // namespace
+
+std::vector<std::string> WorkerArguments(const TEngineSettings& settings)
+{
+    std::vector<std::string> arguments;
+    if (settings.MemoryLimitMB > 0) {
+        arguments.push_back(kWorkerMemoryLimitWord);
+        arguments.push_back(std::to_string(settings.MemoryLimitMB));
+    }
+    for (const std::string& library : settings.Libraries) {
+        arguments.push_back(kWorkerLibraryWord);
+        arguments.push_back(library);
+    }
+    return arguments;
+}
+
+TWorkerStart ParseWorkerArguments(const std::vector<std::string>& arguments)
+{
+    TWorkerStart start;
+    for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == kWorkerMemoryLimitWord)
+            start.MemoryLimitMB = std::atoi(arguments[i + 1].c_str());
+        else if (arguments[i] == kWorkerLibraryWord)
+            start.Libraries.push_back(arguments[i + 1]);
+    }
+    return start;
+}
 
 TFrameWriter::TFrameWriter(TFrameKind kind)
 {

@@ -21,6 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/EngineSettings.h"
 
 enum class TFrameKind : uint8_t {
     // To the worker.
@@ -59,6 +62,22 @@ enum class TFrameKind : uint8_t {
 
 // The program's own switch that makes it a worker; the usage text does not list it.
 inline constexpr const char* kWorkerSwitch = "--zentak-worker";
+
+// What a worker is told after its switch, as pairs of a word and its value: its memory limit in
+// MiB (kWorkerMemoryLimitWord; none: no limit), then each candidate library it loads, in order
+// (kWorkerLibraryWord).
+inline constexpr const char* kWorkerMemoryLimitWord = "-m";
+inline constexpr const char* kWorkerLibraryWord = "-l";
+
+struct TWorkerStart {
+    int32_t MemoryLimitMB = 0;
+    std::vector<std::string> Libraries;
+};
+
+// The arguments that start a worker of these settings.
+std::vector<std::string> WorkerArguments(const TEngineSettings& settings);
+// The worker side: what its arguments say; pairs it does not know are left alone.
+TWorkerStart ParseWorkerArguments(const std::vector<std::string>& arguments);
 
 // Builds one frame's payload.
 class TFrameWriter {

@@ -40,10 +40,6 @@ TWorkerRunSource::TWorkerRunSource(TEngineSettings settings) : FSettings(std::mo
     FSettings.Jobs = std::max(1, FSettings.Jobs);
     if (!MemoryLimitsSupported())
         FSettings.MemoryLimitMB = 0;
-    if (FSettings.MemoryLimitMB > 0) {
-        FSettings.WorkerArguments.push_back("-m");
-        FSettings.WorkerArguments.push_back(std::to_string(FSettings.MemoryLimitMB));
-    }
     FValidation = std::make_unique<TValidationScheduler>(FSettings);
 }
 
@@ -121,7 +117,7 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
     if (!FBenchmarkWorker || FBenchmarkWorker->Ended()) {
         FBenchmarkWorker.reset();
         FBenchmarkProcessor = -1;
-        FBenchmarkWorker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
+        FBenchmarkWorker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, WorkerArguments(FSettings));
         if (FSettings.PinBenchmarkWorker && PinProcess(FBenchmarkWorker->Pid(), InvocationBenchmarkProcessor()))
             FBenchmarkProcessor = InvocationBenchmarkProcessor();
     }
@@ -182,7 +178,7 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
             slot.Range = ranges.front();
             ranges.pop_front();
             if (!slot.Worker || slot.Worker->Ended())
-                slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, FSettings.WorkerArguments);
+                slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, WorkerArguments(FSettings));
             TFrameWriter request(TFrameKind::ExtendedValidate);
             request.Add(challenge->ClassName())
                 .Add(function->Name)

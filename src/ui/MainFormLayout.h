@@ -52,6 +52,10 @@ inline constexpr int kCheckBoxHeight = 22;
 // The two report buttons are wider, and the second one taller.
 inline constexpr QRect kReportShowButton{kReportColumnLeft, kActionRowTops[0], 113, 24};
 inline constexpr QRect kReportCopyButton{kReportColumnLeft, 396, 113, 28};
+// Added beside the design: a fourth row under the validation column, wide enough for its
+// caption, and Stop in the report column's free third row.
+inline constexpr QRect kValidateBeyondButton{kValidateColumnLeft, 459, 150, 25};
+inline constexpr QRect kStopButton{kReportColumnLeft, kActionRowTops[2], 113, 25};
 
 // Under the tab control.
 inline constexpr int kProgressBarHeight = 16;

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include "framework/DebugQuestion.h"
+#include "platform/Exceptions.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "ui/ErrorReporting.h"
 #include "ui/MainFormLayout.h"
@@ -260,6 +261,15 @@ void TMainForm::CreateActionButtons()
         action("ButtonBenchmarkSpread", QString::fromUtf8("Benchmark all 10\u00d7"), kBenchmarkColumnLeft, 2);
     ButtonReportShow = AddButton(TabControl, "ButtonReportShow", "Show report", kReportShowButton);
     ButtonReportCopy = AddButton(TabControl, "ButtonReportCopy", "Report to clipboard", kReportCopyButton);
+    // Beside the specified buttons: validation against the exact models, under the validation
+    // column, and Stop in the free row of the report column.
+    ButtonValidateBeyond = AddButton(TabControl, "ButtonValidateBeyond", "Validate beyond the tables",
+                                     kValidateBeyondButton);
+    ButtonValidateBeyond->setToolTip("The checked functions against their challenge's exact model on generated "
+                                     "texts (the console's -vx)");
+    ButtonStop = AddButton(TabControl, "ButtonStop", "Stop", kStopButton);
+    ButtonStop->setToolTip("Stops the running request; what it finished is kept");
+    ButtonStop->setEnabled(false);
 }
 
 void TMainForm::CreateStatusBar(QBoxLayout* layout)
@@ -279,6 +289,12 @@ void TMainForm::CreateStatusBar(QBoxLayout* layout)
     StatusBarText = new QLabel(bar);
     StatusBarText->setObjectName("StatusBarText");
     bar->addWidget(StatusBarText, 1);
+    // Beside the status line while a run holds this process (Break on Failure): the running
+    // step must return before a Stop or a close is seen.
+    StatusBarRunNote = new QLabel("In this process: Stop and close wait for the running step", bar);
+    StatusBarRunNote->setObjectName("StatusBarRunNote");
+    StatusBarRunNote->setVisible(false);
+    bar->addPermanentWidget(StatusBarRunNote);
     setStatusBar(bar);
 }
 
@@ -302,6 +318,8 @@ void TMainForm::CreateControllers()
         SelectTab(tab);
         RefreshChallenge();
     };
+    parts.Log = [this](const std::string& line) { HandleMessage(Manager.get(), line); };
+    parts.RunStateChanged = [this](bool running) { SetRunState(running); };
     Runs = std::make_unique<TRunController>(std::move(parts));
 }
 
@@ -326,6 +344,8 @@ void TMainForm::ConnectEvents()
         {ButtonBenchmarkSel, &TMainForm::ButtonBenchmarkSelClick},
         {ButtonBenchmarkAll, &TMainForm::ButtonBenchmarkAllClick},
         {ButtonBenchmarkSpread, &TMainForm::ButtonBenchmarkSpreadClick},
+        {ButtonValidateBeyond, &TMainForm::ButtonValidateBeyondClick},
+        {ButtonStop, &TMainForm::MenuItemStopClick},
         {BreakOnFailCheckBox, &TMainForm::BreakOnFailCheckBoxClick},
         {ButtonReportShow, &TMainForm::ButtonReportShowClick},
         {ButtonReportCopy, &TMainForm::ButtonReportCopyClick},
@@ -366,6 +386,8 @@ void TMainForm::CreateMenus()
     QMenu* sub = bar->addMenu("&Subchallenge");
     item(sub, "MenuItemSubValidate", "&Validate all", {}, &TMainForm::ButtonValidateAllClick);
     item(sub, "MenuItemSubBenchmark", "&Benchmark all", {}, &TMainForm::ButtonBenchmarkAllClick);
+    item(sub, "MenuItemSubValidateBeyond", "Validate all beyond the &tables", {},
+         &TMainForm::MenuItemSubValidateBeyondClick);
     QMenu* global = bar->addMenu("&Global");
     item(global, "MenuItemValidate", "&Validate all", QKeySequence(Qt::CTRL | Qt::Key_V),
          &TMainForm::MenuItemValidateClick);
@@ -380,6 +402,11 @@ void TMainForm::CreateMenus()
          &TMainForm::MenuItemReportFileCSVClick);
     item(reportFile, "MenuItemReportFileTabSeparated", "&Tab separated", {},
          &TMainForm::MenuItemReportFileTabSeparatedClick);
+    global->addSeparator();
+    item(global, "MenuItemValidateBeyond", "Validate all beyond the t&ables", {},
+         &TMainForm::MenuItemValidateBeyondClick);
+    item(global, "MenuItemStop", "&Stop", QKeySequence(Qt::Key_Escape), &TMainForm::MenuItemStopClick);
+    findChild<QAction*>("MenuItemStop")->setEnabled(false);
 }
 
 void TMainForm::FormCreate()
@@ -643,6 +670,8 @@ void TMainForm::HandleResultsChanged(TZentakChallengeManager*, TZentakChallenge*
 void TMainForm::HandleStatus(TZentakChallengeManager*, const std::string& text, bool busy)
 {
     StatusBarText->setText(FromText(text));
+    if (busy)
+        StatusBarRunNote->setVisible(Runs->RunsHere() && BreakOnFailCheckBox->isChecked());
     if (!busy && !Runs->RequestWideProgress())
         ProgressBar->setValue(0);
     StatusBarText->repaint();
@@ -698,6 +727,52 @@ void TMainForm::MenuItemValidateClick()
 void TMainForm::MenuItemBenchmarkClick()
 {
     Runs->BenchmarkEveryChallenge();
+}
+
+void TMainForm::ButtonValidateBeyondClick()
+{
+    Runs->ExtendedValidate(true);
+}
+
+void TMainForm::MenuItemSubValidateBeyondClick()
+{
+    Runs->ExtendedValidate(false);
+}
+
+void TMainForm::MenuItemValidateBeyondClick()
+{
+    Runs->ExtendedValidateEveryChallenge();
+}
+
+void TMainForm::MenuItemStopClick()
+{
+    Runs->Stop();
+}
+
+void TMainForm::SetRunState(bool running)
+{
+    // What would start another request, or open a modal dialog while the run waits for its
+    // workers; Stop, the reports, the views and the sorting stay.
+    static const char* const startControls[] = {
+        "ButtonValidateSel",        "ButtonValidateAll",       "ButtonBenchmarkSel",        "ButtonBenchmarkAll",
+        "ButtonBenchmarkSpread",    "ButtonValidateBeyond",    "BreakOnFailCheckBox",       "SpeedButton1",
+        "SpeedButton2",             "TabControlTabs",          "ButtonChartSave",           "MenuItemLoadCandidates",
+        "MenuItemSubValidate",      "MenuItemSubBenchmark",    "MenuItemSubValidateBeyond", "MenuItemValidate",
+        "MenuItemBenchmark",        "MenuItemValidateBeyond",  "MenuItemReportFile",        "MenuItemChartSavePNG",
+        "MenuItemChartSaveSVG",
+    };
+    for (const char* name : startControls) {
+        if (auto* widget = findChild<QWidget*>(name))
+            widget->setEnabled(!running);
+        else if (auto* action = findChild<QAction*>(name))
+            action->setEnabled(!running);
+        else
+            AssertionFailed(std::string("TMainForm.SetRunState: no control ") + name);
+    }
+    ButtonStop->setEnabled(running);
+    if (!running)
+        StatusBarRunNote->setVisible(false);
+    findChild<QAction*>("MenuItemStop")->setEnabled(running);
 }
 
 void TMainForm::MenuItemExitClick()

@@ -125,6 +125,14 @@ private:
     void ButtonBenchmarkSpreadClick();
     void MenuItemValidateClick();
     void MenuItemBenchmarkClick();
+    // "Validate beyond the tables": the checked functions, every function of the tab, or of
+    // every challenge, against the challenges' exact models.
+    void ButtonValidateBeyondClick();
+    void MenuItemSubValidateBeyondClick();
+    void MenuItemValidateBeyondClick();
+    void MenuItemStopClick();
+    // During a run only Stop of the actions that run requests is enabled.
+    void SetRunState(bool running);
     void MenuItemExitClick();
     // File, "Load candidates...": a candidate library, tried in a process of its own, then
     // registered; its functions, authors and categories appear in the lists.
@@ -194,8 +202,11 @@ private:
     QPushButton* ButtonBenchmarkSpread = nullptr;
     QPushButton* ButtonReportShow = nullptr;
     QPushButton* ButtonReportCopy = nullptr;
+    QPushButton* ButtonValidateBeyond = nullptr;
+    QPushButton* ButtonStop = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QLabel* StatusBarText = nullptr;
+    QLabel* StatusBarRunNote = nullptr;
     QChartView* ChartView = nullptr;
     QToolButton* ButtonChartSave = nullptr;
     QMenu* PopupMenuChart = nullptr;

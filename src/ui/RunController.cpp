@@ -1,7 +1,6 @@
 #include "ui/RunController.h"
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include <QCheckBox>
@@ -12,40 +11,83 @@
 #include <QTabBar>
 #include <QWidget>
 
-#include "engine/MemoryLimit.h"
 #include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
 #include "reports/NoiseWarning.h"
 #include "ui/ErrorReporting.h"
+#include "ui/QtText.h"
 #include "ui/ResultsList.h"
 
 namespace {
 
 bool RunsInWorkers = true;
-// Unset: the defaults, with one worker per processor.
-std::optional<TEngineSettings> EngineSettings;
+TWindowRunSettings RunSettings;
 
 void WhileWaitingForWorkers()
 {
-    // Painting and window-system events (a close among them); input waits for the end of the run.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Every event, the user's too: what would start another request is disabled during a run,
+    // and Stop must get through.
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
+
+// A request in this process: the window's events and a requested stop are taken between two
+// validators or benchmarks, since the running one holds the thread.
+class TStoppableRunSource : public TRunSource {
+public:
+    explicit TStoppableRunSource(TRunController& controller) : Controller(controller) {}
+
+    bool RunValidator(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
+                      TZentakChallengeCallback& callback) override
+    {
+        const bool verdict = TRunSource::RunValidator(challenge, function, index, callback);
+        Controller.BetweenRunsHere();
+        return verdict;
+    }
+
+    bool RunExtendedValidation(TZentakChallenge* challenge, TZentakChallengeFunction* function, uint64_t seed,
+                               uint64_t count, std::vector<TNumberedFinding>& findings, uint64_t& unjudged,
+                               TZentakChallengeCallback& callback) override
+    {
+        const bool modelled =
+            TRunSource::RunExtendedValidation(challenge, function, seed, count, findings, unjudged, callback);
+        Controller.BetweenRunsHere();
+        return modelled;
+    }
+
+    double RunBenchmark(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
+                        TZentakChallengeCallback& callback) override
+    {
+        const double score = TRunSource::RunBenchmark(challenge, function, index, callback);
+        Controller.BetweenRunsHere();
+        return score;
+    }
+
+private:
+    TRunController& Controller;
+};
 
 void SetWindowRunsInWorkers(bool inWorkers)
 {
     RunsInWorkers = inWorkers;
 }
 
-void SetWindowEngineSettings(const TEngineSettings& settings)
+void SetWindowRunSettings(const TWindowRunSettings& settings)
 {
-    EngineSettings = settings;
+    RunSettings = settings;
+}
+
+const TWindowRunSettings& WindowRunSettings()
+{
+    return RunSettings;
 }
 
 TEngineSettings WindowEngineSettings()
 {
-    return EngineSettings ? *EngineSettings : TEngineSettings();
+    TEngineSettings settings = InvocationEngineSettings(RunSettings.Engine);
+    settings.Idle = &WhileWaitingForWorkers;
+    return settings;
 }
 
 // ---- The actions ----
@@ -58,6 +100,15 @@ void TRunController::Validate(bool checkedOnly)
 void TRunController::Benchmark(bool checkedOnly)
 {
     RunAction([this, checkedOnly] { BenchmarkListed(checkedOnly); });
+}
+
+void TRunController::ExtendedValidate(bool checkedOnly)
+{
+    RunAction([this, checkedOnly] {
+        ExtendedValidateListed(checkedOnly);
+        if (Window.ShowFindings)
+            Window.ShowFindings();
+    });
 }
 
 void TRunController::BenchmarkTenTimes()
@@ -77,12 +128,62 @@ void TRunController::BenchmarkTenTimes()
 
 void TRunController::ValidateEveryChallenge()
 {
-    RunAction([this] { ForEveryChallenge(&TRunController::ValidateListed, false); });
+    RunAction([this] {
+        const int remembered = Window.Tabs->currentIndex();
+        Bracketed(
+            [&] {
+                // Every tab's request first, so the workers plan them together.
+                std::vector<int> tabs;
+                std::vector<TValidationRequest> requests;
+                for (int i = 0; i < Window.Tabs->count(); ++i) {
+                    Window.ShowTab(i);
+                    if (TZentakChallenge* C = Window.CurrentChallenge()) {
+                        tabs.push_back(i);
+                        requests.push_back(TValidationRequest{C, Window.ListedFunctions(false)});
+                    }
+                }
+                ChooseRunSource(Window.BreakOnFailBox->isChecked());
+                const ScopeExit endRequest([this] { EndRequest(); });
+                if (Workers)
+                    Workers->ExpectValidations(requests);
+                const ScopeExit restoreBreakOnFailure(
+                    [box = Window.BreakOnFailBox] { BreakOnFailure = box->isChecked(); });
+                for (size_t k = 0; k < requests.size(); ++k) {
+                    Window.ShowTab(tabs[k]);
+                    Window.Results->ShowColumns(RunResultColumns());
+                    Manager->ValidateFunctions(requests[k].Challenge, requests[k].Functions);
+                    ClearHighlight();
+                    // A No to All answer cleared the flag for this challenge only.
+                    BreakOnFailure = Window.BreakOnFailBox->isChecked();
+                }
+            },
+            [&] { Window.ShowTab(remembered); });
+    });
 }
 
 void TRunController::BenchmarkEveryChallenge()
 {
     RunAction([this] { ForEveryChallenge(&TRunController::BenchmarkListed, false); });
+}
+
+void TRunController::ExtendedValidateEveryChallenge()
+{
+    RunAction([this] {
+        ForEveryChallenge(&TRunController::ExtendedValidateListed, false);
+        if (Window.ShowFindings)
+            Window.ShowFindings();
+    });
+}
+
+void TRunController::Stop()
+{
+    if (!RunInProgress || StopRequested)
+        return;
+    StopRequested = true;
+    if (Workers)
+        Workers->RequestCancel();
+    Window.StatusText->setText(RunsHere() ? "Stopping once the running step returns" : "Stopping");
+    Window.StatusText->repaint();
 }
 
 bool TRunController::DeferClose()
@@ -91,8 +192,9 @@ bool TRunController::DeferClose()
         return false;
     // The run, and the manager it runs in, are still on the stack below the close.
     CloseAfterRun = true;
-    if (Workers)
-        Workers->RequestCancel();
+    Stop();
+    Window.StatusText->setText(RunsHere() ? "Closing once the running step returns" : "Closing");
+    Window.StatusText->repaint();
     return true;
 }
 
@@ -103,17 +205,27 @@ void TRunController::RunAction(const std::function<void()>& action)
     if (RunInProgress)
         return;
     RunInProgress = true;
+    StopRequested = false;
+    if (Window.RunStateChanged)
+        Window.RunStateChanged(true);
     Guarded([&] {
         try {
             action();
         } catch (const EAbort&) {
-            // The window cancelled the run because it closes; there is nobody left to tell.
-            if (!CloseAfterRun)
+            if (!StopRequested)
                 throw;
-            Window.StatusText->clear();
+            // When the window closes, there is nobody left to tell.
+            if (!CloseAfterRun && Window.Log) {
+                Window.Log(std::string());
+                Window.Log("Stopped: what ran before is kept");
+            }
         }
     });
     RunInProgress = false;
+    StopRequested = false;
+    Window.StatusText->clear();
+    if (Window.RunStateChanged)
+        Window.RunStateChanged(false);
     if (CloseAfterRun) {
         CloseAfterRun = false;
         Window.Form->close();
@@ -125,18 +237,10 @@ void TRunController::ChooseRunSource(bool inThisProcess)
     Workers = nullptr;
     WholeRequestProgress = false;
     if (inThisProcess || !RunsInWorkers) {
-        Manager->SetRunSource(nullptr);
+        Manager->SetRunSource(std::make_unique<TStoppableRunSource>(*this));
         return;
     }
-    TEngineSettings settings;
-    if (EngineSettings)
-        settings = *EngineSettings;
-    else {
-        settings.Jobs = DefaultJobCount();
-        settings.MemoryLimitMB = DefaultMemoryLimitMB(settings.Jobs);
-    }
-    settings.Idle = &WhileWaitingForWorkers;
-    auto source = std::make_unique<TWorkerRunSource>(std::move(settings));
+    auto source = std::make_unique<TWorkerRunSource>(WindowEngineSettings());
     Workers = source.get();
     Manager->SetRunSource(std::move(source));
     WholeRequestProgress = true;
@@ -146,11 +250,31 @@ void TRunController::EndRequest()
 {
     Workers = nullptr;
     Manager->SetRunSource(nullptr);
+    // A step that failed leaves its busy status standing.
+    Window.StatusText->clear();
     if (WholeRequestProgress) {
         WholeRequestProgress = false;
         Window.Progress->setValue(0);
         Window.Progress->repaint();
     }
+}
+
+void TRunController::BetweenRunsHere()
+{
+    QCoreApplication::processEvents();
+    if (StopRequested)
+        throw EAbort("Operation aborted");
+}
+
+bool TRunController::Requested(const TZentakChallengeFunctionArray& request)
+{
+    if (!request.empty())
+        return true;
+    if (Window.Log) {
+        Window.Log(std::string());
+        Window.Log("No function is checked: nothing to run");
+    }
+    return false;
 }
 
 void TRunController::ValidateListed(bool checkedOnly)
@@ -159,7 +283,8 @@ void TRunController::ValidateListed(bool checkedOnly)
     const TZentakChallengeFunctionArray request = Window.ListedFunctions(checkedOnly);
     // A No to All answer cleared the flag for this request only.
     const ScopeExit restoreBreakOnFailure([box = Window.BreakOnFailBox] { BreakOnFailure = box->isChecked(); });
-    if (TZentakChallenge* C = Window.CurrentChallenge()) {
+    TZentakChallenge* C = Window.CurrentChallenge();
+    if (C && Requested(request)) {
         // Someone who breaks on a failure steps through the candidate in this process's debugger.
         ChooseRunSource(Window.BreakOnFailBox->isChecked());
         const ScopeExit endRequest([this] { EndRequest(); });
@@ -168,10 +293,28 @@ void TRunController::ValidateListed(bool checkedOnly)
     ClearHighlight();
 }
 
+void TRunController::ExtendedValidateListed(bool checkedOnly)
+{
+    const TZentakChallengeFunctionArray request = Window.ListedFunctions(checkedOnly);
+    TZentakChallenge* C = Window.CurrentChallenge();
+    if (C && Requested(request)) {
+        ChooseRunSource(false);
+        const ScopeExit endRequest([this] { EndRequest(); });
+        if (Window.Log) {
+            Window.Log(std::string());
+            Window.Log(ExtendedValidationHeading(RunSettings.Seed, RunSettings.TextCount));
+        }
+        Manager->ExtendedValidateFunctions(C, request, RunSettings.Seed, RunSettings.TextCount);
+    }
+    ClearHighlight();
+}
+
 void TRunController::BenchmarkListed(bool checkedOnly)
 {
     Window.Results->ShowColumns(RunResultColumns());
-    RunBenchmarkRequest(Window.ListedFunctions(checkedOnly));
+    const TZentakChallengeFunctionArray request = Window.ListedFunctions(checkedOnly);
+    if (Requested(request))
+        RunBenchmarkRequest(request);
 }
 
 void TRunController::RunBenchmarkRequest(const TZentakChallengeFunctionArray& request)
@@ -180,21 +323,23 @@ void TRunController::RunBenchmarkRequest(const TZentakChallengeFunctionArray& re
     if (!C)
         return;
     BenchmarkRequestRunning = true;
-    ChooseRunSource(false);
     const auto firstRun = static_cast<uint32_t>(Manager->ResultCount());
-    {
-        const ScopeExit endRequest([this] {
+    Bracketed(
+        [&] {
+            ChooseRunSource(false);
+            Manager->BenchmarkFunctions(C, request);
+        },
+        [&] {
             BenchmarkRequestRunning = false;
             EndRequest();
+            ClearHighlight();
+            // The rows of what ran before a stop or a failure, too.
+            Window.Results->RefreshResults();
         });
-        Manager->BenchmarkFunctions(C, request);
-    }
-    ClearHighlight();
-    Window.Results->RefreshResults();
     const std::string warning = NoiseWarning(Manager->ResultsModel(), firstRun);
     // Into the log, where the request's own messages went.
-    if (!warning.empty() && Manager->OnMessage)
-        Manager->OnMessage(Manager, warning);
+    if (!warning.empty() && Window.Log)
+        Window.Log(warning);
 }
 
 void TRunController::ForEveryChallenge(void (TRunController::*action)(bool), bool checkedOnly)

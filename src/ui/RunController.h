@@ -1,10 +1,13 @@
-// The main window's validation and benchmark actions: the requests they make of the window's
-// manager, where those run (worker processes or this process), one action at a time, and a
-// close of the window during a run, which cancels the run and closes the window after it.
+// The main window's validation, extended validation and benchmark actions: the requests they
+// make of the window's manager, where those run (worker processes or this process), one action
+// at a time, a Stop, and a close of the window during a run, which stops the run and closes the
+// window after it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
+#include "console/ZentakConsoleUnit.h"
 #include "engine/WorkerRunSource.h"
 #include "framework/ZentakChallengeManagementUnit.h"
 
@@ -20,10 +23,19 @@ class TResultsListController;
 // crashes, exits or hangs costs one verdict and not the window; or in the window's own process,
 // for test programs whose challenges keep their state there.
 void SetWindowRunsInWorkers(bool inWorkers);
-// The workers' settings for later requests (the idle hook is the window's own). By default one
-// worker per processor of the affinity mask, the default time limit and this executable.
-void SetWindowEngineSettings(const TEngineSettings& settings);
-// The settings given, else the defaults.
+
+// What the window's later requests run with: the engine's choices (none: one worker per
+// processor, the default time and memory limits) and the generated texts of an extended
+// validation (the console's defaults until changed).
+struct TWindowRunSettings {
+    TEngineChoices Engine;
+    uint64_t TextCount = TZentakConsoleModeApplication::kDefaultTextCount;
+    uint64_t Seed = TZentakConsoleModeApplication::kDefaultSeed;
+};
+void SetWindowRunSettings(const TWindowRunSettings& settings);
+const TWindowRunSettings& WindowRunSettings();
+// The engine settings of the window's next request (every library loaded so far among them);
+// the idle hook is the window's own.
 TEngineSettings WindowEngineSettings();
 
 // The parts of the window that the actions read and update.
@@ -42,6 +54,13 @@ struct TRunWindow {
     std::function<TZentakChallengeFunctionArray(bool checkedOnly)> ListedFunctions;
     // Selects a tab from code and shows its challenge.
     std::function<void(int tab)> ShowTab;
+    // A line of the window's log.
+    std::function<void(const std::string& line)> Log;
+    // At the start (true) and the end (false) of every action: the window disables what would
+    // start another request and enables Stop, and back.
+    std::function<void(bool running)> RunStateChanged;
+    // After an extended validation action: the window shows the findings.
+    std::function<void()> ShowFindings;
 };
 
 class TRunController {
@@ -53,36 +72,52 @@ public:
     // The actions of the current tab; checkedOnly: the checked functions, else all.
     void Validate(bool checkedOnly);
     void Benchmark(bool checkedOnly);
+    // Against the challenge's exact model on generated texts, as the console's -vx.
+    void ExtendedValidate(bool checkedOnly);
     // Every function ten times, alternately forward and backward.
     void BenchmarkTenTimes();
-    // The action on every tab in turn, then back on the tab that was selected.
+    // Every challenge's functions, planned together as one command over all challenges; each
+    // tab is shown while its challenge runs, then the tab that was selected.
     void ValidateEveryChallenge();
+    // The action on every tab in turn, then back on the tab that was selected.
     void BenchmarkEveryChallenge();
+    void ExtendedValidateEveryChallenge();
 
-    // From the start to the end of an action. Events come in while workers run, so a second
-    // action then is ignored.
+    // From the start to the end of an action.
     bool Running() const { return RunInProgress; }
     // True only inside a benchmark action; the results list is then left alone.
     bool BenchmarkRunning() const { return BenchmarkRequestRunning; }
     // The progress bar shows the whole request (settled units, or benchmarked functions), so
     // the end of each step does not reset it.
     bool RequestWideProgress() const { return WholeRequestProgress; }
+    // True while the running request runs in this process: a Stop then waits for the running
+    // validator or benchmark to return.
+    bool RunsHere() const { return RunInProgress && Workers == nullptr; }
 
+    // Stops the running action: its workers are ended, what it finished is kept, and the log
+    // says it was stopped. In this process, once the running validator or benchmark returns.
+    void Stop();
     // A close of the window: true when it must wait for the running action, which is then
-    // cancelled; the window closes when the action has unwound.
+    // stopped; the window closes when the action has unwound.
     bool DeferClose();
 
 private:
-    // One user action that makes requests. A failure is shown; a run cancelled because the
-    // window closes is not.
+    // One user action that makes requests. A failure is shown; a stopped run is logged, and
+    // not shown when the window closes.
     void RunAction(const std::function<void()>& action);
     // The source of the next request: this process when asked or when the window does not use
-    // workers, else a new worker source whose idle hook keeps the window painting.
+    // workers, else a new worker source whose idle hook keeps the window answering.
     void ChooseRunSource(bool inThisProcess);
     // The end of a request, however it ended.
     void EndRequest();
+    // Between two validators or benchmarks of a request in this process: the window's events,
+    // and a requested stop.
+    void BetweenRunsHere();
+    // False (and says so in the log) for an empty request.
+    bool Requested(const TZentakChallengeFunctionArray& request);
     void ValidateListed(bool checkedOnly);
     void BenchmarkListed(bool checkedOnly);
+    void ExtendedValidateListed(bool checkedOnly);
     void RunBenchmarkRequest(const TZentakChallengeFunctionArray& request);
     void ForEveryChallenge(void (TRunController::*action)(bool), bool checkedOnly);
     // No entry of the function list stays highlighted after a run.
@@ -92,8 +127,11 @@ private:
     TZentakChallengeManager* Manager = nullptr;
     bool RunInProgress = false;
     bool CloseAfterRun = false;
+    bool StopRequested = false;
     bool BenchmarkRequestRunning = false;
     bool WholeRequestProgress = false;
     // The source of the running request when it runs in workers; the manager owns it.
     TWorkerRunSource* Workers = nullptr;
+
+    friend class TStoppableRunSource;
 };

@@ -23,7 +23,7 @@ struct TConsoleWalkOptions {
     // Progress on a handle of its own (only with the application's own output handle).
     bool CaptureProgress = false;
     // The later -v and -b commands run in worker processes with these settings; else here.
-    std::optional<TEngineSettings> Workers;
+    std::optional<TEngineChoices> Workers;
 };
 
 struct TConsoleWalk {

@@ -123,10 +123,10 @@ Strings ErrorMessages;
 
 void UseEngine(int32_t timeLimitSeconds)
 {
-    TEngineSettings settings;
-    settings.Jobs = 4;
-    settings.TimeLimitSeconds = timeLimitSeconds;
-    SetWindowEngineSettings(settings);
+    TWindowRunSettings settings;
+    settings.Engine.Jobs = 4;
+    settings.Engine.TimeLimitSeconds = timeLimitSeconds;
+    SetWindowRunSettings(settings);
 }
 
 class MainFormWorkerTest : public testing::Test {

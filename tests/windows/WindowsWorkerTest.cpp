@@ -194,7 +194,8 @@ TEST_F(WindowsWorkerTest, CandidateLibrariesAreTriedInAWorkerFirst)
     TEngineSettings settings;
     settings.TimeLimitSeconds = 20;
     for (const auto& c : cases) {
-        const std::string failure = TryCandidateLibraries(settings, {c.Library});
+        settings.Libraries = {c.Library};
+        const std::string failure = TryCandidateLibraries(settings);
         EXPECT_TRUE(MatchesPattern(failure, c.Failure)) << failure;
     }
 }
