@@ -263,8 +263,8 @@ void TMainForm::CreateActionButtons()
     ButtonReportCopy = AddButton(TabControl, "ButtonReportCopy", "Report to clipboard", kReportCopyButton);
     // Beside the specified buttons: validation against the exact models, under the validation
     // column, and Stop in the free row of the report column.
-    ButtonValidateBeyond = AddButton(TabControl, "ButtonValidateBeyond", "Validate beyond the tables",
-                                     kValidateBeyondButton);
+    ButtonValidateBeyond =
+        AddButton(TabControl, "ButtonValidateBeyond", "Validate beyond the tables", kValidateBeyondButton);
     ButtonValidateBeyond->setToolTip("The checked functions against their challenge's exact model on generated "
                                      "texts (the console's -vx)");
     ButtonStop = AddButton(TabControl, "ButtonStop", "Stop", kStopButton);
@@ -754,11 +754,11 @@ void TMainForm::SetRunState(bool running)
     // What would start another request, or open a modal dialog while the run waits for its
     // workers; Stop, the reports, the views and the sorting stay.
     static const char* const startControls[] = {
-        "ButtonValidateSel",        "ButtonValidateAll",       "ButtonBenchmarkSel",        "ButtonBenchmarkAll",
-        "ButtonBenchmarkSpread",    "ButtonValidateBeyond",    "BreakOnFailCheckBox",       "SpeedButton1",
-        "SpeedButton2",             "TabControlTabs",          "ButtonChartSave",           "MenuItemLoadCandidates",
-        "MenuItemSubValidate",      "MenuItemSubBenchmark",    "MenuItemSubValidateBeyond", "MenuItemValidate",
-        "MenuItemBenchmark",        "MenuItemValidateBeyond",  "MenuItemReportFile",        "MenuItemChartSavePNG",
+        "ButtonValidateSel",     "ButtonValidateAll",      "ButtonBenchmarkSel",        "ButtonBenchmarkAll",
+        "ButtonBenchmarkSpread", "ButtonValidateBeyond",   "BreakOnFailCheckBox",       "SpeedButton1",
+        "SpeedButton2",          "TabControlTabs",         "ButtonChartSave",           "MenuItemLoadCandidates",
+        "MenuItemSubValidate",   "MenuItemSubBenchmark",   "MenuItemSubValidateBeyond", "MenuItemValidate",
+        "MenuItemBenchmark",     "MenuItemValidateBeyond", "MenuItemReportFile",        "MenuItemChartSavePNG",
         "MenuItemChartSaveSVG",
     };
     for (const char* name : startControls) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -290,6 +291,82 @@ TEST_F(MainFormWorkerTest, ClosingDuringARunEndsTheRunAndEveryWorkerThenTheWindo
     EXPECT_EQ(LogTail(2), (Strings{"", "Validating function Sleeps"}));
     EXPECT_EQ(Column(3), (Strings{"", ""}));
     EXPECT_EQ(ToText(Child<QLabel>(Form.get(), "StatusBarText")->text()), "");
+}
+
+// While a run goes on, what would start another request is disabled and Stop is enabled; Stop
+// ends the run and its workers, keeps what finished and says so in the log.
+TEST_F(MainFormWorkerTest, StopEndsTheRunKeepsWhatFinishedAndEnablesTheActionsAgain)
+{
+    const char* const startControls[] = {"ButtonValidateSel", "ButtonValidateAll", "ButtonBenchmarkAll",
+                                         "ButtonValidateBeyond", "BreakOnFailCheckBox"};
+    const char* const startItems[] = {"MenuItemValidate", "MenuItemBenchmark", "MenuItemSubValidate",
+                                      "MenuItemLoadCandidates"};
+    auto enabledDuring = [&](bool expected) {
+        for (const char* name : startControls)
+            EXPECT_EQ(Child<QWidget>(Form.get(), name)->isEnabled(), expected) << name;
+        for (const char* name : startItems)
+            EXPECT_EQ(Child<QAction>(Form.get(), name)->isEnabled(), expected) << name;
+        EXPECT_EQ(Child<QWidget>(Form.get(), "ButtonStop")->isEnabled(), !expected);
+        EXPECT_EQ(Child<QAction>(Form.get(), "MenuItemStop")->isEnabled(), !expected);
+    };
+    enabledDuring(true);
+    // Every challenge: Faults gets its verdicts, then Stop while Sleeps holds its worker.
+    QTimer poll;
+    bool stopped = false;
+    QObject::connect(&poll, &QTimer::timeout, Form.get(), [&] {
+        if (stopped || LogTail(1) != Strings{"Validating function Sleeps"})
+            return;
+        stopped = true;
+        {
+            SCOPED_TRACE("during the run");
+            enabledDuring(false);
+        }
+        // A click on a disabled action starts nothing, now or after the run.
+        Click("ButtonBenchmarkAll");
+        Click("ButtonStop");
+    });
+    poll.start(20);
+    Child<QAction>(Form.get(), "MenuItemValidate")->trigger();
+    poll.stop();
+    EXPECT_TRUE(stopped);
+    enabledDuring(true);
+    EXPECT_EQ(CountChildProcesses(), 0);
+    const auto statuses = [](TZentakChallenge* c) {
+        std::vector<int> values;
+        for (int32_t i = 0; i < c->FunctionCount(); ++i)
+            values.push_back(static_cast<int>(c->GetFunctions(i)->ValidationStatus));
+        return values;
+    };
+    EXPECT_EQ(statuses(GetChallenges()[0]), (std::vector<int>{vsFailed, vsPassed, vsFailed}));
+    EXPECT_EQ(statuses(GetChallenges()[1]), (std::vector<int>{vsNotValidated, vsNotValidated}));
+    EXPECT_EQ(LogTail(4), (Strings{"", "Validating function Sleeps", "", "Stopped: what ran before is kept"}));
+    // No benchmark ran: the list of the first tab, shown again, has no results.
+    EXPECT_EQ(Column(3), (Strings{"", "", ""}));
+    EXPECT_EQ(ToText(Child<QLabel>(Form.get(), "StatusBarText")->text()), "");
+}
+
+// Validating every challenge plans all of them together and gives each the verdicts of its
+// own tab's validation; the tab selected before is shown again.
+TEST_F(MainFormWorkerTest, ValidatingEveryChallengeGivesEachTabsVerdicts)
+{
+    UseEngine(1);
+    Child<QAction>(Form.get(), "MenuItemValidate")->trigger();
+    EXPECT_EQ(CountChildProcesses(), 0);
+    EXPECT_EQ(CallsInThisProcess, 0);
+    EXPECT_EQ(Child<QTabBar>(Form.get(), "TabControlTabs")->currentIndex(), 0);
+    const auto statuses = [](TZentakChallenge* c) {
+        Strings texts;
+        for (int32_t i = 0; i < c->FunctionCount(); ++i)
+            texts.push_back(c->GetFunctions(i)->Name + " " +
+                            std::to_string(static_cast<int>(c->GetFunctions(i)->ValidationStatus)));
+        return texts;
+    };
+    EXPECT_EQ(statuses(GetChallenges()[0]), (Strings{"Aborts 0", "Correct 1", "Wrong 0"}));
+    EXPECT_EQ(statuses(GetChallenges()[1]), (Strings{"Sleeps 0", "Wakes 1"}));
+    EXPECT_EQ(
+        LogTail(7),
+        (Strings{"", "Validating function Sleeps", "Worker process ended in validator 1: time limit of 1 s exceeded",
+                 "Validation 1 failed :(", "", "Validating function Wakes", "Validation passed"}));
 }
 
 }  // namespace
