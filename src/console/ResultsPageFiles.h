@@ -1,4 +1,5 @@
-// The HTML results page of the console's -rh command, with its charts.
+// The HTML results page of the console's -rh command, with its charts; also the page of one
+// session that the window saves.
 #pragma once
 
 #include <functional>
