@@ -45,12 +45,14 @@ std::string ChartText(const std::string& text)
 
 }  // namespace
 
-TPageCharts DrawPageCharts(const TResultsPage& page)
+TPageCharts DrawPageCharts(const TResultsPage& page, const TChartSvgRenderer& render)
 {
     TPageCharts charts;
-    charts.Missing = WindowModuleMissing();
-    if (!charts.Missing.empty())
-        return charts;
+    if (!render) {
+        charts.Missing = WindowModuleMissing();
+        if (!charts.Missing.empty())
+            return charts;
+    }
     // Every chart in one go: one Qt application for all of them.
     std::vector<TChartContent> contents;
     std::vector<std::pair<size_t, size_t>> places;
@@ -77,8 +79,12 @@ TPageCharts DrawPageCharts(const TResultsPage& page)
         return charts;
     std::vector<std::string> svgs;
     try {
-        auto render = reinterpret_cast<TRenderChartSvgsEntry>(WindowModuleEntry(kRenderChartSvgsEntry));
-        render(&contents, &svgs);
+        if (render) {
+            svgs = render(contents);
+        } else {
+            auto entry = reinterpret_cast<TRenderChartSvgsEntry>(WindowModuleEntry(kRenderChartSvgsEntry));
+            entry(&contents, &svgs);
+        }
     } catch (const EOSError& e) {
         // A module that is there but cannot be loaded costs the charts, not the page.
         charts.Missing = e.Message();
@@ -89,11 +95,19 @@ TPageCharts DrawPageCharts(const TResultsPage& page)
     return charts;
 }
 
-void WriteResultsPage(const std::string& fileName, std::vector<TPageSource> sources)
+void WriteResultsPage(const std::string& fileName, std::vector<TPageSource> sources, const TChartSvgRenderer& render)
 {
     const TResultsPage page = GatherResultsPage(std::move(sources));
-    const std::string html = ResultsPageHtml(page, DrawPageCharts(page), FormatUtcMoment(std::time(nullptr)));
+    const std::string html = ResultsPageHtml(page, DrawPageCharts(page, render), FormatUtcMoment(std::time(nullptr)));
     SaveFileAtomically(fileName, html.data(), html.size());
+}
+
+void WriteInvocationResultsPage(const std::string& fileName, TZentakChallengeManager& manager,
+                                const TChartSvgRenderer& render)
+{
+    std::vector<TPageSource> sources;
+    sources.push_back(PageSourceFromJson(ResultsJsonOf(manager), kThisInvocation));
+    WriteResultsPage(fileName, std::move(sources), render);
 }
 
 // ---- The console command ----
@@ -105,12 +119,12 @@ void TZentakConsoleModeApplication::ResultsPageCommand(const std::string& fileNa
     std::vector<std::string> files;
     for (std::string next = NextArgument(); !next.empty(); next = NextArgument())
         files.push_back(std::move(next));
+    if (files.empty()) {
+        WriteInvocationResultsPage(fileName, *Manager);
+        return;
+    }
     // Every file is read and checked before the page is made.
     std::vector<TPageSource> sources;
-    if (files.empty()) {
-        const std::string text = ResultsToJson(BuildResultsReport(*Manager, GetChallenges(), std::time(nullptr)));
-        sources.push_back(PageSourceFromJson(text, kThisInvocation));
-    }
     for (const std::string& file : files)
         sources.push_back(ReadPageSource(file));
     WriteResultsPage(fileName, std::move(sources));

@@ -1,11 +1,8 @@
 #include "console/ZentakConsoleUnit.h"
 
-#include <ctime>
-
 #include "console/ConsoleSwitches.h"
 #include "framework/ResultsReportBuilder.h"
 #include "framework/ZentakChallengeUnit.h"
-#include "platform/AtomicFileSave.h"
 #include "platform/Cleanup.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
@@ -278,14 +275,13 @@ void TZentakConsoleModeApplication::ValidationReportCommand(const std::string& f
 
 void TZentakConsoleModeApplication::JsonReportCommand(const std::string& fileName)
 {
-    const std::string text = ResultsToJson(BuildResultsReport(*Manager, GetChallenges(), std::time(nullptr)));
-    if (fileName.empty()) {
-        // Asked again now, as for the other reports: the handle taken at start-up may have gone.
-        if (!WriteAll(GetStdOutputHandle(), text))
-            throw EStreamError("The JSON results cannot be written to standard output");
+    if (!fileName.empty()) {
+        SaveResultsJson(fileName, *Manager);
         return;
     }
-    SaveFileAtomically(fileName, text.data(), text.size());
+    // Asked again now, as for the other reports: the handle taken at start-up may have gone.
+    if (!WriteAll(GetStdOutputHandle(), ResultsJsonOf(*Manager)))
+        throw EStreamError("The JSON results cannot be written to standard output");
 }
 
 void TZentakConsoleModeApplication::CompareCommand(const std::string& oldFileName)

@@ -1,5 +1,7 @@
 #include "framework/ResultsReportBuilder.h"
 
+#include "framework/ZentakChallengeUnit.h"
+#include "platform/AtomicFileSave.h"
 #include "platform/CalendarTime.h"
 #include "platform/Cleanup.h"
 #include "sysinfo/SystemInfoUnit.h"
@@ -47,4 +49,15 @@ TResultsReport BuildResultsReport(TZentakChallengeManager& Manager, const TZenta
         },
         [&] { Manager.Unlock(); });
     return report;
+}
+
+std::string ResultsJsonOf(TZentakChallengeManager& Manager)
+{
+    return ResultsToJson(BuildResultsReport(Manager, GetChallenges(), std::time(nullptr)));
+}
+
+void SaveResultsJson(const std::string& FileName, TZentakChallengeManager& Manager)
+{
+    const std::string text = ResultsJsonOf(Manager);
+    SaveFileAtomically(FileName, text.data(), text.size());
 }

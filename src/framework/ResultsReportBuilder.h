@@ -19,3 +19,8 @@ TResultsMachine DescribeThisMachine();
 // of it (its finished runs in the order they ran, its last verdict), or no results at all.
 TResultsReport BuildResultsReport(TZentakChallengeManager& Manager, const TZentakChallengeArray& Challenges,
                                   std::time_t Moment);
+
+// The -rj text of what the manager has run: every registered challenge, at this moment.
+std::string ResultsJsonOf(TZentakChallengeManager& Manager);
+// That text saved atomically (EFileError when the file cannot be saved).
+void SaveResultsJson(const std::string& FileName, TZentakChallengeManager& Manager);

@@ -1,12 +1,15 @@
 // The main window's benchmark report: in a report window, on the clipboard or in a file of
-// separated values.
+// separated values; and the session's results file and results page, as the console saves them.
 #include "ui/MainFormUnit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "console/ResultsPageFiles.h"
+#include "framework/ResultsReportBuilder.h"
 #include "platform/FormatSettings.h"
 #include "reports/ReportWriterUnit.h"
+#include "ui/ChartFileMode.h"
 #include "ui/ErrorReporting.h"
 #include "ui/QtText.h"
 #include "ui/ReportFormUnit.h"
@@ -84,4 +87,24 @@ void TMainForm::MenuItemReportFileCSVClick()
 void TMainForm::MenuItemReportFileTabSeparatedClick()
 {
     Guarded([this] { SaveReportToFile("\t", false, "txt"); });
+}
+
+void TMainForm::MenuItemSaveResultsJsonClick()
+{
+    Guarded([this] {
+        TSaveDialogRequest request{"Save results", "JSON (*.json)|*.json", "DizEZ_Results.json", ".json"};
+        if (ExecuteSaveDialog(this, request))
+            SaveResultsJson(request.FileName, *Manager);
+    });
+}
+
+void TMainForm::MenuItemSaveResultsPageClick()
+{
+    Guarded([this] {
+        TSaveDialogRequest request{"Save results page", "HTML (*.html)|*.html", "DizEZ_Results.html", ".html"};
+        // The window is the module that draws the console's charts: it draws them in its own
+        // application.
+        if (ExecuteSaveDialog(this, request))
+            WriteInvocationResultsPage(request.FileName, *Manager, &RenderChartSvgsOffscreen);
+    });
 }

@@ -382,6 +382,8 @@ void TMainForm::CreateMenus()
     bar->setObjectName("MainMenu");
     QMenu* file = bar->addMenu("&File");
     item(file, "MenuItemLoadCandidates", "&Load candidates...", {}, &TMainForm::MenuItemLoadCandidatesClick);
+    item(file, "MenuItemSaveResultsJson", "Save results as &JSON...", {}, &TMainForm::MenuItemSaveResultsJsonClick);
+    item(file, "MenuItemSaveResultsPage", "Save results &page...", {}, &TMainForm::MenuItemSaveResultsPageClick);
     item(file, "MenuItemExit", "&Exit", {}, &TMainForm::MenuItemExitClick);
     QMenu* sub = bar->addMenu("&Subchallenge");
     item(sub, "MenuItemSubValidate", "&Validate all", {}, &TMainForm::ButtonValidateAllClick);

@@ -1,7 +1,7 @@
 // The main window of window mode: one tab per registered challenge, the function list with
 // its selection helpers, validation and benchmark actions through the window's own challenge
-// manager, the results list with its columns and sorting, the log, and the benchmark report in
-// a report window, on the clipboard or in a file.
+// manager, the results list with its columns and sorting, the log, the benchmark report in a
+// report window, on the clipboard or in a file, and the session's results file and page.
 //
 // The form builds its parts and wires them: the results list (TResultsListController) and the
 // runs (TRunController) keep their own state; the form keeps the tabs, the function list, the
@@ -155,6 +155,10 @@ private:
     void MenuItemReportClipboardClick();
     void MenuItemReportFileCSVClick();
     void MenuItemReportFileTabSeparatedClick();
+    // File, "Save results as JSON..." and "Save results page...": the -rj file and the -rh page
+    // of this window's session, made as the console makes them.
+    void MenuItemSaveResultsJsonClick();
+    void MenuItemSaveResultsPageClick();
 
     // ---- Chart of the results (MainFormChart.cpp) ----
     // 0: the list, the spread and the log; 1: the chart.
