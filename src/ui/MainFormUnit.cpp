@@ -756,12 +756,12 @@ void TMainForm::SetRunState(bool running)
     // What would start another request, or open a modal dialog while the run waits for its
     // workers; Stop, the reports, the views and the sorting stay.
     static const char* const startControls[] = {
-        "ButtonValidateSel",     "ButtonValidateAll",      "ButtonBenchmarkSel",        "ButtonBenchmarkAll",
-        "ButtonBenchmarkSpread", "ButtonValidateBeyond",   "BreakOnFailCheckBox",       "SpeedButton1",
-        "SpeedButton2",          "TabControlTabs",         "ButtonChartSave",           "MenuItemLoadCandidates",
-        "MenuItemSubValidate",   "MenuItemSubBenchmark",   "MenuItemSubValidateBeyond", "MenuItemValidate",
-        "MenuItemBenchmark",     "MenuItemValidateBeyond", "MenuItemReportFile",        "MenuItemChartSavePNG",
-        "MenuItemChartSaveSVG",
+        "ButtonValidateSel",     "ButtonValidateAll",       "ButtonBenchmarkSel",        "ButtonBenchmarkAll",
+        "ButtonBenchmarkSpread", "ButtonValidateBeyond",    "BreakOnFailCheckBox",       "SpeedButton1",
+        "SpeedButton2",          "TabControlTabs",          "ButtonChartSave",           "MenuItemLoadCandidates",
+        "MenuItemSubValidate",   "MenuItemSubBenchmark",    "MenuItemSubValidateBeyond", "MenuItemValidate",
+        "MenuItemBenchmark",     "MenuItemValidateBeyond",  "MenuItemReportFile",        "MenuItemChartSavePNG",
+        "MenuItemChartSaveSVG",  "MenuItemSaveResultsJson", "MenuItemSaveResultsPage",
     };
     for (const char* name : startControls) {
         if (auto* widget = findChild<QWidget*>(name))
