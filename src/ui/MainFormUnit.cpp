@@ -284,10 +284,13 @@ void TMainForm::CreateStatusBar(QBoxLayout* layout)
 
 void TMainForm::CreateControllers()
 {
-    Results =
-        new TResultsListController(ListViewResults, EditSpread, this,
-                                   {[this] { return CurrentChallenge(); },
-                                    [this] { return Runs && Runs->BenchmarkRunning(); }, [this] { RefreshChart(); }});
+    Results = new TResultsListController(ListViewResults, EditSpread, this,
+                                         {[this] { return CurrentChallenge(); },
+                                          [this] { return Runs && Runs->BenchmarkRunning(); },
+                                          [this] {
+                                              RefreshChart();
+                                              RefreshSummary();
+                                          }});
     TRunWindow parts;
     parts.Form = this;
     parts.Tabs = TabControlTabs;
@@ -380,6 +383,8 @@ void TMainForm::CreateMenus()
          &TMainForm::MenuItemReportFileCSVClick);
     item(reportFile, "MenuItemReportFileTabSeparated", "&Tab separated", {},
          &TMainForm::MenuItemReportFileTabSeparatedClick);
+    global->addSeparator();
+    item(global, "MenuItemRunSettings", "Run &settings...", {}, &TMainForm::MenuItemRunSettingsClick);
 }
 
 void TMainForm::FormCreate()
@@ -703,6 +708,16 @@ void TMainForm::MenuItemBenchmarkClick()
 void TMainForm::MenuItemExitClick()
 {
     QApplication::quit();
+}
+
+void TMainForm::MenuItemRunSettingsClick()
+{
+    Guarded([this] {
+        // A replaced dialog may change what it was given and still cancel.
+        TWindowRunOptions edited = RunOptions;
+        if (EditRunSettings(this, edited))
+            RunOptions = edited;
+    });
 }
 
 void TMainForm::MenuItemLoadCandidatesClick()
