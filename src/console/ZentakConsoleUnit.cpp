@@ -97,15 +97,30 @@ int32_t PositiveNumber(const std::string& text, const char* option, const char* 
 
 }  // namespace
 
+int32_t JobsOptionValue(const std::string& count)
+{
+    return PositiveNumber(count, "-j", "a number of workers");
+}
+
+int32_t TimeLimitOptionValue(const std::string& seconds)
+{
+    return PositiveNumber(seconds, "-t", "a number of seconds");
+}
+
+int32_t MemoryLimitOptionValue(const std::string& megabytes)
+{
+    return PositiveNumber(megabytes, "-m", "a number of MiB");
+}
+
 void TZentakConsoleModeApplication::JobsCommand(const std::string& count)
 {
-    FChoices.Jobs = PositiveNumber(count, "-j", "a number of workers");
+    FChoices.Jobs = JobsOptionValue(count);
     FUseWorkers = true;
 }
 
 void TZentakConsoleModeApplication::TimeLimitCommand(const std::string& seconds)
 {
-    FChoices.TimeLimitSeconds = PositiveNumber(seconds, "-t", "a number of seconds");
+    FChoices.TimeLimitSeconds = TimeLimitOptionValue(seconds);
 }
 
 namespace {
@@ -133,24 +148,34 @@ constexpr uint64_t kLargestTextCount = 1000000000000;
 
 }  // namespace
 
+uint64_t TextCountOptionValue(const std::string& count)
+{
+    return WholeNumber(count, "-n", "a number of texts", 1, kLargestTextCount);
+}
+
+uint64_t SeedOptionValue(const std::string& seed)
+{
+    return WholeNumber(seed, "-seed", "a seed", 0, UINT64_MAX);
+}
+
 void CheckTextCountOption(const std::string& count)
 {
-    WholeNumber(count, "-n", "a number of texts", 1, kLargestTextCount);
+    TextCountOptionValue(count);
 }
 
 void CheckSeedOption(const std::string& seed)
 {
-    WholeNumber(seed, "-seed", "a seed", 0, UINT64_MAX);
+    SeedOptionValue(seed);
 }
 
 void TZentakConsoleModeApplication::TextCountCommand(const std::string& count)
 {
-    FTextCount = WholeNumber(count, "-n", "a number of texts", 1, kLargestTextCount);
+    FTextCount = TextCountOptionValue(count);
 }
 
 void TZentakConsoleModeApplication::SeedCommand(const std::string& seed)
 {
-    FSeed = WholeNumber(seed, "-seed", "a seed", 0, UINT64_MAX);
+    FSeed = SeedOptionValue(seed);
 }
 
 void TZentakConsoleModeApplication::ExtendedValidateCommand(const std::string& className)
@@ -170,12 +195,12 @@ std::string ExtendedValidationHeading(uint64_t seed, uint64_t count)
 
 void CheckMemoryLimitOption(const std::string& megabytes)
 {
-    PositiveNumber(megabytes, "-m", "a number of MiB");
+    MemoryLimitOptionValue(megabytes);
 }
 
 void TZentakConsoleModeApplication::MemoryLimitCommand(const std::string& megabytes)
 {
-    FChoices.MemoryLimitMB = PositiveNumber(megabytes, "-m", "a number of MiB");
+    FChoices.MemoryLimitMB = MemoryLimitOptionValue(megabytes);
 }
 
 void TZentakConsoleModeApplication::LoadCommand(const std::string& fileName)

@@ -1,6 +1,7 @@
 // Console mode: the switches on the command line, run one after the other.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,14 @@ public:
     // this process (nullptr).
     TWorkerRunSource* ChooseRunSource();
 };
+
+// The values of -j, -t, -m, -n and -seed as the switches take them; anything else throws
+// EConvertError with the switch's message. The window's run settings check with them too.
+int32_t JobsOptionValue(const std::string& count);
+int32_t TimeLimitOptionValue(const std::string& seconds);
+int32_t MemoryLimitOptionValue(const std::string& megabytes);
+uint64_t TextCountOptionValue(const std::string& count);
+uint64_t SeedOptionValue(const std::string& seed);
 
 // The up-front check of an -m option: a positive whole number of MiB, else EConvertError.
 void CheckMemoryLimitOption(const std::string& megabytes);

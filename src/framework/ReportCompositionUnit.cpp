@@ -47,6 +47,26 @@ std::string AlignmentDigit(uint32_t Alignment)
 
 }  // namespace
 
+std::string FormatRatio(double x)
+{
+    if (!std::isfinite(x))
+        return std::string();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", x);
+    std::string text = buffer;
+    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
+    return text;
+}
+
+std::string FormatLevel(double x)
+{
+    std::string text = LevelPercentText(x);
+    if (text.empty())
+        return text;
+    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
+    return text + "%";
+}
+
 std::string FormatAlignment(TCodePointer Address)
 {
     return AlignmentDigit(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Address) & 0xF));
@@ -118,28 +138,6 @@ void WriteWorstSpread(const TZentakChallengeManager& Manager, TZentakChallenge* 
     }
     if (found)
         Writer.WriteLine("Worst spread: " + FormatSpread(worst));
-}
-
-// "1.234" with the user's decimal separator; empty for NaN.
-std::string FormatRatio(double x)
-{
-    if (!std::isfinite(x))
-        return std::string();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", x);
-    std::string text = buffer;
-    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
-    return text;
-}
-
-// A level with as many decimals as it has, up to two: "87.5%", "93.75%", "96.88%".
-std::string FormatLevel(double x)
-{
-    std::string text = LevelPercentText(x);
-    if (text.empty())
-        return text;
-    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
-    return text + "%";
 }
 
 std::string ValidationCell(TResultsValidation Validation)

@@ -1,5 +1,6 @@
-// The text of report cells: times, spreads, alignments and the "Generated on:" moment. The
-// reports themselves are composed by TZentakChallengeManager::WriteReport.
+// The text of report cells: times, spreads, ratios, levels, alignments and the "Generated on:"
+// moment. The reports themselves are composed by TZentakChallengeManager::WriteReport; the
+// window's summary of findings and ranks shows the same cells.
 #pragma once
 
 #include <ctime>
@@ -14,6 +15,11 @@ std::string FormatTime(double x);
 // A spread as a percentage with one decimal in the user's decimal separator ("4.6%", "4,6%");
 // empty for NaN.
 std::string FormatSpread(double x, const TFormatSettings& Settings = FormatSettings());
+// A ratio to the reference routine: "1.234" in the user's decimal separator; empty for NaN.
+std::string FormatRatio(double x);
+// An interval's level with as many decimals as it has, up to two, in the user's decimal
+// separator: "87.5%", "93.75%", "96.88%"; empty for NaN.
+std::string FormatLevel(double x);
 // The one-hexadecimal-digit alignment of an entry point (0..9, A..F).
 std::string FormatAlignment(TCodePointer Address);
 // A moment in the user's short date format, a blank, and the long time format.

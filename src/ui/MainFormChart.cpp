@@ -1,6 +1,6 @@
-// The main window's chart of the current challenge's results: a second view of the results
-// area beside the list, kept up to date after every run and ordered as the list sorts, and
-// saved as a PNG or SVG image.
+// The main window's other views of the current challenge's results beside the list: the chart,
+// kept up to date after every run and ordered as the list sorts, and saved as a PNG or SVG
+// image; and the summary of findings and ranks, in the list's place.
 #include "ui/MainFormUnit.h"
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "ui/ErrorReporting.h"
 #include "ui/MainFormLayout.h"
 #include "ui/QtText.h"
+#include "ui/ResultsSummaryView.h"
 #include "ui/SaveDialog.h"
 #include "ui/TabLayout.h"
 
@@ -36,12 +37,14 @@ void TMainForm::CreateChart()
 {
     // The switch between list and chart stands on the heading line, at the list's right edge.
     auto* viewTabs = new QTabBar(TabControl);
+    TabBarResultsView = viewTabs;
     viewTabs->setObjectName("TabBarResultsView");
     viewTabs->setDrawBase(false);
     viewTabs->setExpanding(false);
     viewTabs->setFocusPolicy(Qt::NoFocus);
     viewTabs->addTab("List");
     viewTabs->addTab("Chart");
+    viewTabs->addTab("Findings and ranks");
     const QSize tabs = viewTabs->sizeHint();
     const int listRight = kResultsList.left() + kResultsList.width();
     const int listTop = kResultsList.top();
@@ -67,6 +70,10 @@ void TMainForm::CreateChart()
     ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
     TabControl->Place(ChartView, kResultsArea, akLeft | akTop | akRight | akBottom);
 
+    // The summary takes only the list's place: the spread and the log stay in view under it.
+    ListViewSummary = new TResultsSummaryView(TabControl);
+    TabControl->Place(ListViewSummary, kResultsList, akLeft | akTop | akRight | akBottom);
+
     PopupMenuChart = new QMenu(this);
     PopupMenuChart->setObjectName("PopupMenuChart");
     QAction* savePng = PopupMenuChart->addAction("Save chart as &PNG...");
@@ -84,18 +91,30 @@ void TMainForm::CreateChart()
     connect(ListViewResults->header(), &QHeaderView::sectionClicked, this,
             [this] { Guarded([this] { RefreshChart(); }); });
 
-    ShowResultsView(0);
+    ShowResultsView(rvList);
 }
 
 void TMainForm::ShowResultsView(int index)
 {
-    const bool chart = index == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{ListViewResults, LabelSpread, EditSpread, LabelLog, MemoLog})
+    // The tab's change comes back here.
+    if (TabBarResultsView->currentIndex() != index) {
+        TabBarResultsView->setCurrentIndex(index);
+        return;
+    }
+    const bool chart = index == rvChart;
+    const bool summary = index == rvSummary;
+    ListViewResults->setVisible(index == rvList);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelSpread, EditSpread, LabelLog, MemoLog})
         w->setVisible(!chart);
     ChartView->setVisible(chart);
     ButtonChartSave->setVisible(chart);
+    ListViewSummary->setVisible(summary);
     if (chart)
         ChartView->raise();
+    if (summary) {
+        ListViewSummary->raise();
+        RefreshSummary();
+    }
 }
 
 TChartOrder TMainForm::ChartOrder() const
@@ -135,6 +154,12 @@ void TMainForm::RefreshChart()
     delete previous;
     // The footer may be cut short at the window's width.
     ChartView->setToolTip(FromText(content.Footer));
+}
+
+void TMainForm::RefreshSummary()
+{
+    if (ListViewSummary && Manager)
+        ListViewSummary->Refresh(*Manager, CurrentChallenge());
 }
 
 void TMainForm::SaveChartToFile(const std::string& extension)

@@ -300,10 +300,13 @@ void TMainForm::CreateStatusBar(QBoxLayout* layout)
 
 void TMainForm::CreateControllers()
 {
-    Results =
-        new TResultsListController(ListViewResults, EditSpread, this,
-                                   {[this] { return CurrentChallenge(); },
-                                    [this] { return Runs && Runs->BenchmarkRunning(); }, [this] { RefreshChart(); }});
+    Results = new TResultsListController(ListViewResults, EditSpread, this,
+                                         {[this] { return CurrentChallenge(); },
+                                          [this] { return Runs && Runs->BenchmarkRunning(); },
+                                          [this] {
+                                              RefreshChart();
+                                              RefreshSummary();
+                                          }});
     TRunWindow parts;
     parts.Form = this;
     parts.Tabs = TabControlTabs;
@@ -320,6 +323,7 @@ void TMainForm::CreateControllers()
     };
     parts.Log = [this](const std::string& line) { HandleMessage(Manager.get(), line); };
     parts.RunStateChanged = [this](bool running) { SetRunState(running); };
+    parts.ShowFindings = [this] { ShowResultsView(rvSummary); };
     Runs = std::make_unique<TRunController>(std::move(parts));
 }
 
@@ -409,6 +413,8 @@ void TMainForm::CreateMenus()
          &TMainForm::MenuItemValidateBeyondClick);
     item(global, "MenuItemStop", "&Stop", QKeySequence(Qt::Key_Escape), &TMainForm::MenuItemStopClick);
     findChild<QAction*>("MenuItemStop")->setEnabled(false);
+    global->addSeparator();
+    item(global, "MenuItemRunSettings", "Run &settings...", {}, &TMainForm::MenuItemRunSettingsClick);
 }
 
 void TMainForm::FormCreate()
@@ -780,6 +786,16 @@ void TMainForm::SetRunState(bool running)
 void TMainForm::MenuItemExitClick()
 {
     QApplication::quit();
+}
+
+void TMainForm::MenuItemRunSettingsClick()
+{
+    Guarded([this] {
+        // A replaced dialog may change what it was given and still cancel.
+        TWindowRunOptions edited = ::WindowRunOptions();
+        if (EditRunSettings(this, edited))
+            SetWindowRunOptions(edited);
+    });
 }
 
 void TMainForm::MenuItemLoadCandidatesClick()

@@ -23,6 +23,7 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "ui/ResultsList.h"
 #include "ui/RunController.h"
+#include "ui/RunSettingsDialog.h"
 
 class QAction;
 class QBoxLayout;
@@ -41,6 +42,7 @@ class QStatusBar;
 class QTabBar;
 class QToolButton;
 class QTreeWidget;
+class TResultsSummaryView;
 class TTabControl;
 struct TChartOrder;
 
@@ -59,6 +61,21 @@ public:
     // the bounds check can be tested: the window itself never asks outside the columns, and the
     // items are otherwise found by their names.
     QAction* GetPopupMenuResultColumnsItem(int32_t index) const;
+
+    // The views of the results area, in the order of the TabBarResultsView tabs.
+    enum TResultsView : int {
+        // The list, the spread and the log.
+        rvList,
+        // The chart in the place of all three.
+        rvChart,
+        // The findings and ranks in the place of the list; the spread and the log stay.
+        rvSummary,
+    };
+    // Selects the view's tab and shows the view.
+    void ShowResultsView(int index);
+
+    // The run settings the next request takes, as the "Run settings" dialog left them.
+    const TWindowRunOptions& WindowRunOptions() const { return ::WindowRunOptions(); }
 
 protected:
     // A close during a run cancels the run; the window closes once the run has unwound.
@@ -80,8 +97,8 @@ private:
     void CreateControllers();
     void CreateMenus();
     void ConnectEvents();
-    // The List/Chart switch, the chart view in the place of the list and the log, and the save
-    // actions (MainFormChart.cpp).
+    // The List/Chart/Findings and ranks switch, the chart view in the place of the list and the
+    // log with its save actions, and the summary in the place of the list (MainFormChart.cpp).
     void CreateChart();
     void FormCreate();
     void FormDestroy();
@@ -134,6 +151,9 @@ private:
     // During a run only Stop of the actions that run requests is enabled.
     void SetRunState(bool running);
     void MenuItemExitClick();
+    // Global, "Run settings...": the workers, their limits and the extended validation's count
+    // and seed in a modal dialog.
+    void MenuItemRunSettingsClick();
     // File, "Load candidates...": a candidate library, tried in a process of its own, then
     // registered; its functions, authors and categories appear in the lists.
     void MenuItemLoadCandidatesClick();
@@ -160,12 +180,11 @@ private:
     void MenuItemSaveResultsJsonClick();
     void MenuItemSaveResultsPageClick();
 
-    // ---- Chart of the results (MainFormChart.cpp) ----
-    // 0: the list, the spread and the log; 1: the chart.
-    void ShowResultsView(int index);
+    // ---- Chart and summary of the results (MainFormChart.cpp) ----
     // The bar order that matches the list's sort.
     TChartOrder ChartOrder() const;
     void RefreshChart();
+    void RefreshSummary();
     // extension: with its dot, the dialog's default.
     void SaveChartToFile(const std::string& extension);
 
@@ -214,4 +233,6 @@ private:
     QChartView* ChartView = nullptr;
     QToolButton* ButtonChartSave = nullptr;
     QMenu* PopupMenuChart = nullptr;
+    QTabBar* TabBarResultsView = nullptr;
+    TResultsSummaryView* ListViewSummary = nullptr;
 };

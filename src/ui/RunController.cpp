@@ -21,7 +21,7 @@
 namespace {
 
 bool RunsInWorkers = true;
-TWindowRunSettings RunSettings;
+TWindowRunOptions RunOptions;
 
 void WhileWaitingForWorkers()
 {
@@ -73,19 +73,20 @@ void SetWindowRunsInWorkers(bool inWorkers)
     RunsInWorkers = inWorkers;
 }
 
-void SetWindowRunSettings(const TWindowRunSettings& settings)
+void SetWindowRunOptions(const TWindowRunOptions& options)
 {
-    RunSettings = settings;
+    RunOptions = options;
 }
 
-const TWindowRunSettings& WindowRunSettings()
+const TWindowRunOptions& WindowRunOptions()
 {
-    return RunSettings;
+    return RunOptions;
 }
 
 TEngineSettings WindowEngineSettings()
 {
-    TEngineSettings settings = InvocationEngineSettings(RunSettings.Engine);
+    TEngineSettings settings =
+        InvocationEngineSettings({RunOptions.Jobs, RunOptions.TimeLimitSeconds, RunOptions.MemoryLimitMB});
     settings.Idle = &WhileWaitingForWorkers;
     return settings;
 }
@@ -302,9 +303,9 @@ void TRunController::ExtendedValidateListed(bool checkedOnly)
         const ScopeExit endRequest([this] { EndRequest(); });
         if (Window.Log) {
             Window.Log(std::string());
-            Window.Log(ExtendedValidationHeading(RunSettings.Seed, RunSettings.TextCount));
+            Window.Log(ExtendedValidationHeading(RunOptions.Seed, RunOptions.TextCount));
         }
-        Manager->ExtendedValidateFunctions(C, request, RunSettings.Seed, RunSettings.TextCount);
+        Manager->ExtendedValidateFunctions(C, request, RunOptions.Seed, RunOptions.TextCount);
     }
     ClearHighlight();
 }

@@ -24,16 +24,20 @@ class TResultsListController;
 // for test programs whose challenges keep their state there.
 void SetWindowRunsInWorkers(bool inWorkers);
 
-// What the window's later requests run with: the engine's choices (none: one worker per
-// processor, the default time and memory limits) and the generated texts of an extended
-// validation (the console's defaults until changed).
-struct TWindowRunSettings {
-    TEngineChoices Engine;
+// What the window's later requests run with, as the console's -j, -t, -m, -n and -seed give
+// them: the engine's choices and the generated texts of an extended validation; the console's
+// defaults until the run settings dialog changes them.
+struct TWindowRunOptions {
+    // 0: one worker per processor of the affinity mask.
+    int32_t Jobs = 0;
+    int32_t TimeLimitSeconds = kDefaultTimeLimitSeconds;
+    // 0: the default for the number of workers.
+    int32_t MemoryLimitMB = 0;
     uint64_t TextCount = TZentakConsoleModeApplication::kDefaultTextCount;
     uint64_t Seed = TZentakConsoleModeApplication::kDefaultSeed;
 };
-void SetWindowRunSettings(const TWindowRunSettings& settings);
-const TWindowRunSettings& WindowRunSettings();
+void SetWindowRunOptions(const TWindowRunOptions& options);
+const TWindowRunOptions& WindowRunOptions();
 // The engine settings of the window's next request (every library loaded so far among them);
 // the idle hook is the window's own.
 TEngineSettings WindowEngineSettings();

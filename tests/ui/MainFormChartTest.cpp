@@ -198,9 +198,10 @@ TEST_F(MainFormChartTest, TheChartViewTakesTheResultsAreaAndGivesItBack)
     auto* view = Child<QChartView>(Form.get(), "ChartViewResults");
     auto* memo = Child<QPlainTextEdit>(Form.get(), "MemoLog");
     auto* save = Child<QAbstractButton>(Form.get(), "ButtonChartSave");
-    ASSERT_EQ(Views->count(), 2);
+    ASSERT_EQ(Views->count(), 3);
     EXPECT_EQ(Text(Views->tabText(0)), "List");
     EXPECT_EQ(Text(Views->tabText(1)), "Chart");
+    EXPECT_EQ(Text(Views->tabText(2)), "Findings and ranks");
     EXPECT_TRUE(Results->isVisible());
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(save->isVisible());

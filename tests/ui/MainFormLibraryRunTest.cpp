@@ -25,6 +25,7 @@
 #include "support/WorkerSupport.h"
 #include "ui/ErrorReporting.h"
 #include "ui/QtText.h"
+#include "ui/ResultsSummaryView.h"
 #include "ui/SaveDialog.h"
 
 namespace {
@@ -76,9 +77,9 @@ protected:
     {
         SetErrorReporter([this](const std::string& message) { Errors.push_back(message); });
         SetOpenDialog([this](const std::string&, const std::string&) { return Answer; });
-        TWindowRunSettings settings;
+        TWindowRunOptions settings;
         settings.TextCount = kTexts;
-        SetWindowRunSettings(settings);
+        SetWindowRunOptions(settings);
         Form = std::make_unique<TMainForm>();
         Form->resize(800, 550 + Form->menuBar()->sizeHint().height());
         Form->show();
@@ -89,7 +90,7 @@ protected:
     void TearDown() override
     {
         Form.reset();
-        SetWindowRunSettings(TWindowRunSettings());
+        SetWindowRunOptions(TWindowRunOptions());
         SetOpenDialog(nullptr);
         SetErrorReporter(nullptr);
         EXPECT_TRUE(Errors.empty()) << Errors.front();
@@ -173,6 +174,16 @@ TEST_F(MainFormLibraryRunTest, ALoadedLibraryIsValidatedBeyondTheTablesAndBenchm
         std::erase(expected, std::string("Running extended validation on function ") + name);
         ASSERT_GE(expected.size(), 2u) << console.Out;
         EXPECT_EQ(Block(Log(), heading), expected);
+        // The window then shows each function's number of findings, as the summary line says.
+        auto* summary = Child<QTreeWidget>(Form.get(), "ListViewSummary");
+        EXPECT_TRUE(summary->isVisible());
+        const std::string count = expected.back().substr(std::string(name).size() + 2);
+        std::string cell = "(no row)";
+        for (int i = 0; i < summary->topLevelItemCount(); ++i) {
+            if (ToText(summary->topLevelItem(i)->text(scName)) == name)
+                cell = ToText(summary->topLevelItem(i)->text(scFindings));
+        }
+        EXPECT_EQ(cell, count.substr(0, count.find(' ')));
     }
 
     // A benchmark of the loaded routine gives its result row.

@@ -124,10 +124,10 @@ Strings ErrorMessages;
 
 void UseEngine(int32_t timeLimitSeconds)
 {
-    TWindowRunSettings settings;
-    settings.Engine.Jobs = 4;
-    settings.Engine.TimeLimitSeconds = timeLimitSeconds;
-    SetWindowRunSettings(settings);
+    TWindowRunOptions settings;
+    settings.Jobs = 4;
+    settings.TimeLimitSeconds = timeLimitSeconds;
+    SetWindowRunOptions(settings);
 }
 
 class MainFormWorkerTest : public testing::Test {
