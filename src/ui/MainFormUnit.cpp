@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
@@ -34,8 +35,10 @@
 #include <QVBoxLayout>
 
 #include "framework/DebugQuestion.h"
+#include "platform/Exceptions.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "ui/ErrorReporting.h"
+#include "ui/LogText.h"
 #include "ui/MainFormLayout.h"
 #include "ui/QtText.h"
 #include "ui/SaveDialog.h"
@@ -71,6 +74,33 @@ QPushButton* AddButton(TTabControl* tabs, const char* name, const QString& capti
     button->setObjectName(name);
     tabs->Place(button, place, kLeftBottom);
     return button;
+}
+
+// Every function of every challenge, in registration order.
+std::vector<TZentakChallengeFunction*> RegisteredFunctions()
+{
+    std::vector<TZentakChallengeFunction*> functions;
+    for (TZentakChallenge* c : GetChallenges())
+        for (int32_t i = 0; i < c->FunctionCount(); ++i)
+            functions.push_back(c->GetFunctions(i));
+    return functions;
+}
+
+// Loaded candidate library "/x/a.so": 2 functions (ValLong_A, ValInt64_A)
+std::string LoadedLibraryLine(const std::string& file, const std::vector<TZentakChallengeFunction*>& before,
+                              const std::vector<TZentakChallengeFunction*>& after)
+{
+    std::string names;
+    size_t count = 0;
+    for (const TZentakChallengeFunction* f : after) {
+        if (std::find(before.begin(), before.end(), f) != before.end())
+            continue;
+        names += (count++ > 0 ? ", " : "") + f->Name;
+    }
+    std::string line = "Loaded candidate library \"" + file + "\": ";
+    if (count == 0)
+        return line + "no new functions";
+    return line + std::to_string(count) + (count == 1 ? " function (" : " functions (") + names + ")";
 }
 
 }  // namespace
@@ -615,7 +645,7 @@ void TMainForm::HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakCha
 
 void TMainForm::HandleMessage(TZentakChallengeManager*, const std::string& text)
 {
-    MemoLog->appendPlainText(FromText(text));
+    MemoLog->appendPlainText(FromText(DisplayedLogText(text)));
 }
 
 void TMainForm::HandleProgress(TZentakChallengeManager*, int32_t position, int32_t max)
@@ -715,7 +745,15 @@ void TMainForm::MenuItemLoadCandidatesClick()
             ExecuteOpenDialog(this, "Load candidates", "Candidate libraries (*.so)|*.so|All files (*)|*");
         if (file.empty())
             return;
-        LoadCandidateLibraryAfterTrial(WindowEngineSettings(), file);
+        const std::vector<TZentakChallengeFunction*> before = RegisteredFunctions();
+        try {
+            LoadCandidateLibraryAfterTrial(WindowEngineSettings(), file);
+        } catch (const ECandidateLibraryError& e) {
+            // The box goes away; the log keeps what became of the load.
+            HandleMessage(Manager.get(), e.Message());
+            throw;
+        }
+        HandleMessage(Manager.get(), LoadedLibraryLine(file, before, RegisteredFunctions()));
         RefreshChallenge();
     });
 }
