@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -646,6 +647,8 @@ void TMainForm::HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakCha
 void TMainForm::HandleMessage(TZentakChallengeManager*, const std::string& text)
 {
     MemoLog->appendPlainText(FromText(DisplayedLogText(text)));
+    // Appending follows only a view at the end, and a narrower window leaves it above.
+    MemoLog->verticalScrollBar()->setValue(MemoLog->verticalScrollBar()->maximum());
 }
 
 void TMainForm::HandleProgress(TZentakChallengeManager*, int32_t position, int32_t max)
@@ -697,6 +700,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::ButtonValidateSelClick()
 {
+    SayWhenNothingIsChecked("validate");
     Runs->Validate(true);
 }
 
@@ -707,7 +711,15 @@ void TMainForm::ButtonValidateAllClick()
 
 void TMainForm::ButtonBenchmarkSelClick()
 {
+    SayWhenNothingIsChecked("benchmark");
     Runs->Benchmark(true);
+}
+
+void TMainForm::SayWhenNothingIsChecked(const std::string& action)
+{
+    // Otherwise the click seems to do nothing at all.
+    if (!Runs->Running() && ListedFunctions(true).empty())
+        HandleMessage(Manager.get(), "No function selected: check the functions to " + action + " in the list first");
 }
 
 void TMainForm::ButtonBenchmarkAllClick()

@@ -123,6 +123,8 @@ private:
     void ButtonBenchmarkSelClick();
     void ButtonBenchmarkAllClick();
     void ButtonBenchmarkSpreadClick();
+    // A line in the log for a "selected" action with no function checked.
+    void SayWhenNothingIsChecked(const std::string& action);
     void MenuItemValidateClick();
     void MenuItemBenchmarkClick();
     void MenuItemExitClick();
