@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -37,6 +39,7 @@
 #include "platform/Exceptions.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "ui/ErrorReporting.h"
+#include "ui/LogText.h"
 #include "ui/MainFormLayout.h"
 #include "ui/QtText.h"
 #include "ui/SaveDialog.h"
@@ -72,6 +75,33 @@ QPushButton* AddButton(TTabControl* tabs, const char* name, const QString& capti
     button->setObjectName(name);
     tabs->Place(button, place, kLeftBottom);
     return button;
+}
+
+// Every function of every challenge, in registration order.
+std::vector<TZentakChallengeFunction*> RegisteredFunctions()
+{
+    std::vector<TZentakChallengeFunction*> functions;
+    for (TZentakChallenge* c : GetChallenges())
+        for (int32_t i = 0; i < c->FunctionCount(); ++i)
+            functions.push_back(c->GetFunctions(i));
+    return functions;
+}
+
+// Loaded candidate library "/x/a.so": 2 functions (ValLong_A, ValInt64_A)
+std::string LoadedLibraryLine(const std::string& file, const std::vector<TZentakChallengeFunction*>& before,
+                              const std::vector<TZentakChallengeFunction*>& after)
+{
+    std::string names;
+    size_t count = 0;
+    for (const TZentakChallengeFunction* f : after) {
+        if (std::find(before.begin(), before.end(), f) != before.end())
+            continue;
+        names += (count++ > 0 ? ", " : "") + f->Name;
+    }
+    std::string line = "Loaded candidate library \"" + file + "\": ";
+    if (count == 0)
+        return line + "no new functions";
+    return line + std::to_string(count) + (count == 1 ? " function (" : " functions (") + names + ")";
 }
 
 }  // namespace
@@ -650,7 +680,9 @@ void TMainForm::HandleBeginBenchmark(TZentakChallengeManager* sender, TZentakCha
 
 void TMainForm::HandleMessage(TZentakChallengeManager*, const std::string& text)
 {
-    MemoLog->appendPlainText(FromText(text));
+    MemoLog->appendPlainText(FromText(DisplayedLogText(text)));
+    // Appending follows only a view at the end, and a narrower window leaves it above.
+    MemoLog->verticalScrollBar()->setValue(MemoLog->verticalScrollBar()->maximum());
 }
 
 void TMainForm::HandleProgress(TZentakChallengeManager*, int32_t position, int32_t max)
@@ -808,7 +840,15 @@ void TMainForm::MenuItemLoadCandidatesClick()
             ExecuteOpenDialog(this, "Load candidates", "Candidate libraries (*.so)|*.so|All files (*)|*");
         if (file.empty())
             return;
-        LoadCandidateLibraryAfterTrial(WindowEngineSettings(), file);
+        const std::vector<TZentakChallengeFunction*> before = RegisteredFunctions();
+        try {
+            LoadCandidateLibraryAfterTrial(WindowEngineSettings(), file);
+        } catch (const ECandidateLibraryError& e) {
+            // The box goes away; the log keeps what became of the load.
+            HandleMessage(Manager.get(), e.Message());
+            throw;
+        }
+        HandleMessage(Manager.get(), LoadedLibraryLine(file, before, RegisteredFunctions()));
         RefreshChallenge();
     });
 }

@@ -140,6 +140,7 @@ private:
     void ButtonBenchmarkSelClick();
     void ButtonBenchmarkAllClick();
     void ButtonBenchmarkSpreadClick();
+    // A line in the log for a "selected" action with no function checked.
     void MenuItemValidateClick();
     void MenuItemBenchmarkClick();
     // "Validate beyond the tables": the checked functions, every function of the tab, or of

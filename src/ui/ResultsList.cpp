@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
@@ -18,7 +19,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygonF>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "framework/UtilsUnit.h"
@@ -44,6 +47,36 @@ namespace {
 
 // On the name cell: how many cells follow it.
 constexpr int kCellCountRole = Qt::UserRole + 1;
+
+// The header's captions cut short by the header's elide mode where they do not fit beside the
+// sort mark: not every style reads that mode, and a caption clipped at the section's edge
+// reads as another word ("Alignmer").
+class TElidingHeaderStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        const auto* view = qobject_cast<const QHeaderView*>(widget);
+        if (element != CE_HeaderLabel || !header || !view || view->textElideMode() == Qt::ElideNone) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        int room = header->rect.width();
+        if (!header->icon.isNull()) {
+            const int extent = pixelMetric(PM_SmallIconSize, option, widget);
+            room -=
+                header->icon.actualSize(QSize(extent, extent)).width() + pixelMetric(PM_HeaderMargin, option, widget);
+        }
+        // The style draws the caption of a highlighted section bold.
+        QFont bold = painter->font();
+        bold.setBold(true);
+        const QFontMetrics metrics = header->state & State_On ? QFontMetrics(bold) : header->fontMetrics;
+        QStyleOptionHeader shown = *header;
+        shown.text = metrics.elidedText(header->text, view->textElideMode(), std::max(room, 0));
+        QProxyStyle::drawControl(element, &shown, painter, widget);
+    }
+};
 
 }  // namespace
 
@@ -133,6 +166,12 @@ TResultsListController::TResultsListController(QTreeWidget* listViewResults, QLi
     // The name column always shows.
     PopupMenuResultColumnsItems[rcName]->setEnabled(false);
 
+    QHeaderView* header = ListViewResults->header();
+    auto* headerStyle = new TElidingHeaderStyle;
+    headerStyle->setParent(header);
+    header->setStyle(headerStyle);
+    header->setTextElideMode(Qt::ElideRight);
+
     SortImageList[0] = SortMark(false);
     SortImageList[1] = SortMark(true);
 }
@@ -179,6 +218,10 @@ void TResultsListController::RebuildResultColumns()
     ListViewResults->clear();
     ListViewResults->setColumnCount(static_cast<int>(std::max<qsizetype>(captions.size(), 1)));
     ListViewResults->setHeaderLabels(captions);
+    // The widths follow the weights whatever the captions need: a caption that does not fit
+    // ends in an ellipsis and shows whole in its tooltip.
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        ListViewResults->headerItem()->setToolTip(static_cast<int>(i), captions[i]);
     for (size_t i = 0; i < widths.size(); ++i)
         ListViewResults->setColumnWidth(static_cast<int>(i), widths[i]);
     ListViewResults->setUpdatesEnabled(true);

@@ -267,15 +267,12 @@ void TRunController::BetweenRunsHere()
         throw EAbort("Operation aborted");
 }
 
-bool TRunController::Requested(const TZentakChallengeFunctionArray& request)
+bool TRunController::Requested(const TZentakChallengeFunctionArray& request, const char* action)
 {
-    if (!request.empty())
-        return true;
-    if (Window.Log) {
-        Window.Log(std::string());
-        Window.Log("No function is checked: nothing to run");
-    }
-    return false;
+    // Otherwise the click seems to do nothing at all.
+    if (request.empty() && Window.Log)
+        Window.Log(std::string("No function selected: check the functions to ") + action + " in the list first");
+    return !request.empty();
 }
 
 void TRunController::ValidateListed(bool checkedOnly)
@@ -285,7 +282,7 @@ void TRunController::ValidateListed(bool checkedOnly)
     // A No to All answer cleared the flag for this request only.
     const ScopeExit restoreBreakOnFailure([box = Window.BreakOnFailBox] { BreakOnFailure = box->isChecked(); });
     TZentakChallenge* C = Window.CurrentChallenge();
-    if (C && Requested(request)) {
+    if (C && Requested(request, "validate")) {
         // Someone who breaks on a failure steps through the candidate in this process's debugger.
         ChooseRunSource(Window.BreakOnFailBox->isChecked());
         const ScopeExit endRequest([this] { EndRequest(); });
@@ -298,7 +295,7 @@ void TRunController::ExtendedValidateListed(bool checkedOnly)
 {
     const TZentakChallengeFunctionArray request = Window.ListedFunctions(checkedOnly);
     TZentakChallenge* C = Window.CurrentChallenge();
-    if (C && Requested(request)) {
+    if (C && Requested(request, "validate beyond the tables")) {
         ChooseRunSource(false);
         const ScopeExit endRequest([this] { EndRequest(); });
         if (Window.Log) {
@@ -314,7 +311,7 @@ void TRunController::BenchmarkListed(bool checkedOnly)
 {
     Window.Results->ShowColumns(RunResultColumns());
     const TZentakChallengeFunctionArray request = Window.ListedFunctions(checkedOnly);
-    if (Requested(request))
+    if (Requested(request, "benchmark"))
         RunBenchmarkRequest(request);
 }
 

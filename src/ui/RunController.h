@@ -117,8 +117,8 @@ private:
     // Between two validators or benchmarks of a request in this process: the window's events,
     // and a requested stop.
     void BetweenRunsHere();
-    // False (and says so in the log) for an empty request.
-    bool Requested(const TZentakChallengeFunctionArray& request);
+    // False, and the log says so, for an empty request of the action ("validate").
+    bool Requested(const TZentakChallengeFunctionArray& request, const char* action);
     void ValidateListed(bool checkedOnly);
     void BenchmarkListed(bool checkedOnly);
     void ExtendedValidateListed(bool checkedOnly);

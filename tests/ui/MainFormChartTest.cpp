@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QImage>
@@ -228,6 +229,26 @@ TEST_F(MainFormChartTest, TheChartViewTakesTheResultsAreaAndGivesItBack)
     EXPECT_TRUE(Results->isVisible());
     EXPECT_TRUE(memo->isVisible());
     EXPECT_FALSE(view->isVisible());
+}
+
+// The window's chart is narrower than its footer: the footer ends in an ellipsis inside the
+// chart, and the view's tooltip holds it whole.
+TEST_F(MainFormChartTest, TheFooterIsElidedInTheViewAndWholeInItsTooltip)
+{
+    Click("ButtonBenchmarkAll");
+    Views->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* view = Child<QChartView>(Form.get(), "ChartViewResults");
+    TBenchmarkChart* chart = Chart();
+    const QString footer = FromText(chart->Content().Footer);
+    ASSERT_TRUE(footer.startsWith("CPU: ")) << Text(footer);
+    EXPECT_EQ(view->toolTip(), footer);
+    const QGraphicsSimpleTextItem* item = chart->FooterItem();
+    ASSERT_LT(chart->size().width(), QFontMetricsF(item->font()).horizontalAdvance(footer));
+    const QString shown = item->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(footer.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(item->sceneBoundingRect().right(), chart->size().width());
 }
 
 TEST_F(MainFormChartTest, TheChartFollowsEveryRunAndTheListsSort)

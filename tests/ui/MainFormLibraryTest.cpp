@@ -1,6 +1,6 @@
 // File, "Load candidates..." in the window: a library's functions appear in their challenge's
-// list and a new author in the author filter; a refused library is one error box and changes
-// nothing.
+// list and a new author in the author filter, and the log says what was loaded; a refused
+// library is one error box, its message in the log, and changes nothing else.
 #include "ui/MainFormUnit.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStringList>
 #include <QTabBar>
 
 #include "console/StartupUnit.h"
@@ -45,6 +47,12 @@ std::vector<std::string> Items(const QComboBox* box)
     return items;
 }
 
+std::string LastLogLine(const TMainForm& form)
+{
+    const QStringList lines = Child<QPlainTextEdit>(&form, "MemoLog")->toPlainText().split('\n');
+    return ToText(lines.back());
+}
+
 bool Contains(const std::vector<std::string>& items, const std::string& item)
 {
     return std::find(items.begin(), items.end(), item) != items.end();
@@ -73,6 +81,8 @@ TEST(MainFormLibraryTest, LoadedCandidatesAndTheirAuthorAppearAndARefusedLibrary
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Candidate library \"" + answer + "\" refused: ", 0), 0u) << errors[0];
     EXPECT_EQ(Items(list), before);
+    // The log keeps what the box said.
+    EXPECT_EQ(LastLogLine(form), errors[0]);
 
     answer = std::string(ZENTAK_EXAMPLES_DIR) + "/val_long_example.so";
     load->trigger();
@@ -81,6 +91,7 @@ TEST(MainFormLibraryTest, LoadedCandidatesAndTheirAuthorAppearAndARefusedLibrary
     EXPECT_EQ(after.size(), before.size() + 1);
     EXPECT_TRUE(Contains(after, "ValLong_EXA_GEN_1_a - plain C, one pass")) << testing::PrintToString(after);
     EXPECT_TRUE(Contains(Items(authors), "Example Author")) << testing::PrintToString(Items(authors));
+    EXPECT_EQ(LastLogLine(form), "Loaded candidate library \"" + answer + "\": 1 function (ValLong_EXA_GEN_1_a)");
     SetOpenDialog(nullptr);
     SetErrorReporter(nullptr);
 }

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +70,9 @@ std::vector<uintptr_t> ValidatorCalls;
 std::map<uintptr_t, bool> Failing;
 // When set, a failing validation offers the debug break.
 bool OfferDebug = false;
+// What a failing validation reports.
+const char* const kFailureMessage = "Val('1') returned 2";
+std::string FailureMessage = kFailureMessage;
 
 // What the window showed while a benchmark ran.
 struct TSeenDuringRun {
@@ -116,7 +121,7 @@ bool ScriptedValidator(TCodePointer address, TZentakChallengeCallback& callback)
         return true;
     if (OfferDebug)
         OfferDebugBreak(&DummyCandidate, "Val('1') returned 2", "1");
-    callback.ReportMessage("Val('1') returned 2");
+    callback.ReportMessage(FailureMessage);
     return false;
 }
 
@@ -247,6 +252,7 @@ protected:
         Failing.clear();
         Seen.clear();
         OfferDebug = false;
+        FailureMessage = kFailureMessage;
         ErrorMessages.clear();
         for (TZentakChallenge* c : GetChallenges())
             for (int32_t i = 0; i < c->FunctionCount(); ++i)
@@ -445,6 +451,44 @@ TEST_F(MainFormTest, ValidationRunsInListOrderAndShowsStatusAndLog)
     EXPECT_EQ(Column(2), (Strings{"Passed", "Passed", "Failed"}));
 }
 
+// A failing text with a line break and bytes of no letter stays one line of the log, its bytes
+// written as \xNN; the log shows its newest line also after the user scrolled up.
+TEST_F(MainFormTest, TheLogShowsEachMessageAsOneReadableLineAndFollowsIt)
+{
+    Failing[kBoron] = true;
+    FailureMessage = "Val('\r1\x01\xE9') returned Code 2";
+    auto* memo = Child<QPlainTextEdit>(Form.get(), "MemoLog");
+    memo->verticalScrollBar()->setValue(0);
+    List->item(1)->setCheckState(Qt::Checked);  // Boron
+    Click("ButtonValidateSel");
+    const Strings log = LogLines();
+    const Strings tail(log.end() - 4, log.end());
+    EXPECT_EQ(tail,
+              (Strings{"", "Validating function Boron", "Val('\\x0D1\\x01\\xE9') returned Code 2",
+                       "Validation 1 failed :("}));
+    EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+}
+
+// A "selected" action with nothing checked says so instead of seeming to do nothing.
+TEST_F(MainFormTest, SelectedActionsWithNothingCheckedSaySoInTheLog)
+{
+    for (const char* action : {"validate", "benchmark"}) {
+        Click(action == std::string("validate") ? "ButtonValidateSel" : "ButtonBenchmarkSel");
+        EXPECT_EQ(LogLines().back(),
+                  "No function selected: check the functions to " + std::string(action) + " in the list first");
+    }
+    EXPECT_TRUE(ValidatorCalls.empty());
+    EXPECT_TRUE(BenchmarkCalls.empty());
+    const size_t before = LogLines().size();
+    List->item(0)->setCheckState(Qt::Checked);
+    Click("ButtonValidateSel");
+    const Strings log = LogLines();
+    ASSERT_GT(log.size(), before);
+    for (size_t i = before; i < log.size(); ++i)
+        EXPECT_EQ(log[i].find("No function selected"), std::string::npos) << log[i];
+}
+
 // The debug offer's box: its text and buttons; No to All ends the offers for the rest of the
 // request, and the check box is copied into the flag again when the request ends.
 TEST_F(MainFormTest, DebugOfferBoxNoToAllLastsForTheRequest)
@@ -629,6 +673,35 @@ TEST_F(MainFormTest, HeaderClicksSortNumericallyThenByName)
         EXPECT_EQ(PointsDown(Results->headerItem()->icon(c.Column)), c.Descending) << c.Column;
     }
     EXPECT_EQ(Column(3), (Strings{"1000", "900", "1000"}));
+}
+
+// A caption wider than its column (the columns keep their widths) is drawn cut at its end with
+// an ellipsis, not clipped into another word; a caption that fits, beside its sort mark too, is
+// drawn whole. Every caption shows whole in its tooltip.
+TEST_F(MainFormTest, HeaderCaptionsThatDoNotFitAreElidedAndWholeInTheirTooltips)
+{
+    Click("ButtonBenchmarkAll");
+    QHeaderView* header = Results->header();
+    ASSERT_EQ(Headers(), (Strings{"Name", "Alignment", "Validation", "Result", "SubBench 1", "SubBench 2"}));
+    for (int i = 0; i < Results->columnCount(); ++i)
+        EXPECT_EQ(Results->headerItem()->toolTip(i), Results->headerItem()->text(i)) << i;
+    const int alignment = 1;
+    const int result = 3;
+    ASSERT_LT(header->sectionSize(alignment), header->fontMetrics().horizontalAdvance("Alignment"));
+    ASSERT_FALSE(Results->headerItem()->icon(result).isNull());
+
+    // The same header drawn with elision and without it differs only where a caption is cut.
+    EXPECT_EQ(header->textElideMode(), Qt::ElideRight);
+    const QImage elided = header->grab().toImage();
+    header->setTextElideMode(Qt::ElideNone);
+    const QImage clipped = header->grab().toImage();
+    header->setTextElideMode(Qt::ElideRight);
+    auto section = [header](const QImage& image, int i) {
+        return image.copy(header->sectionViewportPosition(i), 0, header->sectionSize(i), image.height());
+    };
+    EXPECT_NE(section(elided, alignment), section(clipped, alignment));
+    for (int i : {0, result})
+        EXPECT_EQ(section(elided, i), section(clipped, i)) << i;
 }
 
 TEST_F(MainFormTest, SortMarksAreThirteenBySevenAndPointTheWayOfTheOrder)
