@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
@@ -172,6 +173,7 @@ TResultsListController::TResultsListController(QTreeWidget* listViewResults, QLi
     header->setStyle(headerStyle);
     header->setTextElideMode(Qt::ElideRight);
 
+    ListViewResults->installEventFilter(this);
     SortImageList[0] = SortMark(false);
     SortImageList[1] = SortMark(true);
 }
@@ -186,32 +188,21 @@ void TResultsListController::RebuildResultColumns()
 {
     TZentakChallenge* C = Sources.CurrentChallenge();
     const int32_t benchmarks = C ? C->BenchmarkCount() : 0;
-    int32_t weightSum = 0;
-    for (int column = rcName; column < rcSubBenchmarks; ++column)
-        if (Shows(Columns, column))
-            weightSum += ResultColumnWeights[column];
-    if (Shows(Columns, rcSubBenchmarks))
-        weightSum += benchmarks * ResultColumnWeights[rcSubBenchmarks];
-    // The client width less a vertical scroll bar, so the columns fit also when one shows.
-    const int clientWidth = ListViewResults->maximumViewportSize().width() -
-        ListViewResults->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListViewResults);
-    const int unit = weightSum > 0 ? std::max(clientWidth, 0) / weightSum : 0;
-
     SortColumn = 0;
     QStringList captions;
-    std::vector<int> widths;
+    ListColumnWeights.clear();
     for (int column = rcName; column < rcSubBenchmarks; ++column) {
         if (!Shows(Columns, column))
             continue;
         captions << ResultColumnCaptions[column];
-        widths.push_back(unit * ResultColumnWeights[column]);
+        ListColumnWeights.push_back(ResultColumnWeights[column]);
         if (column == rcResult)
             SortColumn = static_cast<int32_t>(captions.size()) - 1;
     }
     if (Shows(Columns, rcSubBenchmarks)) {
         for (int32_t k = 1; k <= benchmarks; ++k) {
             captions << QString("SubBench %1").arg(k);
-            widths.push_back(unit * ResultColumnWeights[rcSubBenchmarks]);
+            ListColumnWeights.push_back(ResultColumnWeights[rcSubBenchmarks]);
         }
     }
     ListViewResults->setUpdatesEnabled(false);
@@ -222,12 +213,32 @@ void TResultsListController::RebuildResultColumns()
     // ends in an ellipsis and shows whole in its tooltip.
     for (qsizetype i = 0; i < captions.size(); ++i)
         ListViewResults->headerItem()->setToolTip(static_cast<int>(i), captions[i]);
-    for (size_t i = 0; i < widths.size(); ++i)
-        ListViewResults->setColumnWidth(static_cast<int>(i), widths[i]);
+    ApplyColumnWidths();
     ListViewResults->setUpdatesEnabled(true);
 
     UpdateSortImages();
     RefreshResults();
+}
+
+void TResultsListController::ApplyColumnWidths()
+{
+    int32_t weightSum = 0;
+    for (int32_t weight : ListColumnWeights)
+        weightSum += weight;
+    // The client width less a vertical scroll bar, so the columns fit also when one shows.
+    const int clientWidth = ListViewResults->maximumViewportSize().width() -
+        ListViewResults->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListViewResults);
+    const int unit = weightSum > 0 ? std::max(clientWidth, 0) / weightSum : 0;
+    for (size_t i = 0; i < ListColumnWeights.size(); ++i)
+        ListViewResults->setColumnWidth(static_cast<int>(i), unit * ListColumnWeights[i]);
+}
+
+bool TResultsListController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A resized window shares the new width out by the same weights, as a rebuild would.
+    if (watched == ListViewResults && event->type() == QEvent::Resize)
+        ApplyColumnWidths();
+    return QObject::eventFilter(watched, event);
 }
 
 void TResultsListController::UpdateSortImages()

@@ -19,6 +19,7 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 
 class QAction;
+class QEvent;
 class QLineEdit;
 class QMenu;
 class QTreeWidget;
@@ -127,8 +128,13 @@ public:
     // header is clicked).
     std::vector<std::string> SortedRowNames() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SortRows();
+    // The widths of the shown columns from the list's client width and their weights.
+    void ApplyColumnWidths();
 
     QTreeWidget* ListViewResults;
     QLineEdit* EditSpread;
@@ -143,6 +149,8 @@ private:
     // The list column the rows sort by; 0 is the name.
     int32_t SortColumn = 0;
     bool Descending = false;
+    // The weight of each column of the list, as the last rebuild made them.
+    std::vector<int32_t> ListColumnWeights;
     // The largest spread among the rows being built; NaN while none has one.
     double WorstSpread = 0.0;
 };

@@ -156,19 +156,35 @@ void TResultsSummaryView::Refresh(const TZentakChallengeManager& manager, TZenta
         addTopLevelItems(rows);
     }
     SortRows();
+    FitColumns();
     setUpdatesEnabled(true);
 }
 
 void TResultsSummaryView::resizeEvent(QResizeEvent* event)
 {
     QTreeWidget::resizeEvent(event);
+    FitColumns();
+}
+
+void TResultsSummaryView::FitColumns()
+{
     // The client width less a vertical scroll bar, so the columns fit also when one shows.
-    const int width = maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int width =
+        std::max(maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0);
     int weights = 0;
     for (int w : kColumnWeights)
         weights += w;
-    for (int column = 0; column < kSummaryColumnCount; ++column)
-        setColumnWidth(column, std::max(width, 0) * kColumnWeights[column] / weights);
+    // The names are what a reader looks for: as wide as the longest, up to two fifths of the
+    // list; the other columns share the rest.
+    int name = width * kColumnWeights[scName] / weights;
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        name = std::max(name, metrics.horizontalAdvance(topLevelItem(i)->text(scName)) + 12);
+    name = std::min(name, width * 2 / 5);
+    setColumnWidth(scName, name);
+    const int rest = weights - kColumnWeights[scName];
+    for (int column = scName + 1; column < kSummaryColumnCount; ++column)
+        setColumnWidth(column, (width - name) * kColumnWeights[column] / rest);
 }
 
 void TResultsSummaryView::SortBy(int column)

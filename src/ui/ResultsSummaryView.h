@@ -45,6 +45,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Widths from the list's width and the names it holds.
+    void FitColumns();
     void SortRows();
 
     int32_t FSortColumn = -1;

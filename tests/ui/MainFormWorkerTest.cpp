@@ -345,6 +345,28 @@ TEST_F(MainFormWorkerTest, StopEndsTheRunKeepsWhatFinishedAndEnablesTheActionsAg
     EXPECT_EQ(ToText(Child<QLabel>(Form.get(), "StatusBarText")->text()), "");
 }
 
+// With Break on Failure the run holds this process: the status bar says that a Stop waits for
+// the running validator, and the Stop takes effect as soon as that validator returns.
+TEST_F(MainFormWorkerTest, InThisProcessAStopTakesEffectWhenTheRunningValidatorReturns)
+{
+    List->item(0)->setCheckState(Qt::Unchecked);
+    List->item(1)->setCheckState(Qt::Checked);
+    Click("BreakOnFailCheckBox");
+    bool noteShown = false;
+    // Delivered only once the first validator has returned and the window takes its events.
+    QTimer::singleShot(0, Form.get(), [&] {
+        noteShown = Child<QLabel>(Form.get(), "StatusBarRunNote")->isVisible();
+        Click("ButtonStop");
+    });
+    Click("ButtonValidateSel");
+    EXPECT_TRUE(noteShown);
+    EXPECT_FALSE(Child<QLabel>(Form.get(), "StatusBarRunNote")->isVisible());
+    // Correct has two validators: only the first ran, and no verdict was given.
+    EXPECT_EQ(CallsInThisProcess, 1);
+    EXPECT_EQ(static_cast<int>(GetChallenges()[0]->GetFunctions(1)->ValidationStatus), vsNotValidated);
+    EXPECT_EQ(LogTail(3), (Strings{"Validating function Correct", "", "Stopped: what ran before is kept"}));
+}
+
 // Validating every challenge plans all of them together and gives each the verdicts of its
 // own tab's validation; the tab selected before is shown again.
 TEST_F(MainFormWorkerTest, ValidatingEveryChallengeGivesEachTabsVerdicts)

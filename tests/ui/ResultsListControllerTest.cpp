@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
+
+#include <QCoreApplication>
 
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -64,6 +67,37 @@ TEST(ResultsListControllerTest, AFailedRefreshEndsTheUpdateOfTheRowsAndPassesThe
     results.RefreshResults();
     EXPECT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(rebuilds, 2);
+}
+
+// A list that grows or shrinks shares its new width out by the same weights, as a rebuild at
+// that width would, so no column is cut or left short until the next rebuild.
+TEST(ResultsListControllerTest, AResizedListKeepsItsColumnsInTheirWeights)
+{
+    TTestChallenge challenge("Sized", {&NoBenchmark, &NoBenchmark}, {});
+    challenge.Add("Argon");
+    TZentakChallengeManager manager;
+    QWidget window;
+    auto* list = new QTreeWidget(&window);
+    auto* spread = new QLineEdit(&window);
+    TResultsListController results(list, spread, &window, {[&] { return &challenge; }, [] { return false; }, {}});
+    results.SetManager(&manager);
+    list->resize(455, 157);
+    window.show();
+    results.ShowColumns(RunResultColumns());
+    const auto widths = [list] {
+        std::vector<int> w;
+        for (int i = 0; i < list->columnCount(); ++i)
+            w.push_back(list->columnWidth(i));
+        return w;
+    };
+    const std::vector<int> narrow = widths();
+    list->resize(855, 157);
+    QCoreApplication::processEvents();
+    const std::vector<int> wide = widths();
+    results.RebuildResultColumns();
+    EXPECT_EQ(wide, widths());
+    ASSERT_EQ(wide.size(), narrow.size());
+    EXPECT_GT(wide[0], narrow[0]);
 }
 
 }  // namespace
