@@ -441,7 +441,7 @@ void TMainForm::CreateMenus()
     global->addSeparator();
     item(global, "MenuItemValidateBeyond", "Validate all beyond the t&ables", {},
          &TMainForm::MenuItemValidateBeyondClick);
-    item(global, "MenuItemStop", "&Stop", QKeySequence(Qt::Key_Escape), &TMainForm::MenuItemStopClick);
+    item(global, "MenuItemStop", "Sto&p", QKeySequence(Qt::Key_Escape), &TMainForm::MenuItemStopClick);
     findChild<QAction*>("MenuItemStop")->setEnabled(false);
     global->addSeparator();
     item(global, "MenuItemRunSettings", "Run &settings...", {}, &TMainForm::MenuItemRunSettingsClick);
