@@ -252,6 +252,12 @@ TEST_F(MainFormWorkerTest, BenchmarksRunInAWorkerAndAnAbortCostsOneResult)
     EXPECT_EQ(LogTail(1), (Strings{"Worker process ended in benchmark 1: abort (signal 6, Aborted)"}));
     // Workers send no benchmark progress: the bar counts the functions.
     EXPECT_EQ(Progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {0, 3}}));
+
+    // A request whose every run fails leaves no busy status behind.
+    for (int i = 0; i < List->count(); ++i)
+        List->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+    Click("ButtonBenchmarkSel");
+    EXPECT_EQ(ToText(Child<QLabel>(Form.get(), "StatusBarText")->text()), "");
 }
 
 TEST_F(MainFormWorkerTest, AHangingCandidateCostsOneVerdictAtTheTimeLimit)
