@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "console/ResultsPageFiles.h"
+#include "reports/ResultsFile.h"
 #include "reports/ResultsPage.h"
+#include "reports/ResultsStatistics.h"
 #include "support/ConsoleWalk.h"
 #include "support/ModulesFixture.h"
+#include "support/ResultsReports.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -218,6 +221,43 @@ TEST(ResultsPageGatherTest, TheSameRunTwiceIsOneMachineAndAFileWithoutRunsCounts
     // The speed is that of the three benchmarking machines, unchanged.
     EXPECT_NEAR(fast.Speed, 0.5, 1e-12);
     EXPECT_EQ(fast.BenchmarkedOn, 3u);
+}
+
+// One rule makes the reference, the ranking's: the challenge's own "(RTL)" routine by the
+// reference author. A candidate that only calls itself so is the reference neither in the ranking
+// (-rk, -rj) nor on the page.
+TEST(ResultsPageGatherTest, ACandidateNamedLikeTheReferenceIsTheReferenceNowhere)
+{
+    const struct {
+        const char* Name;
+        const char* Author;
+        bool Reference;
+    } cases[] = {
+        {"Mine (RTL)", "Example Author", false},
+        {"ValLong (RTL)", "Example Author", false},
+        {"Mine (RTL)", "(RTL function)", false},
+        {"ValLong (RTL)", "(RTL function)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " by " + c.Author);
+        TResultsReport report =
+            MakeReport({{"ValLong", "Argon", {100, 100, 100, 100, 100}}, {"ValLong", c.Name, {50, 50, 50, 50, 50}}});
+        TResultsChallenge& challenge = report.Challenges[0];
+        challenge.Functions[1].Author = c.Author;
+        RankFunctions(challenge);
+        ASSERT_TRUE(challenge.Functions[0].Ranking);
+        EXPECT_EQ(std::isnan(challenge.Functions[0].Ranking->RatioToReference), !c.Reference);
+
+        const TResultsPage page = GatherResultsPage({PageSourceFromJson(ResultsToJson(report), "one.json")});
+        const TPageChallenge& gathered = ChallengeOf(page, "ValLong");
+        EXPECT_EQ(gathered.ReferenceName, c.Reference ? c.Name : "");
+        EXPECT_EQ(FunctionOf(gathered, c.Name).IsReference, c.Reference);
+        if (c.Reference) {
+            EXPECT_NEAR(FunctionOf(gathered, "Argon").Speed, 2.0, 1e-12);
+        } else {
+            EXPECT_TRUE(std::isnan(FunctionOf(gathered, "Argon").Speed));
+        }
+    }
 }
 
 // ---- The HTML ----

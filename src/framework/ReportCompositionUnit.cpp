@@ -13,6 +13,7 @@
 #include "platform/Cleanup.h"
 #include "reports/NoiseWarning.h"
 #include "reports/ReportWriterUnit.h"
+#include "reports/Verdicts.h"
 #include "sysinfo/SystemInfoUnit.h"
 
 const char* const ReportTitles[2] = {"Benchmark report", "Validation report"};
@@ -140,18 +141,6 @@ void WriteWorstSpread(const TZentakChallengeManager& Manager, TZentakChallenge* 
         Writer.WriteLine("Worst spread: " + FormatSpread(worst));
 }
 
-std::string ValidationCell(TResultsValidation Validation)
-{
-    switch (Validation) {
-    case TResultsValidation::Failed:
-        return "FAILED";
-    case TResultsValidation::Passed:
-        return "passed";
-    default:
-        return std::string();
-    }
-}
-
 // The number of a rank ("=2" is 2).
 size_t RankNumber(const std::string& Rank)
 {
@@ -224,7 +213,7 @@ void TZentakChallengeManager::WriteRankingSection(const TResultsChallenge& Chall
                 Writer.AddRow({r.Rank.empty() ? "-" : r.Rank, f->Name, f->Author, FormatTime(r.Mean),
                                FormatTime(r.IntervalLow), FormatTime(r.IntervalHigh), FormatLevel(r.IntervalLevel),
                                runs, FormatSpread(SpreadOfSuccessfulRuns(f->Runs)), FormatRatio(r.RatioToReference),
-                               ValidationCell(f->Validation),
+                               VerdictWords(f->Validation).Report,
                                r.Rank.empty() ? "unranked: " + r.Unranked : std::string()},
                               false);
             }
@@ -325,16 +314,6 @@ void TZentakChallengeManager::WriteValidationRow(TZentakChallenge* Challenge, co
     WithinRow(Writer, false, [&] {
         Writer.AddCell(F->Name);
         Writer.AddCell(FormatAlignment(F->Address));
-        switch (results ? results->Validation : TResultsValidation::NotValidated) {
-        case TResultsValidation::Failed:
-            Writer.AddCell("FAILED");
-            break;
-        case TResultsValidation::Passed:
-            Writer.AddCell("passed");
-            break;
-        default:
-            Writer.AddCell(std::string());
-            break;
-        }
+        Writer.AddCell(VerdictWords(results ? results->Validation : TResultsValidation::NotValidated).Report);
     });
 }

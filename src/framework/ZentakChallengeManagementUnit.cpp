@@ -8,8 +8,14 @@
 #include "platform/PerformanceCounter.h"
 #include "platform/Priority.h"
 #include "reports/ExtendedFindings.h"
+#include "reports/Verdicts.h"
 
 const TValidationStatus ValidationStatusOf[2] = {vsFailed, vsPassed};
+
+// The record's status and the model's verdict are one row of the verdict table.
+static_assert(VerdictWordsOfStatus(vsFailed).Verdict == TResultsValidation::Failed);
+static_assert(VerdictWordsOfStatus(vsPassed).Verdict == TResultsValidation::Passed);
+static_assert(VerdictWordsOfStatus(vsNotValidated).Verdict == TResultsValidation::NotValidated);
 
 namespace {
 
@@ -342,7 +348,7 @@ void TZentakChallengeManager::ValidateFunction(TZentakChallenge* Challenge, TZen
     Bracketed(
         [&] {
             TResultsFunction& entry = ModelEntry(Challenge, Function);
-            entry.Validation = passed ? TResultsValidation::Passed : TResultsValidation::Failed;
+            entry.Validation = VerdictWordsOfStatus(Function->ValidationStatus).Verdict;
             entry.FailedValidator = failedValidator;
             entry.Messages = std::move(messages);
         },

@@ -8,6 +8,7 @@
 #include "platform/AtomicFileSave.h"
 #include "platform/FileSystem.h"
 #include "reports/ResultsStatistics.h"
+#include "reports/Verdicts.h"
 
 using TJson = nlohmann::ordered_json;
 
@@ -333,10 +334,9 @@ TResultsValidation ReadStatus(const TReader& r, const TJson& value, const std::s
 {
     if (!value.is_string())
         r.WrongType(value, path, "a string");
-    for (TResultsValidation v :
-         {TResultsValidation::Passed, TResultsValidation::Failed, TResultsValidation::NotValidated})
-        if (value.get_ref<const std::string&>() == ValidationText(v))
-            return v;
+    for (const TVerdictWords& words : kVerdictWords)
+        if (value.get_ref<const std::string&>() == words.Json)
+            return words.Verdict;
     r.Fail(path, "is " + value.dump() + ", not \"passed\", \"failed\" or \"not validated\"");
 }
 
@@ -517,14 +517,7 @@ std::string ParseProblem(const std::string& what)
 
 const char* ValidationText(TResultsValidation Validation)
 {
-    switch (Validation) {
-    case TResultsValidation::Passed:
-        return "passed";
-    case TResultsValidation::Failed:
-        return "failed";
-    default:
-        return "not validated";
-    }
+    return VerdictWords(Validation).Json;
 }
 
 std::string ResultsToJson(const TResultsReport& Report)

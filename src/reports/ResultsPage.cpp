@@ -143,7 +143,7 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
                 added.Name = function.Name;
                 added.Author = function.Author;
                 added.Category = function.Category;
-                added.IsReference = IsReferenceFunction(function.Name);
+                added.IsReference = IsReferenceFunction(results, function);
                 added.Cells.resize(machines);
                 challenge.Functions.push_back(std::move(added));
                 found.emplace_back(machines, nullptr);
@@ -189,7 +189,7 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
         TPageFunction& function = challenge.Functions[f];
         std::vector<std::string> missing;
         std::vector<std::string> unranked;
-        double logSum = 0.0;
+        std::vector<double> ratios;
         for (size_t m = 0; m < machines; ++m) {
             TPageCell& cell = function.Cells[m];
             if (!cell.Present) {
@@ -225,10 +225,10 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
             }
             cell.Ratio = cell.Mean / referenceMean;
             ++function.ComparedOn;
-            logSum += std::log(cell.Ratio);
+            ratios.push_back(cell.Ratio);
         }
         if (function.ComparedOn > 0)
-            function.Speed = std::exp(logSum / static_cast<double>(function.ComparedOn));
+            function.Speed = GeometricMean(ratios);
 
         if (!function.Failures.empty())
             function.Verdict = TResultsValidation::Failed;
@@ -248,11 +248,6 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
 }
 
 }  // namespace
-
-bool IsReferenceFunction(const std::string& Name)
-{
-    return Name.find("(RTL)") != std::string::npos;
-}
 
 TPageSource PageSourceFromJson(const std::string& Text, const std::string& FileName)
 {

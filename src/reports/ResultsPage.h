@@ -103,9 +103,6 @@ struct TResultsPage {
     std::vector<std::string> Notes;
 };
 
-// The reference routine of a challenge is the one its name marks "(RTL)".
-bool IsReferenceFunction(const std::string& Name);
-
 // Gathers the sources into the page: machines, per challenge the functions matched by name
 // (a name repeated within a file matched occurrence by occurrence), their verdicts, cells,
 // speed and rank, and the notes. Two sources of the same run (generation moment, machine and

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reports/ResultsPage.h"
+#include "reports/Verdicts.h"
 
 namespace {
 
@@ -127,26 +128,10 @@ TData List(const std::vector<std::string>& texts, const char* key)
 
 std::string VerdictText(const TPageFunction& function)
 {
-    switch (function.Verdict) {
-    case TResultsValidation::Passed:
-        return "passed on " + Plural(function.ValidatedOn, "machine", "machines");
-    case TResultsValidation::Failed:
-        return "failed";
-    default:
-        return "not validated";
-    }
-}
-
-const char* VerdictClass(TResultsValidation verdict)
-{
-    switch (verdict) {
-    case TResultsValidation::Passed:
-        return "passed";
-    case TResultsValidation::Failed:
-        return "failed";
-    default:
-        return "notvalidated";
-    }
+    const std::string word = VerdictWords(function.Verdict).Json;
+    if (function.Verdict == TResultsValidation::Passed)
+        return word + " on " + Plural(function.ValidatedOn, "machine", "machines");
+    return word;
 }
 
 // The disturbance over a cell's runs: the worst of the load figures, the counts added up.
@@ -238,7 +223,7 @@ TData RankingRow(const TResultsPage& page, const TPageFunction& function)
     row.set("author", function.Author);
     row.set("category", function.Category);
     row.set("verdict", VerdictText(function));
-    row.set("verdictClass", VerdictClass(function.Verdict));
+    row.set("verdictClass", VerdictWords(function.Verdict).PageClass);
     row.set("hasFailures", !function.Failures.empty());
     TData failures = List(function.Failures, "failure");
     row.set("failures", failures);

@@ -278,6 +278,16 @@ TTotalsInterval MedianInterval(const std::vector<double>& Values)
     return {sorted[k - 1], sorted[n - k], level};
 }
 
+double GeometricMean(const std::vector<double>& Values)
+{
+    if (Values.empty())
+        return kNaN;
+    double logSum = 0.0;
+    for (double value : Values)
+        logSum += std::log(value);
+    return std::exp(logSum / static_cast<double>(Values.size()));
+}
+
 bool IsReferenceFunction(const TResultsChallenge& Challenge, const TResultsFunction& Function)
 {
     return Function.Author == "(RTL function)" && Function.Name == Challenge.Name + " (RTL)";

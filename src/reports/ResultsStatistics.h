@@ -92,6 +92,10 @@ TTotalsInterval MedianInterval(const std::vector<double>& Values);
 // "93.75", "96.88"; empty when it is not finite.
 std::string LevelPercentText(double Level);
 
+// exp of the mean of the logarithms: the mean of ratios that treats 2x and 0.5x alike; NaN for
+// none.
+double GeometricMean(const std::vector<double>& Values);
+
 // The function the reference module registers for a challenge: "ValLong (RTL)" of the
 // challenge "ValLong", by the reference author.
 bool IsReferenceFunction(const TResultsChallenge& Challenge, const TResultsFunction& Function);

@@ -28,6 +28,7 @@
 #include "framework/UtilsUnit.h"
 #include "platform/Cleanup.h"
 #include "platform/Exceptions.h"
+#include "reports/Verdicts.h"
 #include "ui/ErrorReporting.h"
 #include "ui/QtText.h"
 
@@ -42,7 +43,8 @@ const char* const ResultColumnPopupCaptions[kResultColumnCount] = {"&Name",
                                                                    "Benchmark &result",
                                                                    "Benchmark result s&pread",
                                                                    "&Subbenchmarks"};
-const char* const ValidationStatusTexts[3] = {"Failed", "Passed", ""};
+const char* const ValidationStatusTexts[3] = {VerdictWordsOfStatus(vsFailed).List, VerdictWordsOfStatus(vsPassed).List,
+                                              VerdictWordsOfStatus(vsNotValidated).List};
 
 namespace {
 

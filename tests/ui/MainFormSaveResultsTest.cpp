@@ -87,7 +87,8 @@ void RegisterTestChallenges()
     TZentakChallenge* valExt = RegisterChallenge(&CreateChallenge<TSaveValExt>);
     for (auto [name, address] :
          {std::pair{"ValLong (RTL)", kReference}, {"Argon", kArgon}, {kMarkupName, kMarkup}, {"Boron", kBoron}})
-        valLong->RegisterFunction(MakeChallengeFunction(name, "", reinterpret_cast<TCodePointer>(address), 0, 1));
+        valLong->RegisterFunction(
+            MakeChallengeFunction(name, "", reinterpret_cast<TCodePointer>(address), 0, address == kReference ? 0 : 1));
     valExt->RegisterFunction(MakeChallengeFunction("Fluor", "", reinterpret_cast<TCodePointer>(0x5005), 0, 1));
 }
 
