@@ -3,16 +3,12 @@
 # (no window), the example candidate DLLs, and the tests that run on them under Wine.
 
 # The Windows forms of the platform parts: src/platform/windows/<part>.cpp takes the place of
-# src/platform/<part>.cpp. The parts that have none yet are left out and named here.
-set(ZENTAK_WINDOWS_MISSING_PARTS)
+# src/platform/<part>.cpp.
 file(GLOB ZENTAK_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 file(GLOB ZENTAK_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 foreach(source IN LISTS ZENTAK_WINDOWS_SOURCES)
   get_filename_component(name ${source} NAME)
   list(REMOVE_ITEM ZENTAK_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/${name})
-endforeach()
-foreach(part IN LISTS ZENTAK_WINDOWS_MISSING_PARTS)
-  list(REMOVE_ITEM ZENTAK_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/${part}.cpp)
 endforeach()
 add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
 target_include_directories(zentak_platform PUBLIC src)

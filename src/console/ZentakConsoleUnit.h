@@ -50,7 +50,7 @@ public:
     // -l file: loads a candidate library (tried first in a process of its own) and registers
     // its candidates after those already registered; a library with a fault is refused whole.
     void LoadCommand(const std::string& fileName);
-    // -j N: the later -v and -b commands run in worker processes, N side by side.
+    // -j N: the later -v, -vx and -b commands run in worker processes, N side by side.
     void JobsCommand(const std::string& count);
     // -t SECONDS: a unit of work in a worker that runs longer is ended and fails.
     void TimeLimitCommand(const std::string& seconds);
@@ -71,8 +71,6 @@ public:
     // The report of the given kind: plain text on standard output when the file name is empty;
     // else into the file, plain text or separated values (list separator, quoted cells).
     void WriteReportTo(const std::string& fileName, TReportKind kind, bool plain);
-    // The manager, for tests that give it a probe of their own.
-    TZentakChallengeManager& ChallengeManager() { return *Manager; }
 
     // Walks the arguments (program path not included) and runs each command in turn.
     void Run(const std::vector<std::string>& arguments);

@@ -52,25 +52,23 @@ std::string FormatRatio(double x)
 {
     if (!std::isfinite(x))
         return std::string();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", x);
-    std::string text = buffer;
-    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
-    return text;
+    return FormatWithDecimalSeparator(FormatSettings(), "%.3f", x);
 }
 
 std::string FormatLevel(double x)
 {
-    std::string text = LevelPercentText(x);
-    if (text.empty())
-        return text;
-    std::replace(text.begin(), text.end(), '.', FormatSettings().DecimalSeparator);
-    return text + "%";
+    const std::string text = LevelPercentText(x, FormatSettings().DecimalSeparator);
+    return text.empty() ? text : text + "%";
+}
+
+uint32_t AlignmentOf(TCodePointer Address)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Address) & 0xF);
 }
 
 std::string FormatAlignment(TCodePointer Address)
 {
-    return AlignmentDigit(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Address) & 0xF));
+    return AlignmentDigit(AlignmentOf(Address));
 }
 
 std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings)

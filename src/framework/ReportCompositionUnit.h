@@ -22,5 +22,7 @@ std::string FormatRatio(double x);
 std::string FormatLevel(double x);
 // The one-hexadecimal-digit alignment of an entry point (0..9, A..F).
 std::string FormatAlignment(TCodePointer Address);
+// The entry point's address modulo 16.
+uint32_t AlignmentOf(TCodePointer Address);
 // A moment in the user's short date format, a blank, and the long time format.
 std::string FormatReportDateTime(std::time_t Moment, const TFormatSettings& Settings = FormatSettings());

@@ -34,7 +34,7 @@ TResultsFunction DescribeFunction(const TZentakChallengeFunction& Function)
     f.Name = Function.Name;
     f.Author = AuthorName(Function.Author);
     f.Category = CategoryName(Function.Category);
-    f.Alignment = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Function.Address) & 0xF);
+    f.Alignment = AlignmentOf(Function.Address);
     return f;
 }
 
@@ -179,11 +179,6 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
 void TZentakChallengeManager::SetRunSource(std::unique_ptr<TRunSource> Source)
 {
     RunSource = Source ? std::move(Source) : std::make_unique<TRunSource>();
-}
-
-void TZentakChallengeManager::SetNoiseProbe(std::unique_ptr<TNoiseProbe> Probe)
-{
-    NoiseProbe = Probe ? std::move(Probe) : MakeNoiseProbe();
 }
 
 void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZentakChallengeFunction* Function,

@@ -80,8 +80,6 @@ public:
                                    uint64_t Seed, uint64_t Count);
     // Where the runs of later requests take place; null: in this process, one after the other.
     void SetRunSource(std::unique_ptr<TRunSource> Source);
-    // What measures the disturbance of each later benchmark run; null: MakeNoiseProbe's.
-    void SetNoiseProbe(std::unique_ptr<TNoiseProbe> Probe);
 
     int32_t ResultCount() const;
     // The Index-th record in order of creation; EListError outside the list.

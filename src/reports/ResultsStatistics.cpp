@@ -9,6 +9,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/FormatSettings.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -248,16 +250,14 @@ bool LeansSmaller(const std::vector<double>& a, const std::vector<double>& b)
     return MannWhitneyU(a, b) < static_cast<double>(a.size() * b.size()) / 2.0;
 }
 
-std::string LevelPercentText(double Level)
+std::string LevelPercentText(double Level, char DecimalSeparator)
 {
     if (!std::isfinite(Level))
         return std::string();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", Level * 100.0);
-    std::string text = buffer;
+    std::string text = FormatWithDecimalSeparator(DecimalSeparator, "%.2f", Level * 100.0);
     while (text.back() == '0')
         text.pop_back();
-    if (text.back() == '.')
+    if (text.back() == DecimalSeparator)
         text.pop_back();
     return text;
 }

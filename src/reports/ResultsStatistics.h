@@ -88,9 +88,9 @@ struct TTotalsInterval {
     double Level;  // 0 .. 1; NaN for no values
 };
 TTotalsInterval MedianInterval(const std::vector<double>& Values);
-// A level in percent with as many decimals as it has, up to two, "." as the point: "87.5",
-// "93.75", "96.88"; empty when it is not finite.
-std::string LevelPercentText(double Level);
+// A level in percent with as many decimals as it has, up to two: "87.5", "93.75", "96.88" with
+// "." as the point (or the separator given); empty when it is not finite.
+std::string LevelPercentText(double Level, char DecimalSeparator = '.');
 
 // exp of the mean of the logarithms: the mean of ratios that treats 2x and 0.5x alike; NaN for
 // none.

@@ -149,7 +149,9 @@ TCPUFacts SystemFacts()
     return TCPUFacts{&CPUID, GetLogicalProcessorCount(), &HasOddApicId};
 }
 
-[[maybe_unused]] std::string ReadWholeFile(const char* path, bool& found)
+#ifndef _WIN32
+// The system's release file; Windows names its release without one.
+std::string ReadWholeFile(const char* path, bool& found)
 {
     std::ifstream in(path, std::ios::binary);
     found = static_cast<bool>(in);
@@ -158,6 +160,7 @@ TCPUFacts SystemFacts()
         content << in.rdbuf();
     return content.str();
 }
+#endif
 
 std::string Unquote(const std::string& value)
 {

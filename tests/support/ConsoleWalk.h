@@ -22,7 +22,7 @@ struct TConsoleWalkOptions {
     bool WithoutStandardOutput = false;
     // Progress on a handle of its own (only with the application's own output handle).
     bool CaptureProgress = false;
-    // The later -v and -b commands run in worker processes with these settings; else here.
+    // The later -v, -vx and -b commands run in worker processes with these choices; else here.
     std::optional<TEngineChoices> Workers;
 };
 
