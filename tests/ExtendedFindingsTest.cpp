@@ -7,9 +7,10 @@
 
 namespace {
 
-TResultsFinding Finding(std::string text, std::string value, int32_t code)
+TResultsFinding Finding(std::string text, std::string value, int32_t code, bool nullText = false)
 {
     TResultsFinding finding;
+    finding.NullText = nullText;
     finding.Kind = "wrong error position";
     finding.Text = std::move(text);
     finding.Value = std::move(value);
@@ -32,6 +33,10 @@ TEST(ExtendedFindingsTest, LinesShowTheAnswerAndLeaveOutTheMiddleOfLongDigitRuns
         {Finding("21474836480\x01", "0", 12), "Val('21474836480\\x01') returned Value 0 Code 12; expected Code 4936"},
         {Finding("-1\r\x7F\xE9\\", "1", 3),
          "Val('-1\\x0D\\x7F\\xE9\\x5C') returned Value 1 Code 3; expected Code 4936"},
+        {Finding("", "0", 0, true), "Val(nil) returned Value 0 Code 0; expected Code 4936"},
+        {Finding("", "1", 1), "Val('') returned Value 1 Code 1; expected Code 4936"},
+        {Finding("+", "read outside the text (after its terminator)", 0),
+         "Val('+') read outside the text (after its terminator); expected Code 4936"},
         {Finding("t7", "ended its worker: abort (signal 6, Aborted)", 0),
          "Val('t7') ended its worker: abort (signal 6, Aborted); expected Code 4936"},
         {Finding("0." + digits60 + "h", "0", 62),

@@ -111,7 +111,7 @@ TEST(ExtendedValidationTest, EachPlantIsFoundAndShrunkAndACorrectRoutineHasNoFin
         size_t shortest = SIZE_MAX;
         for (const TExtendedFinding& finding : findings) {
             // One passed by its kind alone (longer than a shrunk one of its kind) only counts.
-            if (finding.Text.empty())
+            if (finding.Text.empty() && finding.Value.empty())
                 continue;
             EXPECT_NE(finding.Expected, "") << finding.Text;
             if (finding.Kind == plant.Expected)

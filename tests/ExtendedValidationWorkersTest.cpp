@@ -1,7 +1,8 @@
 // Extended validation through workers, with a challenge whose judging is plain arithmetic: the
-// findings of every range come back once each and in text order, a text on which the routine
-// ends its worker becomes a fault finding of that very text, and after too many such texts the
-// rest is left unjudged rather than searched text by text.
+// findings of every range come back once each and in text order, after those of the null and the
+// empty text; a text on which the routine ends its worker becomes a fault finding of that very
+// text, the null text included, and after too many such texts the rest is left unjudged rather
+// than searched text by text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +22,10 @@ namespace {
 // The routine is called with the text's number; it ends the process on the numbers in the set.
 using TNumberRoutine = void (*)(uint64_t);
 
-const std::set<uint64_t> kFew = {777, 1500};
+// The null and the empty text reach the routine as these numbers.
+constexpr uint64_t kOutsideBase = uint64_t{1} << 40;
+
+const std::set<uint64_t> kFew = {777, 1500, kOutsideBase};
 void EndsOnFew(uint64_t k)
 {
     if (kFew.count(k))
@@ -40,7 +44,7 @@ void EndsOnEveryHundredthAndFirst(uint64_t k)
 }
 
 // Text k is "t<k>"; every tenth text is a finding; the routine sees each text after its
-// announcement.
+// announcement. Both texts outside the sequence are findings.
 class TNumberChallenge : public TTestChallenge {
 public:
     TNumberChallenge() : TTestChallenge("Numbers", {}, {}, "TNumberChallenge") {}
@@ -57,6 +61,16 @@ public:
                 found(k, "wrong error position", text, "1", 2, "Code 3");
         }
         return true;
+    }
+    void RunExtendedValidationOutside(TZentakChallengeFunction* function, uint64_t first, uint64_t count, bool announce,
+                                      const TFindingHandler& found) override
+    {
+        for (uint64_t k = first; k < first + count; ++k) {
+            if (announce)
+                found(k, "", "", "", 0, "anything");
+            reinterpret_cast<TNumberRoutine>(function->Address)(kOutsideBase + k);
+            found(k, "wrong error position", "", "1", 2, "Code 1");
+        }
     }
 };
 
@@ -81,8 +95,10 @@ protected:
         ReleaseChallenges();
         EXPECT_EQ(CountChildProcesses(), 0);
     }
+    // The findings of the generated texts; outside, those of the null and the empty text that
+    // come before them.
     static std::vector<TNumberedFinding> Run(int32_t function, uint64_t count, uint64_t& unjudged,
-                                             int32_t timeLimitSeconds = 300)
+                                             std::vector<TResultsFinding>& outside, int32_t timeLimitSeconds = 300)
     {
         TEngineSettings settings;
         settings.Jobs = 3;
@@ -93,6 +109,12 @@ protected:
         std::vector<TNumberedFinding> findings;
         EXPECT_TRUE(source.RunExtendedValidation(challenge, challenge->GetFunctions(function), 1, count, findings,
                                                  unjudged, callback));
+        size_t generated = 0;
+        while (generated < findings.size() && findings[generated].Finding.Text.empty()) {
+            EXPECT_EQ(findings[generated].Index, 0u);
+            outside.push_back(findings[generated++].Finding);
+        }
+        findings.erase(findings.begin(), findings.begin() + static_cast<std::ptrdiff_t>(generated));
         return findings;
     }
 };
@@ -124,13 +146,29 @@ void ExpectFindingsAndFaults(const std::vector<TNumberedFinding>& findings, cons
     EXPECT_EQ(ordinary, expectedOrdinary);
 }
 
+// The null text first, then the empty one.
+void ExpectOutside(const std::vector<TResultsFinding>& outside, const std::string& nullValue)
+{
+    ASSERT_EQ(outside.size(), 2u);
+    EXPECT_TRUE(outside[0].NullText);
+    EXPECT_EQ(outside[0].Value, nullValue);
+    EXPECT_FALSE(outside[1].NullText);
+    EXPECT_EQ(outside[1].Kind, "wrong error position");
+    EXPECT_EQ(outside[1].Value, "1");
+}
+
 TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
 {
     uint64_t unjudged = 0;
-    const std::vector<TNumberedFinding> findings = Run(0, 20000, unjudged);
+    std::vector<TResultsFinding> outside;
+    const std::vector<TNumberedFinding> findings = Run(0, 20000, unjudged, outside);
     EXPECT_EQ(unjudged, 0u);
     // 1500 is one of every tenth, but the routine ended its worker before it was judged.
     ExpectFindingsAndFaults(findings, {777, 1500}, "abort (signal 6, Aborted)", 1999);
+    // The null text ended its worker; the empty one was still judged.
+    ExpectOutside(outside, "ended its worker: abort (signal 6, Aborted)");
+    EXPECT_EQ(outside[0].Kind, "fault");
+    EXPECT_EQ(outside[0].Expected, "anything");
 }
 
 // The range runs out of time, then again with each text announced, then the text alone: a hang
@@ -138,15 +176,19 @@ TEST_F(ExtendedValidationWorkersTest, ATextThatEndsItsWorkerIsAFaultOfThatText)
 TEST_F(ExtendedValidationWorkersTest, ATextOnWhichTheRoutineHangsIsAFaultOfThatText)
 {
     uint64_t unjudged = 0;
-    const std::vector<TNumberedFinding> findings = Run(2, 20000, unjudged, 1);
+    std::vector<TResultsFinding> outside;
+    const std::vector<TNumberedFinding> findings = Run(2, 20000, unjudged, outside, 1);
     EXPECT_EQ(unjudged, 0u);
     ExpectFindingsAndFaults(findings, {4321}, "time limit of 1 s exceeded", 2000);
+    ExpectOutside(outside, "1");
 }
 
 TEST_F(ExtendedValidationWorkersTest, AfterTooManyFaultsTheRestIsLeftUnjudged)
 {
     uint64_t unjudged = 0;
-    const std::vector<TNumberedFinding> findings = Run(1, 20000, unjudged);
+    std::vector<TResultsFinding> outside;
+    const std::vector<TNumberedFinding> findings = Run(1, 20000, unjudged, outside);
+    ExpectOutside(outside, "1");
     size_t faults = 0;
     for (const TNumberedFinding& finding : findings)
         if (finding.Finding.Kind == "fault") {

@@ -352,13 +352,18 @@ TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
     TResultsExtendedValidation extended;
     extended.Texts = 10000000;
     extended.Seed = UINT64_MAX;
-    extended.Counts = {{"wrong error position", 7}, {"accepts an out-of-range value", 1}};
-    extended.Findings = {{"wrong error position", " 1x", "1", 0, "Code 3"},
-                         {"accepts an out-of-range value", "214748364888", "88", 0, "Code 10 or 11"},
-                         {"fault",
-                          "\xff"
-                          "1",
-                          "", 0, "Access violation"}};
+    extended.Counts = {
+        {"reads outside the text", 1}, {"wrong error position", 7}, {"accepts an out-of-range value", 1}};
+    extended.Findings = {
+        {"reads outside the text", "+", "read outside the text (after its terminator)", 0, "Value 0 Code 2"},
+        {"wrong error position", "", "0", 0, "Value 0 Code 1", true},
+        {"wrong error position", "", "0", 0, "Value 0 Code 1"},
+        {"wrong error position", " 1x", "1", 0, "Code 3"},
+        {"accepts an out-of-range value", "214748364888", "88", 0, "Code 10 or 11"},
+        {"fault",
+         "\xff"
+         "1",
+         "", 0, "Access violation"}};
     checked.ExtendedValidation = extended;
     report.Challenges.push_back(TResultsChallenge{"ValLong", "TZentakChallengeValLong", "0.7.2", 0, {plain, checked}});
     const std::string json = ResultsToJson(report);
@@ -383,6 +388,7 @@ TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
         EXPECT_EQ(read.Findings[i].Value, extended.Findings[i].Value);
         EXPECT_EQ(read.Findings[i].Code, extended.Findings[i].Code);
         EXPECT_EQ(read.Findings[i].Expected, extended.Findings[i].Expected);
+        EXPECT_EQ(read.Findings[i].NullText, extended.Findings[i].NullText);
     }
 
     // A negative seed or a count that is no number is no results file.

@@ -12,13 +12,18 @@ struct TValLongQuirks {
     bool ReadByteBeforeText = false;  // touches S[-1]
     bool ReadPastTerminator = false;  // touches the eight bytes after the terminator
     bool ZeroLengthIsNumber = false;  // a pointer to a zero byte converts to 0 with Code 0
+    bool NullIsNumber = false;  // the null text converts to 0 with Code 0
+    // Where no digit follows the blanks, sign and prefix ("", " ", "+", "-", "$"): touches the
+    // byte after the terminator, or returns 1 in place of 0.
+    bool PeekPastTerminatorWithoutDigits = false;
+    bool OneWithoutDigits = false;
 };
 
 // Inlined so that the conforming form is compiled without the fault switches.
 [[gnu::always_inline]] inline int32_t ParseValLong(const char* S, int32_t& Code, const TValLongQuirks& quirks)
 {
     if (!S) {
-        Code = 1;
+        Code = quirks.NullIsNumber ? 0 : 1;
         return 0;
     }
     if (quirks.ReadByteBeforeText) {
@@ -61,8 +66,12 @@ struct TValLongQuirks {
         i += 2;
     }
     if (S[i] == '\0') {
+        if (quirks.PeekPastTerminatorWithoutDigits) {
+            const volatile char* after = S + i + 1;
+            (void)*after;
+        }
         Code = i + 1;
-        return 0;
+        return quirks.OneWithoutDigits ? 1 : 0;
     }
     if (hex) {
         for (; S[i] != '\0'; ++i) {

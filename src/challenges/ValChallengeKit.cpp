@@ -1,5 +1,7 @@
 #include "challenges/ValChallengeKit.h"
 
+#include <optional>
+
 #include "challenges/ValExtRounding.h"
 #include "challenges/ValExtendedValidation.h"
 
@@ -41,23 +43,45 @@ int32_t TValChallenge::ValidatorChunkCount(int32_t index) const
     return FDescription.Validators[static_cast<std::size_t>(index)].ChunkCount;
 }
 
+namespace {
+
+// The kind of texts of the challenge's exact model; none for a challenge without one.
+std::optional<TValTextKind> ModelledKind(const std::string& name)
+{
+    if (name == "ValLong")
+        return TValTextKind::ValLong;
+    if (name == "ValInt64")
+        return TValTextKind::ValInt64;
+    if (name == "ValExt" && HasExactValExtModel())
+        return TValTextKind::ValExt;
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
                                           uint64_t count, bool announce, const TFindingHandler& found)
 {
-    const std::string name = FDescription.Name;
-    TValTextKind kind;
-    if (name == "ValLong")
-        kind = TValTextKind::ValLong;
-    else if (name == "ValInt64")
-        kind = TValTextKind::ValInt64;
-    else if (name == "ValExt" && HasExactValExtModel())
-        kind = TValTextKind::ValExt;
-    else
+    const std::optional<TValTextKind> kind = ModelledKind(FDescription.Name);
+    if (!kind)
         return false;
-    RunExtendedValidationChunk(kind, function->Address, seed, first, count, announce,
+    RunExtendedValidationChunk(*kind, function->Address, seed, first, count, announce,
                                [&](const TExtendedFinding& finding) {
                                    found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
                                          finding.Code, finding.Expected);
                                });
     return true;
+}
+
+void TValChallenge::RunExtendedValidationOutside(TZentakChallengeFunction* function, uint64_t first, uint64_t count,
+                                                 bool announce, const TFindingHandler& found)
+{
+    const std::optional<TValTextKind> kind = ModelledKind(FDescription.Name);
+    if (!kind)
+        return;
+    ::RunExtendedValidationOutside(*kind, function->Address, first, count, announce,
+                                   [&](const TExtendedFinding& finding) {
+                                       found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
+                                             finding.Code, finding.Expected);
+                                   });
 }

@@ -41,6 +41,8 @@ public:
     // Through the challenge's exact model (ValExactModel.h) over its generated texts.
     bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first, uint64_t count,
                                bool announce, const TFindingHandler& found) override;
+    void RunExtendedValidationOutside(TZentakChallengeFunction* function, uint64_t first, uint64_t count, bool announce,
+                                      const TFindingHandler& found) override;
 
     // The validator table in list order, names and chunking included.
     std::span<const TValidatorEntry> ValidatorEntries() const { return FDescription.Validators; }

@@ -14,6 +14,8 @@
 // The kinds of finding, in the order in which one is chosen where several apply.
 enum class TFindingKind : uint8_t {
     None,
+    // The routine read a byte before the text or after its terminator (the harness decides).
+    ReadsOutsideText,
     // The routine crashed, hung or ended its worker on the text (the harness decides this one).
     Fault,
     WrongErrorPosition,
@@ -22,8 +24,8 @@ enum class TFindingKind : uint8_t {
     ValueBeyondAllowance,
 };
 
-// "fault", "wrong error position", "accepts an out-of-range value", "overflow where the value is
-// in range", "value beyond the allowance"; "" for None.
+// "reads outside the text", "fault", "wrong error position", "accepts an out-of-range value",
+// "overflow where the value is in range", "value beyond the allowance"; "" for None.
 const char* FindingKindName(TFindingKind kind);
 
 // One answer judged: no finding, or its kind and what the rules allow, in the words of the

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr const char* kReadAfterTerminator = "read outside the text (after its terminator)";
+constexpr const char* kReadBeforeFirstByte = "read outside the text (before its first byte)";
+
 TExtendedFinding Raised(const std::string& what, std::string expected)
 {
     TExtendedFinding finding;
@@ -43,25 +46,43 @@ TExtendedFinding Judged(const TJudgment& judgment, std::string value, int32_t co
     return finding;
 }
 
-// Calls the routine; a fault or any exception is an answer too.
-TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const std::string& text)
+// The block every text of this thread is placed in, kept for the thread's life: its pages are
+// protected once.
+TGuardedTextBlock& GuardedTexts()
+{
+    static thread_local TGuardedTextBlock block;
+    return block;
+}
+
+// Calls the routine with the pointer to the text (null for the null text, judged as the empty
+// one); a fault or any exception is an answer too.
+TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const char* pointer, const std::string& text)
 {
     int32_t code = 0;
     try {
         switch (kind) {
         case TValTextKind::ValLong: {
-            const int32_t value = reinterpret_cast<TValLongFunction>(address)(text.c_str(), code);
+            const int32_t value = reinterpret_cast<TValLongFunction>(address)(pointer, code);
             return Judged(JudgeValLong(text, value, code), std::to_string(value), code);
         }
         case TValTextKind::ValInt64: {
-            const int64_t value = reinterpret_cast<TValInt64Function>(address)(text.c_str(), code);
+            const int64_t value = reinterpret_cast<TValInt64Function>(address)(pointer, code);
             return Judged(JudgeValInt64(text, value, code), std::to_string(value), code);
         }
         case TValTextKind::ValExt: {
-            const Extended value = reinterpret_cast<TValExtFunction>(address)(text.c_str(), code);
+            const Extended value = reinterpret_cast<TValExtFunction>(address)(pointer, code);
             return Judged(JudgeValExt(text, value, code), FormatValExtValue(value), code);
         }
         }
+    } catch (const EAccessViolation& e) {
+        const std::optional<TGuardedSide> guard = GuardedTexts().GuardHolding(e.Address);
+        if (!guard)
+            return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
+        TExtendedFinding finding;
+        finding.Kind = TFindingKind::ReadsOutsideText;
+        finding.Value = *guard == TGuardedSide::AfterTerminator ? kReadAfterTerminator : kReadBeforeFirstByte;
+        finding.Expected = AllowedAnswers(kind, text);
+        return finding;
     } catch (const EOverflow& e) {
         // The overflow exception is one of the answers the float rules know.
         if (kind == TValTextKind::ValExt)
@@ -79,11 +100,38 @@ TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const std::stri
 
 }  // namespace
 
-TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text)
+TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side)
 {
-    TExtendedFinding finding = Answer(kind, address, text);
+    TExtendedFinding finding = Answer(kind, address, GuardedTexts().Place(text, side), text);
     finding.Text = text;
     return finding;
+}
+
+TGuardedSide GuardedSideOf(uint64_t k)
+{
+    return k % 8 == 7 ? TGuardedSide::BeforeFirstByte : TGuardedSide::AfterTerminator;
+}
+
+void RunExtendedValidationOutside(TValTextKind kind, TCodePointer address, uint64_t first, uint64_t count,
+                                  bool announce, const std::function<void(const TExtendedFinding&)>& found)
+{
+    for (uint64_t k = first; k < std::min(first + count, TZentakChallenge::kOutsideTexts); ++k) {
+        const bool null = k == 0;
+        if (announce) {
+            TExtendedFinding notice;
+            notice.Index = k;
+            notice.NullText = null;
+            notice.Expected = AllowedAnswers(kind, std::string());
+            found(notice);
+        }
+        TExtendedFinding finding =
+            null ? Answer(kind, address, nullptr, std::string()) : JudgeExtendedText(kind, address, std::string());
+        if (finding.Kind == TFindingKind::None)
+            continue;
+        finding.Index = k;
+        finding.NullText = null;
+        found(finding);
+    }
 }
 
 void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
@@ -105,7 +153,8 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
             notice.Expected = AllowedAnswers(kind, generated.Text);
             found(notice);
         }
-        const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text);
+        const TGuardedSide side = GuardedSideOf(k);
+        const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text, side);
         if (finding.Kind == TFindingKind::None)
             continue;
         int32_t& shrunkOfKind = shrunk[static_cast<int>(finding.Kind)];
@@ -122,9 +171,9 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
         ++shrunkOfKind;
         const TShrinkResult smaller = ShrinkValText(
             generated.Text,
-            [&](const std::string& text) { return JudgeExtendedText(kind, address, text).Kind == finding.Kind; },
+            [&](const std::string& text) { return JudgeExtendedText(kind, address, text, side).Kind == finding.Kind; },
             kFindingShrinkCalls);
-        TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text);
+        TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text, side);
         smallest.Index = k;
         size_t& longest = shrunkLength[static_cast<int>(finding.Kind)];
         longest = std::max(longest, smallest.Text.size());

@@ -8,6 +8,7 @@
 
 #include "challenges/ValExactModel.h"
 #include "challenges/ValTextGenerator.h"
+#include "challenges/ValValidationKit.h"
 #include "framework/ZentakChallengeUnit.h"
 
 // One text on which the routine and the model disagree.
@@ -22,19 +23,33 @@ struct TExtendedFinding {
     int32_t Code = 0;
     // What the rules allow for the shrunk text.
     std::string Expected;
+    // The routine was given the null pointer (Text is then empty).
+    bool NullText = false;
 };
 
 // Shrinking one failing text may cost this many judgments, each for a long float text tens of
 // microseconds.
 inline constexpr int64_t kFindingShrinkCalls = 2000;
 
-// The routine's answer to one text, judged.
-TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text);
+// The routine's answer to one text, judged. The text is placed against an inaccessible page on
+// that side; a read of that page, or of the one on the other side, is a finding of its own kind.
+TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text,
+                                   TGuardedSide side = TGuardedSide::AfterTerminator);
+// The side generated text k is placed on: every eighth text right after an inaccessible page,
+// the others right before one.
+TGuardedSide GuardedSideOf(uint64_t k);
+
+// The texts outside the generated sequence (TZentakChallenge::kOutsideTexts: 0 the null text,
+// 1 the empty one, a pointer to a zero byte), first .. first + count - 1 of them, through the
+// routine; each with a finding is passed to found with its number (with announce, every one is
+// announced first, as below).
+void RunExtendedValidationOutside(TValTextKind kind, TCodePointer address, uint64_t first, uint64_t count,
+                                  bool announce, const std::function<void(const TExtendedFinding&)>& found);
 
 // Texts first .. first + count - 1 of the seed's sequence for the kind, through the routine;
 // every text with a finding is passed to found, in text order, the first of each kind shrunk; a
 // later one of its kind no shorter than that shrunk text is passed with its kind alone (empty
-// text), since it cannot be among the smallest shown. With announce, every
+// text and value), since it cannot be among the smallest shown. With announce, every
 // text is passed first, with kind None and what the rules allow, before the routine sees it.
 void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
                                 bool announce, const std::function<void(const TExtendedFinding&)>& found);

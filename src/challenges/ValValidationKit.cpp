@@ -4,6 +4,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -116,14 +117,20 @@ void KeepOutOfTheHeap(char* block)
 #endif
 }
 
+// The first page boundary strictly above the block's start.
+char* FirstPageAbove(char* block)
+{
+    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block) | (kPageSize - 1)) + 1);
+}
+
 // The probe block and its protected page. A page that could not be made accessible again is
 // never handed back to the heap: the block is leaked instead.
 bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCodePointer, const char*),
                   TZentakChallengeCallback& callback)
 {
     std::unique_ptr<char[]> block(new char[kProbeBlockSize]);
-    // The first page boundary strictly above the block's start; two whole pages follow it.
-    char* const firstPage = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block.get()) | (kPageSize - 1)) + 1);
+    // Two whole pages follow the first boundary.
+    char* const firstPage = FirstPageAbove(block.get());
     char* const secondPage = firstPage + kPageSize;
     char* protectedPage;
     const char* text;
@@ -168,6 +175,67 @@ bool RunPageProbe(TPageProbeKind kind, TCodePointer address, void (*invoke)(TCod
 }
 
 }  // namespace
+
+TGuardedTextBlock::~TGuardedTextBlock()
+{
+    Release();
+}
+
+void TGuardedTextBlock::Release() noexcept
+{
+    if (FBlock == nullptr)
+        return;
+    try {
+        ProtectPageReadWrite(FText - kPageSize);
+        ProtectPageReadWrite(FText + FSize);
+        delete[] FBlock;
+    } catch (...) {
+        KeepOutOfTheHeap(FBlock);
+    }
+    FBlock = FText = FUsed = nullptr;
+    FSize = FUsedSize = 0;
+}
+
+const char* TGuardedTextBlock::Place(std::string_view text, TGuardedSide side)
+{
+    const std::size_t size = text.size() + 1;
+    if (size > FSize) {
+        Release();
+        // The first page boundary may lie up to a page above the block's start; then the page
+        // before, the text's pages and the page after.
+        const std::size_t pages = std::max<std::size_t>(4, (size + kPageSize - 1) / kPageSize * 2);
+        FBlock = new char[(pages + 3) * kPageSize]();
+        FText = FirstPageAbove(FBlock) + kPageSize;
+        FSize = pages * kPageSize;
+        try {
+            ProtectPageNoAccess(FText - kPageSize);
+            ProtectPageNoAccess(FText + FSize);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
+    if (FUsed != nullptr)
+        std::memset(FUsed, 0, FUsedSize);
+    FUsed = side == TGuardedSide::AfterTerminator ? FText + FSize - size : FText;
+    FUsedSize = size;
+    std::memcpy(FUsed, text.data(), text.size());
+    return FUsed;
+}
+
+std::optional<TGuardedSide> TGuardedTextBlock::GuardHolding(const void* address) const
+{
+    if (FBlock == nullptr)
+        return std::nullopt;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    const auto before = reinterpret_cast<uintptr_t>(FText - kPageSize);
+    const auto after = reinterpret_cast<uintptr_t>(FText + FSize);
+    if (at >= after && at < after + kPageSize)
+        return TGuardedSide::AfterTerminator;
+    if (at >= before && at < before + kPageSize)
+        return TGuardedSide::BeforeFirstByte;
+    return std::nullopt;
+}
 
 std::string FormatCodeMismatch(TValLongFunction candidate, std::string_view text, int32_t code)
 {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -249,6 +250,41 @@ private:
 using TValLongChecker = TValChecker<TValLongTraits>;
 using TValInt64Checker = TValChecker<TValInt64Traits>;
 using TValExtChecker = TValChecker<TValExtTraits>;
+
+// Where a TGuardedTextBlock places a text: its terminator the last byte before the page after
+// the text, or its first byte the first one after the page before it.
+enum class TGuardedSide : uint8_t { AfterTerminator, BeforeFirstByte };
+
+// Texts placed against inaccessible pages, one at a time, for many texts: the pages before and
+// after the accessible ones are made inaccessible once, so placing a text costs a copy and no
+// change of protection. Every accessible byte but the text's is zero, so a read outside the
+// text sees the same bytes whatever texts came before. The accessible pages grow to the longest
+// text. A page that cannot be made accessible again keeps its block out of the heap.
+class TGuardedTextBlock {
+public:
+    TGuardedTextBlock() = default;
+    ~TGuardedTextBlock();
+    TGuardedTextBlock(const TGuardedTextBlock&) = delete;
+    TGuardedTextBlock& operator=(const TGuardedTextBlock&) = delete;
+
+    // The text (no zero byte in it) with its terminator, placed on that side; valid until the
+    // next placement.
+    const char* Place(std::string_view text, TGuardedSide side);
+    // Which inaccessible page holds the address: the one after the text (AfterTerminator), the
+    // one before it (BeforeFirstByte), or neither.
+    std::optional<TGuardedSide> GuardHolding(const void* address) const;
+
+private:
+    void Release() noexcept;
+
+    char* FBlock = nullptr;
+    // The first accessible byte, and how many there are (whole pages).
+    char* FText = nullptr;
+    std::size_t FSize = 0;
+    // The bytes of the text placed last, terminator included, to be cleared before the next.
+    char* FUsed = nullptr;
+    std::size_t FUsedSize = 0;
+};
 
 // The memory-safety probes, complete validators. The zero-length probe hands the candidate a
 // non-null pointer to a zero byte held in the module's probe text. The page probes place a text

@@ -140,14 +140,18 @@ void RunUnit(TFrameReader& request)
         const uint64_t first = request.UInt64();
         const uint64_t count = request.UInt64();
         const bool announce = request.Bool();
-        const bool modelled = challenge->RunExtendedValidation(
-            function, seed, first, count, announce,
-            [](uint64_t index, const std::string& kind, const std::string& text, const std::string& value, int32_t code,
-               const std::string& expected) {
-                TFrameWriter frame(TFrameKind::Finding);
-                frame.Add(index).Add(kind).Add(text).Add(value).Add(code).Add(expected);
-                SendFrame(frame);
-            });
+        const bool outside = request.Bool();
+        const auto send = [](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
+                             int32_t code, const std::string& expected) {
+            TFrameWriter frame(TFrameKind::Finding);
+            frame.Add(index).Add(kind).Add(text).Add(value).Add(code).Add(expected);
+            SendFrame(frame);
+        };
+        bool modelled = true;
+        if (outside)
+            challenge->RunExtendedValidationOutside(function, first, count, announce, send);
+        else
+            modelled = challenge->RunExtendedValidation(function, seed, first, count, announce, send);
         SendDone(modelled, true, false, 0.0);
         return;
     }

@@ -34,8 +34,9 @@ enum class TFrameKind : uint8_t {
     // Benchmark: class name, function name, the benchmark's index (from 0).
     Benchmark = 'B',
     // ExtendedValidate: class name, function name, the seed, the first text's number and the
-    // number of texts (uint64 each) of the generated sequence to judge, and whether each text
-    // is announced (a Finding frame with an empty kind) before the routine sees it.
+    // number of texts (uint64 each) of the generated sequence to judge, whether each text is
+    // announced (a Finding frame with an empty kind) before the routine sees it, and whether the
+    // texts are those outside the sequence (the null and the empty text) instead.
     ExtendedValidate = 'X',
     // From the worker.
     // Ready: no payload; start-up is done and the registry is complete.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 #include "engine/MemoryLimit.h"
 #include "engine/ValidationScheduler.h"
@@ -146,6 +147,9 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
         // Every text announced before the routine sees it: if the routine ends the worker, the
         // last announcement names the text.
         bool Announce;
+        // Numbers of the texts outside the sequence (the null and the empty text), not of the
+        // sequence's.
+        bool Outside = false;
     };
     struct TSlot {
         std::unique_ptr<TWorkerProcess> Worker;
@@ -158,6 +162,7 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
     // findings must not change with -j.
     const uint64_t step = std::max<uint64_t>(4096, (count + kExtendedRanges - 1) / kExtendedRanges);
     std::deque<TRange> ranges;
+    ranges.push_back({0, TZentakChallenge::kOutsideTexts, false, true});
     for (uint64_t first = 0; first < count; first += step)
         ranges.push_back({first, std::min(step, count - first), false});
     std::vector<TSlot> slots(std::min<size_t>(static_cast<size_t>(FSettings.Jobs), std::max<size_t>(1, ranges.size())));
@@ -168,6 +173,22 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
     int32_t faults = 0;
     uint64_t settled = 0;
     unjudged = 0;
+    // The findings of the texts outside the sequence go before all others, numbered 0.
+    std::vector<TNumberedFinding> outside;
+    const auto keep = [&](TNumberedFinding&& finding, const TRange& range) {
+        if (!range.Outside) {
+            findings.push_back(std::move(finding));
+            return;
+        }
+        finding.Finding.NullText = finding.Index == TZentakChallenge::kNullText;
+        finding.Index = 0;
+        outside.push_back(std::move(finding));
+    };
+    // Progress counts the texts of the sequence.
+    const auto settle = [&](const TRange& range, uint64_t texts) {
+        if (!range.Outside)
+            settled += texts;
+    };
     const auto busy = [&] {
         return std::any_of(slots.begin(), slots.end(), [](const TSlot& slot) { return slot.Busy; });
     };
@@ -185,7 +206,8 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
                 .Add(seed)
                 .Add(slot.Range.First)
                 .Add(slot.Range.Count)
-                .Add(slot.Range.Announce);
+                .Add(slot.Range.Announce)
+                .Add(slot.Range.Outside);
             slot.Running = StartUnit(*slot.Worker, request, timeLimit, FSettings.MemoryLimitMB);
             slot.Busy = true;
         }
@@ -205,20 +227,22 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
                 modelled = modelled && slot.Running.Result.Verdict;
                 for (TNumberedFinding& finding : sent)
                     if (!finding.Finding.Kind.empty())
-                        findings.push_back(std::move(finding));
-                settled += range.Count;
+                        keep(std::move(finding), range);
+                settle(range, range.Count);
             } else if (faults >= kMaxFaultTexts) {
-                unjudged += range.Count;
-                settled += range.Count;
+                if (!range.Outside)
+                    unjudged += range.Count;
+                settle(range, range.Count);
             } else if (range.Announce && range.Count == 1) {
                 // The announcement of the one text is what the routine was given.
                 TNumberedFinding fault = sent.empty() ? TNumberedFinding{range.First, {}} : std::move(sent.back());
+                fault.Index = range.First;
                 fault.Finding.Kind = "fault";
                 fault.Finding.Value = "ended its worker: " + slot.Running.Failure;
                 fault.Finding.Code = 0;
-                findings.push_back(std::move(fault));
+                keep(std::move(fault), range);
                 ++faults;
-                ++settled;
+                settle(range, 1);
             } else if (range.Announce) {
                 // The texts before the last announced one were judged. That one is tried again
                 // alone, so that only a text that ends a fresh worker by itself is a fault (not
@@ -229,22 +253,23 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
                         last = finding.Index;
                 for (TNumberedFinding& finding : sent)
                     if (!finding.Finding.Kind.empty() && finding.Index < last)
-                        findings.push_back(std::move(finding));
-                settled += last - range.First;
+                        keep(std::move(finding), range);
+                settle(range, last - range.First);
                 const uint64_t end = range.First + range.Count;
                 if (last + 1 < end)
-                    ranges.push_front({last + 1, end - last - 1, false});
-                ranges.push_front({last, 1, true});
+                    ranges.push_front({last + 1, end - last - 1, false, range.Outside});
+                ranges.push_front({last, 1, true, range.Outside});
             } else {
                 // Again with every text announced: one more run finds the text, where halving
                 // would cost a run (and for a routine that hangs, a time limit) per halving.
-                ranges.push_front({range.First, range.Count, true});
+                ranges.push_front({range.First, range.Count, true, range.Outside});
             }
         }
         callback.ReportProgress(static_cast<int32_t>(count == 0 ? 1000 : settled * 1000 / count), 1000);
     }
     std::stable_sort(findings.begin(), findings.end(),
                      [](const TNumberedFinding& a, const TNumberedFinding& b) { return a.Index < b.Index; });
+    findings.insert(findings.begin(), std::make_move_iterator(outside.begin()), std::make_move_iterator(outside.end()));
     return modelled;
 }
 

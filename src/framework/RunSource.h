@@ -55,15 +55,23 @@ public:
     // on its own, as without this call.
     virtual void ExpectValidations(const std::vector<TValidationRequest>& requests) { (void)requests; }
 
-    // Extended validation of one function over texts 0 .. count - 1 of the seed's generated
-    // sequence: every finding, in text order, into findings; unjudged, the texts left out
-    // because the routine ended its worker too often. False for a challenge without an exact
-    // model. The default judges the texts here, in steps that report the progress.
+    // Extended validation of one function over the texts outside the sequence (the null and the
+    // empty text), then texts 0 .. count - 1 of the seed's generated sequence: every finding
+    // into findings, first those outside the sequence (numbered 0, NullText set for the null
+    // text), then in text order; unjudged, the texts left out because the routine ended its
+    // worker too often. False for a challenge without an exact model. The default judges the
+    // texts here, in steps that report the progress.
     virtual bool RunExtendedValidation(TZentakChallenge* challenge, TZentakChallengeFunction* function, uint64_t seed,
                                        uint64_t count, std::vector<TNumberedFinding>& findings, uint64_t& unjudged,
                                        TZentakChallengeCallback& callback)
     {
         unjudged = 0;
+        challenge->RunExtendedValidationOutside(
+            function, 0, TZentakChallenge::kOutsideTexts, false,
+            [&](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
+                int32_t code, const std::string& expected) {
+                findings.push_back({0, {kind, text, value, code, expected, index == TZentakChallenge::kNullText}});
+            });
         constexpr uint64_t kStep = 65536;
         for (uint64_t first = 0; first < count; first += kStep) {
             const bool modelled = challenge->RunExtendedValidation(

@@ -113,6 +113,20 @@ public:
         (void)found;
         return false;
     }
+    // The texts outside the generated sequence, tried once per function: 0 is the null text, 1
+    // the empty one. Texts first .. first + count - 1 of them, passed like those above; nothing
+    // for a challenge without an exact model.
+    static constexpr uint64_t kOutsideTexts = 2;
+    static constexpr uint64_t kNullText = 0;
+    virtual void RunExtendedValidationOutside(TZentakChallengeFunction* function, uint64_t first, uint64_t count,
+                                              bool announce, const TFindingHandler& found)
+    {
+        (void)function;
+        (void)first;
+        (void)count;
+        (void)announce;
+        (void)found;
+    }
 
     TZentakChallengeFunction* RegisterFunction(const TZentakChallengeFunction& function);
     int32_t FunctionCount() const;

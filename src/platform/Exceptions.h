@@ -26,7 +26,15 @@ private:
 
 // Processor faults inside called code.
 ZENTAK_DECLARE_EXCEPTION(EExternal, Exception);
-ZENTAK_DECLARE_EXCEPTION(EAccessViolation, EExternal);
+// A read, write or execution of an address the process may not touch.
+class EAccessViolation : public EExternal {
+public:
+    using EExternal::EExternal;
+    EAccessViolation(std::string message, const void* address) : EExternal(std::move(message)), Address(address) {}
+    const char* ClassName() const noexcept override { return "EAccessViolation"; }
+    // The address whose access faulted, where the fault handler knows it.
+    const void* Address = nullptr;
+};
 ZENTAK_DECLARE_EXCEPTION(EBreakpoint, EExternal);
 ZENTAK_DECLARE_EXCEPTION(EIllegalInstruction, EExternal);
 ZENTAK_DECLARE_EXCEPTION(EIntError, EExternal);

@@ -50,7 +50,8 @@ bool IsStackOverflow(const void* address)
         const auto* uc = static_cast<ucontext_t*>(context);
         const bool write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
         throw EAccessViolation("Access violation at address " + at + ". " + (write ? "Write" : "Read") +
-                               " of address " + Hex(info->si_addr));
+                                   " of address " + Hex(info->si_addr),
+                               info->si_addr);
     }
     case SIGFPE:
         switch (info->si_code) {

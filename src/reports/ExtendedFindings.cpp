@@ -5,13 +5,28 @@
 
 namespace {
 
-bool SmallerText(const std::string& a, const std::string& b)
+// Shorter first, then bytewise; the null text before the empty one.
+bool SmallerText(const TResultsFinding& a, const TResultsFinding& b)
 {
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    if (a.Text.size() != b.Text.size())
+        return a.Text.size() < b.Text.size();
+    if (a.Text == b.Text)
+        return a.NullText && !b.NullText;
+    return std::lexicographical_compare(a.Text.begin(), a.Text.end(), b.Text.begin(), b.Text.end(), [](char x, char y) {
         return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     });
+}
+
+bool SameText(const TResultsFinding& a, const TResultsFinding& b)
+{
+    return a.Text == b.Text && a.NullText == b.NullText;
+}
+
+// Passed with its kind alone: no text and no answer (every answer has a value, and the empty
+// text is a text like any other).
+bool KindAlone(const TResultsFinding& finding)
+{
+    return finding.Text.empty() && finding.Value.empty() && !finding.NullText;
 }
 
 std::string Counted(uint64_t n, const char* one, const char* many)
@@ -68,13 +83,12 @@ TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>&
         if (ofKind.empty())
             continue;
         summary.Counts.emplace_back(kind, ofKind.size());
-        std::stable_sort(ofKind.begin(), ofKind.end(), [](const TResultsFinding* a, const TResultsFinding* b) {
-            return SmallerText(a->Text, b->Text);
-        });
+        std::stable_sort(ofKind.begin(), ofKind.end(),
+                         [](const TResultsFinding* a, const TResultsFinding* b) { return SmallerText(*a, *b); });
         int32_t kept = 0;
         for (size_t i = 0; i < ofKind.size() && kept < kFindingsKeptPerKind; ++i) {
             // A finding passed with its kind alone only counts.
-            if (ofKind[i]->Text.empty() || (i > 0 && ofKind[i]->Text == ofKind[i - 1]->Text))
+            if (KindAlone(*ofKind[i]) || (i > 0 && SameText(*ofKind[i], *ofKind[i - 1])))
                 continue;
             summary.Findings.push_back(*ofKind[i]);
             ++kept;
@@ -85,10 +99,12 @@ TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>&
 
 std::string FormatFindingLine(const TResultsFinding& finding)
 {
-    const bool ended = finding.Value.rfind("raised ", 0) == 0 || finding.Value.rfind("ended its worker", 0) == 0;
+    const bool ended = finding.Value.rfind("raised ", 0) == 0 || finding.Value.rfind("ended its worker", 0) == 0 ||
+        finding.Value.rfind("read outside the text", 0) == 0;
     const std::string answer =
         ended ? finding.Value : "returned Value " + finding.Value + " Code " + std::to_string(finding.Code);
-    return "Val('" + ShownText(finding.Text) + "') " + answer + "; expected " + finding.Expected;
+    const std::string text = finding.NullText ? "nil" : "'" + ShownText(finding.Text) + "'";
+    return "Val(" + text + ") " + answer + "; expected " + finding.Expected;
 }
 
 std::string FormatFindingsSummary(const std::string& function, const TResultsExtendedValidation& extended)

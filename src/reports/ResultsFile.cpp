@@ -113,6 +113,8 @@ TJson ExtendedValidationValue(const TResultsExtendedValidation& extended)
         TJson value;
         value["kind"] = finding.Kind;
         value["text"] = TextValue(finding.Text);
+        if (finding.NullText)
+            value["nullText"] = true;
         value["value"] = TextValue(finding.Value);
         value["code"] = finding.Code;
         value["expected"] = TextValue(finding.Expected);
@@ -415,6 +417,8 @@ TResultsExtendedValidation ReadExtendedValidation(const TReader& r, const TJson&
         finding.Code =
             static_cast<int32_t>(r.Integer(r.Field(item, at, "code"), TReader::Join(at, "code"), INT32_MIN, INT32_MAX));
         finding.Expected = r.Text(r.Field(item, at, "expected"), TReader::Join(at, "expected"));
+        if (item.contains("nullText"))
+            finding.NullText = r.Boolean(item.at("nullText"), TReader::Join(at, "nullText"));
         extended.Findings.push_back(std::move(finding));
     }
     return extended;

@@ -75,6 +75,8 @@ struct TResultsFinding {
     int32_t Code = 0;
     // What the rules allow: "Code 10 or 11", "Value 2147483647 Code 0"; for a fault, how it ended.
     std::string Expected;
+    // The routine was given the null pointer; Text is then empty.
+    bool NullText = false;
 };
 
 // The extended validation of one function: how many generated texts from which seed, the

@@ -83,8 +83,9 @@ extern "C" [[noreturn]] void zentak_raise_pending_fault()
     case EXCEPTION_DATATYPE_MISALIGNMENT:
         // The first word tells a read (0), a write (1) or an execution (8).
         throw EAccessViolation("Access violation at address " + at + ". " +
-                               (fault.Information[0] == 1 ? "Write" : "Read") + " of address " +
-                               Hex(fault.Information[1]));
+                                   (fault.Information[0] == 1 ? "Write" : "Read") + " of address " +
+                                   Hex(fault.Information[1]),
+                               reinterpret_cast<const void*>(fault.Information[1]));
     // The processor has one fault for both, the Linux kernel one name: the messages agree.
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
     case EXCEPTION_INT_OVERFLOW:
