@@ -50,9 +50,10 @@ double ScriptedBenchmark(TCodePointer address, TZentakChallengeCallback&)
     }
 }
 
-bool Passes(TCodePointer, TZentakChallengeCallback&)
+// Flaky fails validation.
+bool Passes(TCodePointer address, TZentakChallengeCallback&)
 {
-    return true;
+    return reinterpret_cast<uintptr_t>(address) != kFlaky;
 }
 
 class TRankedChallenge : public TTestChallenge {
@@ -129,24 +130,31 @@ protected:
 TEST_F(RankingReportTest, RowsByRankWithTiesTheUnrankedAfterAndRatiosToTheReference)
 {
     const std::string file = Scratch.Path() + "/ranking.csv";
-    const TConsoleWalk walk = WalkConsole(FourBenchmarksThen({"-rk", file}));
+    std::vector<std::string> arguments = {"-v", "TRankedChallenge"};
+    for (const std::string& argument : FourBenchmarksThen({"-rk", file}))
+        arguments.push_back(argument);
+    const TConsoleWalk walk = WalkConsole(arguments);
     ASSERT_EQ(walk.ExitCode, 0) << walk.Errors;
     EXPECT_EQ(walk.Errors, "");
     const std::string text = ReadFile(file);
     EXPECT_EQ(text.rfind("\"Ranking report\"", 0), 0u) << text;
     EXPECT_NE(text.find("\"Compile flags:\""), std::string::npos);
     // Quick (50..53) and Twin (50.5..53.5) interleave: neither is faster, both beat the
-    // reference (p = 2 / 70); Flaky's two successful runs are too few for a rank.
+    // reference (p = 2 / 70); Flaky's two successful runs are too few for a rank, and its failed
+    // validation puts it out of the contest's. Three significant digits tell the means 51.5 and
+    // 52 apart, which whole numbers showed as one.
     const std::vector<std::string> expected = {
         "\"Ranking for Ranked challenge (B&V version 1.2)\"",
         "\"Rank\",\"Function\",\"Author\",\"Mean\",\"Low\",\"High\",\"Level\",\"Runs\",\"Spread\",\"Ratio to "
         "reference\",\"Validation\",\"Note\"",
-        "\"=1\",\"Quick\",\"Halvor Brennick\",\"52\",\"50\",\"53\",\"87.5%\",\"4\",\"2.9%\",\"0.507\",\"\",\"\"",
-        "\"=1\",\"Twin\",\"Halvor Brennick\",\"52\",\"51\",\"54\",\"87.5%\",\"4\",\"2.9%\",\"0.512\",\"\",\"\"",
-        "\"3\",\"Ranked (RTL)\",\"(RTL function)\",\"102\",\"100\",\"103\",\"87.5%\",\"4\",\"1.5%\",\"1.000\",\"\","
-        "\"\"",
-        "\"-\",\"Flaky\",\"Halvor Brennick\",\"62\",\"\",\"\",\"\",\"2 (2 failed)\",\"1.6%\",\"\",\"\",\"unranked: 2 "
-        "successful runs, 4 needed\"",
+        "\"=1\",\"Quick\",\"Halvor Brennick\",\"51.5\",\"50.0\",\"53.0\",\"87.5%\",\"4\",\"2.9%\",\"0.507\","
+        "\"passed\",\"\"",
+        "\"=1\",\"Twin\",\"Halvor Brennick\",\"52.0\",\"50.5\",\"53.5\",\"87.5%\",\"4\",\"2.9%\",\"0.512\","
+        "\"passed\",\"\"",
+        "\"3\",\"Ranked (RTL)\",\"(RTL function)\",\"102\",\"100\",\"103\",\"87.5%\",\"4\",\"1.5%\",\"1.000\","
+        "\"passed\",\"\"",
+        "\"-\",\"Flaky\",\"Halvor Brennick\",\"62.0\",\"\",\"\",\"\",\"2 (2 failed)\",\"1.6%\",\"\",\"FAILED\","
+        "\"unranked: 2 successful runs, 4 needed; out of the contest's ranking: failed validation\"",
     };
     EXPECT_EQ(LinesFrom(text, "\"Ranking for"), expected) << text;
 }

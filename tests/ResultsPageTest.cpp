@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,18 +99,20 @@ TEST(ResultsPageGatherTest, SpeedsAndRanksAreTheGeometricMeansOverTheMachinesWit
         const char* Rank;
         size_t BenchmarkedOn;
         size_t ComparedOn;
+        bool Disqualified;
     };
+    // The ranks are those of the functions that passed; the reference is the baseline, unranked.
     const TCase cases[] = {
         // 50/100, 50/200, 100/100: the cube root of 0.125.
-        {"ValLong", "ValLong_PVL_Fast", 0.5, "1", 3, 3},
-        // 80/100, 100/200, 200/100: the cube root of 0.8.
-        {"ValLong", "ValLong_MSQ_Flaky", std::cbrt(0.8), "2", 3, 3},
-        {"ValLong", "ValLong (RTL)", 1.0, "3", 3, 3},
+        {"ValLong", "ValLong_PVL_Fast", 0.5, "1", 3, 3, false},
+        // 80/100, 100/200, 200/100: the cube root of 0.8; it failed on M2, so it has no rank.
+        {"ValLong", "ValLong_MSQ_Flaky", std::cbrt(0.8), "", 3, 3, true},
+        {"ValLong", "ValLong (RTL)", 1.0, "", 3, 3, false},
         // 200/100, 400/200; missing on M3.
-        {"ValLong", kHtmlName.c_str(), 2.0, "4", 2, 2},
-        // 150/300, 600/300: the square root of 1, the reference's own speed: a tie.
-        {"ValInt64", "ValInt64_A", 1.0, "=1", 3, 2},
-        {"ValInt64", "ValInt64 (RTL)", 1.0, "=1", 2, 2},
+        {"ValLong", kHtmlName.c_str(), 2.0, "2", 2, 2, false},
+        // 150/300, 600/300: the square root of 1, the reference's own speed.
+        {"ValInt64", "ValInt64_A", 1.0, "1", 3, 2, false},
+        {"ValInt64", "ValInt64 (RTL)", 1.0, "", 2, 2, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Function);
@@ -117,6 +121,7 @@ TEST(ResultsPageGatherTest, SpeedsAndRanksAreTheGeometricMeansOverTheMachinesWit
         EXPECT_EQ(function.Rank, c.Rank);
         EXPECT_EQ(function.BenchmarkedOn, c.BenchmarkedOn);
         EXPECT_EQ(function.ComparedOn, c.ComparedOn);
+        EXPECT_EQ(function.Disqualified, c.Disqualified);
     }
     const TPageChallenge& valLong = ChallengeOf(page, "ValLong");
     EXPECT_EQ(valLong.ReferenceName, "ValLong (RTL)");
@@ -143,10 +148,10 @@ TEST(ResultsPageGatherTest, VerdictsFailuresMissingFunctionsAndUnrankedMachinesA
     EXPECT_EQ(flaky.ValidatedOn, 3u);
     // Only the failing machine, with the validator and its first message.
     ASSERT_EQ(flaky.Failures.size(), 1u);
-    EXPECT_EQ(flaky.Failures[0],
-              "M2 (" + kFixtures +
-                  "beta.json): validator 3: Val('12\x01') returned 12\x1b[31m; "
-                  "expected Code 3");
+    EXPECT_EQ(flaky.Failures[0].Machine, 1u);
+    EXPECT_EQ(flaky.Failures[0].Validator, 3);
+    EXPECT_EQ(flaky.Failures[0].Message, "Val('12\x01') returned 12\x1b[31m; expected Code 3");
+    EXPECT_TRUE(flaky.Disqualified);
     EXPECT_EQ(FunctionOf(valLong, "ValLong_PVL_Fast").Verdict, TResultsValidation::Passed);
 
     const TPageFunction& html = FunctionOf(valLong, kHtmlName);
@@ -293,7 +298,8 @@ TEST(ResultsPageHtmlTest, TextsOfTheFilesAreEscapedAndControlBytesShown)
               std::string::npos);
     EXPECT_NE(html.find("title=\"&lt;b&gt;Gamma&lt;/b&gt; &quot;Quoted&quot; CPU, 1000.0 MHz ("), std::string::npos);
     EXPECT_EQ(html.find("<b>Gamma"), std::string::npos);
-    EXPECT_NE(html.find("validator 3: Val(&#39;12\\x01&#39;) returned 12\\x1B[31m; expected Code 3"),
+    EXPECT_NE(html.find("<td class=\"num\" data-sort=\"3\">3</td>\n<td class=\"wrap\">Val(&#39;12\\x01&#39;) "
+                        "returned 12\\x1B[31m; expected Code 3</td>"),
               std::string::npos);
 }
 
@@ -305,24 +311,116 @@ TEST(ResultsPageHtmlTest, ThePageNamesEveryFunctionAndMachineInItsOrder)
     EXPECT_NE(html.find("Made 2026-12-24T08:00:00Z from 3 machines in 3 results files."), std::string::npos);
     for (const char* name : {"ValLong_PVL_Fast", "ValLong_MSQ_Flaky", "ValLong (RTL)", "ValInt64_A", "ValInt64 (RTL)"})
         EXPECT_NE(html.find(std::string("<td class=\"name\">") + name + "</td>"), std::string::npos) << name;
-    for (const char* file : {"alpha.json", "beta.json", "gamma.json"})
+    // The full path of a file once, in the machines table; elsewhere its name.
+    for (const char* file : {"alpha.json", "beta.json", "gamma.json"}) {
+        EXPECT_EQ(Count(html, kFixtures + file), 1u) << file;
         EXPECT_NE(html.find(kFixtures + file + "</td>"), std::string::npos) << file;
-    // The ranking rows come by rank, their speeds with "." and three decimals.
+        EXPECT_NE(html.find(std::string(" (") + file + ")"), std::string::npos) << file;
+    }
+    // The ranking rows come by speed, the baseline among them without a rank, the speeds with "."
+    // and three decimals.
     const size_t first = html.find("<td class=\"num\" data-sort=\"1\">1</td>");
-    const size_t second = html.find("data-sort=\"0.9283177667225558\">0.928</td>");
-    const size_t last = html.find("data-sort=\"4\">4</td>");
-    EXPECT_TRUE(first < second && second < last && last != std::string::npos) << first << " " << second << " " << last;
-    // The order of the parts: ranking, the totals per machine, charts, machines.
+    const size_t baseline = html.find("<td class=\"num\" data-sort=\"1.5\">baseline</td>");
+    const size_t last = html.find("<td class=\"num\" data-sort=\"2\">2</td>");
+    EXPECT_TRUE(first < baseline && baseline < last && last != std::string::npos)
+        << first << " " << baseline << " " << last;
+    // The order of the parts: ranking, those that did not pass, the picture, the totals per
+    // machine, charts, machines.
     const size_t ranking = html.find("Overall ranking");
+    const size_t failed = html.find("<h3>Did not pass</h3>");
+    const size_t speed = html.find("<h3>Speed across machines</h3>");
     const size_t totals = html.find("Mean total per machine");
     const size_t charts = html.find("<h3>Charts</h3>");
     const size_t machines = html.find("<h2>Machines</h2>");
-    EXPECT_TRUE(ranking < totals && totals < charts && charts < machines && machines != std::string::npos);
-    EXPECT_NE(html.find("50 \xc2\xb1"
+    EXPECT_TRUE(ranking < failed && failed < speed && speed < totals && totals < charts && charts < machines &&
+                machines != std::string::npos);
+    // The failed function is in its own table only, with no rank, before its row of totals.
+    EXPECT_GT(html.find("<td class=\"name\">ValLong_MSQ_Flaky</td>"), failed);
+    EXPECT_LT(html.find("<td class=\"name\">ValLong_MSQ_Flaky</td>"), speed);
+    EXPECT_EQ(html.find("data-sort=\"0.9283177667225558\""), std::string::npos);
+    // ValInt64 has no failures.
+    EXPECT_NE(html.find("Every function passed where it was validated."), std::string::npos);
+    // M1's totals 50, 100, 80 and 200 at three digits.
+    EXPECT_NE(html.find("50.0 \xc2\xb1"
                         "0.0%<span class=\"mark\">fastest</span>"),
               std::string::npos);
     EXPECT_NE(html.find("This page has no charts: no window module here."), std::string::npos);
-    EXPECT_EQ(html.find("<svg"), std::string::npos);
+    EXPECT_EQ(html.find("<div class=\"chart\">"), std::string::npos);
+}
+
+// A machine's figures are one short line in the ranking, every figure behind it; a disturbed
+// run is marked.
+TEST(ResultsPageHtmlTest, EachMachineIsOneShortLineWithItsFiguresBehindIt)
+{
+    std::vector<TPageSource> sources = ThreeMachines();
+    std::string beta = ReadFile(kFixtures + "beta.json");
+    // The first run of the file, the reference's: a hypervisor took 6 % of the time.
+    beta.replace(beta.find("\"stealPercent\": 0.0"), 19, "\"stealPercent\": 6.0");
+    sources[1] = PageSourceFromJson(beta, "beta.json");
+    const std::string html =
+        ResultsPageHtml(GatherResultsPage(std::move(sources)), TPageCharts{{}, "none"}, "2026-12-24T08:00:00Z");
+    const size_t fast =
+        html.find("<details><summary>M2: rank 1, busy 0.25</summary>M2: rank 1 there; interval "
+                  "49.5 to 50.5; ratio to the reference 0.250; noise over 3 runs: busy processors up to "
+                  "0.25, steal up to 0.0%, 9 involuntary switches, 3 migrations, priority raised, "
+                  "clock 2990 MHz</details>");
+    EXPECT_NE(fast, std::string::npos);
+    EXPECT_NE(html.find("<details><summary>M2: rank 3, busy 0.25 \xE2\x9A\xA0</summary>M2: rank 3 there; "),
+              std::string::npos);
+    EXPECT_NE(html.find("steal up to 6.0%, 8 involuntary switches, 2 migrations, priority raised, clock 2990 MHz "
+                        "(a run passed the warning&#39;s threshold)</details>"),
+              std::string::npos);
+}
+
+// The reference stays in the ranking as the baseline although it failed; a failed candidate
+// goes to the table of those that did not pass, once per machine, and a function validated
+// nowhere stays ranked.
+TEST(ResultsPageHtmlTest, AFailedReferenceIsTheBaselineAndFailedCandidatesStandApart)
+{
+    std::vector<TPageSource> sources;
+    for (const char* machine : {"one", "two"}) {
+        TResultsReport report = MakeReport({{"ValLong", "ValLong (RTL)", {100, 100}},
+                                            {"ValLong", "Broken", {50, 50}},
+                                            {"ValLong", "Unchecked", {80, 80}},
+                                            {"ValLong", "Good", {120, 120}}},
+                                           machine);
+        report.Generated = std::string("2026-12-0") + (machine[0] == 'o' ? "1" : "2") + "T00:00:00Z";
+        std::vector<TResultsFunction>& functions = report.Challenges[0].Functions;
+        functions[0].Author = "(RTL function)";
+        for (size_t f = 0; f < 2; ++f) {
+            functions[f].Validation = TResultsValidation::Failed;
+            functions[f].FailedValidator = 2;
+            functions[f].Messages = {std::string("wrong on ") + machine, "second"};
+        }
+        functions[3].Validation = TResultsValidation::Passed;
+        sources.push_back(PageSourceFromJson(ResultsToJson(report), std::string("/far/") + machine + ".json"));
+    }
+    const TResultsPage page = GatherResultsPage(std::move(sources));
+    const TPageChallenge& challenge = ChallengeOf(page, "ValLong");
+    EXPECT_FALSE(FunctionOf(challenge, "ValLong (RTL)").Disqualified);
+    EXPECT_TRUE(FunctionOf(challenge, "Broken").Disqualified);
+    EXPECT_EQ(FunctionOf(challenge, "Unchecked").Rank, "1");
+    EXPECT_EQ(FunctionOf(challenge, "Good").Rank, "2");
+    EXPECT_EQ(FunctionOf(challenge, "Broken").Rank, "");
+
+    const std::string html = ResultsPageHtml(page, TPageCharts{{}, "none"}, "2026-12-24T08:00:00Z");
+    const size_t failed = html.find("<h3>Did not pass</h3>");
+    const size_t reference = html.find("<td class=\"name\">ValLong (RTL)<span class=\"small\">the reference: "
+                                       "the baseline</span></td>");
+    EXPECT_LT(reference, failed);
+    EXPECT_NE(html.find("<span class=\"failed\">failed on M1, M2</span>", reference), std::string::npos);
+    EXPECT_LT(html.find("<td class=\"name\">Unchecked</td>"), failed);
+    EXPECT_NE(html.find("<span class=\"notvalidated\">not validated</span>"), std::string::npos);
+    for (const char* machine : {"one", "two"}) {
+        SCOPED_TRACE(machine);
+        const size_t row = html.find(
+            std::string("<td title=\"") + machine + ".json\">M" + (machine[0] == 'o' ? "1" : "2") + "</td>", failed);
+        ASSERT_NE(row, std::string::npos);
+        EXPECT_NE(html.find(std::string("<td class=\"wrap\">wrong on ") + machine + "</td>", row), std::string::npos);
+    }
+    EXPECT_EQ(Count(html, "<td class=\"name\">Broken</td>"), 3u);  // twice apart, once among the totals
+    EXPECT_EQ(html.find("wrong on one", html.find("<h3>Speed across machines</h3>")), std::string::npos);
+    EXPECT_EQ(html.find("second"), std::string::npos);
 }
 
 TEST(ResultsPageHtmlTest, ChartsGoInWithoutTheirPrologAndWithIdsOfTheirOwn)
@@ -343,6 +441,131 @@ TEST(ResultsPageHtmlTest, ChartsGoInWithoutTheirPrologAndWithIdsOfTheirOwn)
     EXPECT_NE(html.find("id=\"c1m2-gradient1\""), std::string::npos);
     // ValInt64 has nothing drawn.
     EXPECT_NE(html.find("No machine has benchmark results of this challenge to draw."), std::string::npos);
+}
+
+// ---- The picture of speed across machines ----
+
+// The number of the attribute after at: name="12.5".
+double AttributeAfter(const std::string& svg, size_t at, const std::string& name)
+{
+    const size_t place = svg.find(" " + name + "=\"", at);
+    if (place == std::string::npos)
+        throw std::runtime_error("no " + name);
+    return std::stod(svg.substr(place + name.size() + 3));
+}
+
+// The shape of machine m's mark in the legend, whose rows are 20 apart at the same x: its element
+// with every number taken modulo 20.
+std::string ShapeOf(const std::string& svg, size_t machine)
+{
+    const size_t legend = svg.find("<g class=\"legend\">");
+    const size_t group = svg.find("<g class=\"mark m" + std::to_string(machine) + "\">", legend);
+    const size_t start = svg.find("</title>", group) + 8;
+    // The colour apart: the shape alone must tell the machines apart.
+    const std::string shape =
+        std::regex_replace(svg.substr(start, svg.find("</g>", start) - start), std::regex("#[0-9a-f]{6}"), "colour");
+    std::string normal;
+    const std::regex number("-?[0-9]+(\\.[0-9]+)?");
+    size_t at = 0;
+    for (auto it = std::sregex_iterator(shape.begin(), shape.end(), number); it != std::sregex_iterator(); ++it) {
+        normal += shape.substr(at, static_cast<size_t>(it->position()) - at);
+        normal += std::to_string(std::fmod(std::stod(it->str()) + 1000.0, 20.0));
+        at = static_cast<size_t>(it->position() + it->length());
+    }
+    return normal + shape.substr(at);
+}
+
+TEST(ResultsPageSpeedPictureTest, ARowPerFunctionAMarkPerMachineAndTheMeanAsABarFromOne)
+{
+    const TResultsPage page = GatherResultsPage(ThreeMachines());
+    const std::string svg = SpeedAcrossMachinesSvg(page, 0);  // ValLong
+    ASSERT_EQ(svg.rfind("<svg class=\"speed\"", 0), 0u) << svg.substr(0, 80);
+    // The four functions with a speed; Flaky last, as one that did not pass.
+    EXPECT_EQ(Count(svg, "<g class=\"row\">"), 4u);
+    const size_t fast = svg.find(">ValLong_PVL_Fast</text>");
+    const size_t reference = svg.find(">ValLong (RTL) (reference)</text>");
+    const size_t html = svg.find(">&lt;script&gt;alert(1)&lt;/script&gt;</text>");
+    const size_t flaky = svg.find(">ValLong_MSQ_Flaky (did not pass)</text>");
+    EXPECT_TRUE(fast < reference && reference < html && html < flaky && flaky != std::string::npos);
+    EXPECT_EQ(svg.find("<script"), std::string::npos);
+    // A mark per machine with a ratio (the HTML-laden one is missing on M3), and three in the
+    // legend.
+    EXPECT_EQ(Count(svg, "<g class=\"mark m1\">"), 5u);
+    EXPECT_EQ(Count(svg, "<g class=\"mark m2\">"), 5u);
+    EXPECT_EQ(Count(svg, "<g class=\"mark m3\">"), 4u);
+    EXPECT_EQ(Count(svg, "<g class=\"legend-item\">"), 3u);
+    EXPECT_NE(svg.find("M3: &lt;b&gt;Gamma&lt;/b&gt; &quot;Quoted&quot; CPU, 1000.0 MHz (gamma.json)</text>"),
+              std::string::npos);
+    EXPECT_EQ(svg.find(kFixtures), std::string::npos);
+    // The axis: 1 marked once; Fast's ratios 0.5, 0.25 and 1 and its mean 0.5 on a logarithmic
+    // scale: the bar from the mean to 1, 0.25 as far left of 0.5 as 0.5 is of 1.
+    EXPECT_EQ(Count(svg, "class=\"one\""), 1u);
+    EXPECT_NE(svg.find(">1 = reference</text>"), std::string::npos);
+    const double one = AttributeAfter(svg, svg.find("class=\"one\""), "x1");
+    const double barLeft = AttributeAfter(svg, svg.find("class=\"mean\"", fast), "x");
+    const double barWidth = AttributeAfter(svg, svg.find("class=\"mean\"", fast), "width");
+    EXPECT_NEAR(barLeft + barWidth, one, 0.2);
+    const double m1 = AttributeAfter(svg, svg.find("<g class=\"mark m1\">", fast), "cx");
+    EXPECT_NEAR(m1, barLeft, 0.2);  // 0.5 on M1
+    EXPECT_NEAR(one - m1, barWidth, 0.2);
+    const double m2 = AttributeAfter(svg, svg.find("<g class=\"mark m2\">", fast), "x") + 5.0;  // a square
+    EXPECT_NEAR(m1 - m2, one - m1, 0.3);  // 0.25 on M2
+    EXPECT_NE(svg.find("<title>M2: 0.250</title>", fast), std::string::npos);
+    // Every machine has the reference here: no note.
+    EXPECT_EQ(svg.find("class=\"note\""), std::string::npos);
+
+    // ValInt64 has no run of its reference on M3: named under the picture, nothing drawn there.
+    const std::string int64 = SpeedAcrossMachinesSvg(page, 1);
+    EXPECT_EQ(Count(int64, "<g class=\"row\">"), 2u);
+    EXPECT_EQ(Count(int64, "<g class=\"mark m3\">"), 1u);  // the legend's
+    EXPECT_NE(int64.find("<text class=\"note\" x=\"10\" y=\""), std::string::npos);
+    EXPECT_NE(int64.find(">Not drawn for M3: no successful run of the reference ValInt64 (RTL) there.</text>"),
+              std::string::npos);
+
+    // The page holds both, inline.
+    const std::string page_html = ResultsPageHtml(page, TPageCharts{{}, "none"}, "2026-12-24T08:00:00Z");
+    EXPECT_EQ(Count(page_html, "<div class=\"wide speed\">\n<svg class=\"speed\""), 2u);
+}
+
+// Eight machines by shape, each its own; from the ninth on a label beside the mark.
+TEST(ResultsPageSpeedPictureTest, EightMachinesByShapeAndMoreByLabel)
+{
+    std::vector<TPageSource> sources;
+    for (int m = 1; m <= 10; ++m) {
+        TResultsReport report =
+            MakeReport({{"ValLong", "ValLong (RTL)", {100, 100}}, {"ValLong", "Argon", {50.0 + m, 50.0 + m}}});
+        report.Challenges[0].Functions[0].Author = "(RTL function)";
+        report.Generated = "2026-12-" + std::to_string(10 + m) + "T00:00:00Z";
+        sources.push_back(PageSourceFromJson(ResultsToJson(report), "m" + std::to_string(m) + ".json"));
+    }
+    const std::string svg = SpeedAcrossMachinesSvg(GatherResultsPage(std::move(sources)), 0);
+    std::vector<std::string> shapes;
+    for (size_t m = 1; m <= kSvgMachineShapes; ++m) {
+        SCOPED_TRACE(m);
+        const std::string shape = ShapeOf(svg, m);
+        EXPECT_EQ(std::count(shapes.begin(), shapes.end(), shape), 0) << shape;
+        shapes.push_back(shape);
+        const size_t group = svg.find("<g class=\"mark m" + std::to_string(m) + "\">");
+        EXPECT_EQ(svg.substr(group, svg.find("</g>", group) - group).find("<text"), std::string::npos);
+    }
+    for (int m = 9; m <= 10; ++m) {
+        const std::string label = "M" + std::to_string(m);
+        const size_t group = svg.find("<g class=\"mark m" + std::to_string(m) + "\">");
+        ASSERT_NE(group, std::string::npos) << label;
+        EXPECT_NE(svg.substr(group, svg.find("</g>", group) - group).find(">" + label + "</text>"), std::string::npos)
+            << label;
+    }
+    EXPECT_EQ(Count(svg, "<g class=\"legend-item\">"), 10u);
+}
+
+// Without the reference there is no ratio, and no picture.
+TEST(ResultsPageSpeedPictureTest, NoPictureWithoutARatio)
+{
+    const TResultsReport report = MakeReport({{"ValLong", "Argon", {100, 100}}});
+    const TResultsPage page = GatherResultsPage({PageSourceFromJson(ResultsToJson(report), "one.json")});
+    EXPECT_EQ(SpeedAcrossMachinesSvg(page, 0), "");
+    EXPECT_NE(ResultsPageHtml(page, TPageCharts{{}, "none"}, "now").find("No function has a ratio to the reference"),
+              std::string::npos);
 }
 
 // ---- The console ----

@@ -322,4 +322,57 @@ TEST(ResultsStatisticsTest, LargeSamplesAreRankedByTheNormalApproximation)
     ExpectRanks(challenge, {{"Near", "=1", kNaN, ""}, {"Base", "=1", kNaN, ""}, {"Far", "3", kNaN, ""}});
 }
 
+// ---- Digits that tell a table's numbers apart ----
+
+TEST(SignificantDigitsTest, NumbersKeepTheirWholePartAndRoundTheirDigitsHalvesAway)
+{
+    const struct {
+        double Value;
+        int Digits;
+        const char* Text;
+    } cases[] = {
+        {51.5, 3, "51.5"},
+        {52.0, 3, "52.0"},  // the zeros tell the digits
+        {101.5, 3, "102"},  // a half away from zero
+        {0.15, 1, "0.2"},  // the decimal half, although the double is just below it
+        {70.25, 3, "70.3"},
+        {70.25, 4, "70.25"},
+        {123456.0, 3, "123456"},  // no rounding of the whole part
+        {9.996, 3, "10.0"},  // the carry adds a digit before the point: one decimal fewer
+        {99.96, 3, "100"},
+        {0.0123456, 3, "0.0123"},
+        {0.09996, 3, "0.100"},
+        {0.0, 3, "0.00"},
+        {-2.345, 3, "-2.35"},
+        {-0.0001, 3, "-0.000100"},
+        {1234.5678, 7, "1234.568"},
+        {kNaN, 3, ""},
+        {std::numeric_limits<double>::infinity(), 3, "failed"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SignificantText(c.Value, c.Digits), c.Text) << c.Value << " at " << c.Digits;
+    EXPECT_EQ(SignificantText(51.25, 4, ','), "51,25");
+}
+
+TEST(SignificantDigitsTest, TheFewestDigitsAtWhichBoundsAndNeighbouringMeansReadApart)
+{
+    const struct {
+        const char* What;
+        std::vector<TDigitsRow> Rows;
+        int Digits;
+    } cases[] = {
+        {"nothing to tell apart", {}, 3},
+        {"apart at 3", {{51.5, 50, 53}, {52, 50.5, 53.5}, {101.5, 100, 103}}, 3},
+        {"equal means and a one-run interval need nothing", {{70, 70, 70}, {70, 70, 70}}, 3},
+        {"a tight interval", {{70.13, 70.12, 70.14}}, 4},
+        {"neighbouring means", {{1000.2, 1000, 1001}, {1000.4, 1000, 1001}}, 5},
+        // Means that differ only beyond the last neighbour are not compared with it.
+        {"rows without a mean skipped", {{50.01, kNaN, kNaN}, {kNaN, kNaN, kNaN}, {50.02, kNaN, kNaN}}, 4},
+        {"not neighbours", {{10.01, kNaN, kNaN}, {20, kNaN, kNaN}, {10.02, kNaN, kNaN}}, 3},
+        {"beyond seven", {{1.0, 1.0, 1.0 + 1e-12}}, kMostSignificantDigits},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DistinguishingDigits(c.Rows), c.Digits) << c.What;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/Cleanup.h"
 #include "reports/NoiseWarning.h"
 #include "reports/ReportWriterUnit.h"
+#include "reports/ResultsStatistics.h"
 #include "reports/Verdicts.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -59,6 +60,11 @@ std::string FormatLevel(double x)
 {
     const std::string text = LevelPercentText(x, FormatSettings().DecimalSeparator);
     return text.empty() ? text : text + "%";
+}
+
+std::string FormatRankingTime(double x, int Digits)
+{
+    return SignificantText(x, Digits, FormatSettings().DecimalSeparator);
 }
 
 uint32_t AlignmentOf(TCodePointer Address)
@@ -179,13 +185,10 @@ void TZentakChallengeManager::WriteRankingReport(const TZentakChallengeArray& Ch
     });
 }
 
-void TZentakChallengeManager::WriteRankingSection(const TResultsChallenge& Challenge, TReportWriter& Writer)
+namespace {
+
+void OrderRankingRows(std::vector<const TResultsFunction*>& rows)
 {
-    std::vector<const TResultsFunction*> rows;
-    for (const TResultsFunction& f : Challenge.Functions)
-        if (f.Ranking)
-            rows.push_back(&f);
-    // Ranked first by rank and mean, then the unranked by mean (none at all last).
     std::stable_sort(rows.begin(), rows.end(), [](const TResultsFunction* a, const TResultsFunction* b) {
         const TResultsRanking& x = *a->Ranking;
         const TResultsRanking& y = *b->Ranking;
@@ -197,6 +200,47 @@ void TZentakChallengeManager::WriteRankingSection(const TResultsChallenge& Chall
             return std::isnan(y.Mean);
         return x.Mean < y.Mean;
     });
+}
+
+}  // namespace
+
+std::vector<const TResultsFunction*> RankingRows(const TResultsChallenge& Challenge)
+{
+    std::vector<const TResultsFunction*> rows;
+    for (const TResultsFunction& f : Challenge.Functions)
+        if (f.Ranking)
+            rows.push_back(&f);
+    OrderRankingRows(rows);
+    return rows;
+}
+
+int RankingDigits(std::vector<const TResultsFunction*> Rows)
+{
+    OrderRankingRows(Rows);
+    std::vector<TDigitsRow> digits;
+    for (const TResultsFunction* f : Rows)
+        digits.push_back({f->Ranking->Mean, f->Ranking->IntervalLow, f->Ranking->IntervalHigh});
+    return DistinguishingDigits(digits);
+}
+
+std::string RankingNote(const TResultsFunction& Function)
+{
+    std::vector<std::string> parts;
+    if (Function.Ranking && Function.Ranking->Rank.empty())
+        parts.push_back("unranked: " + Function.Ranking->Unranked);
+    // The timings rank every routine; the contest ranks only those that pass.
+    if (Function.Validation == TResultsValidation::Failed)
+        parts.push_back("out of the contest's ranking: failed validation");
+    std::string note;
+    for (const std::string& part : parts)
+        note += (note.empty() ? "" : "; ") + part;
+    return note;
+}
+
+void TZentakChallengeManager::WriteRankingSection(const TResultsChallenge& Challenge, TReportWriter& Writer)
+{
+    const std::vector<const TResultsFunction*> rows = RankingRows(Challenge);
+    const int digits = RankingDigits(rows);
     const std::string title = "Ranking for " + Challenge.Name + " challenge (B&V version " + Challenge.Version + ")";
     WithinSection(Writer, title, [&] {
         WithinTable(Writer, [&] {
@@ -208,11 +252,10 @@ void TZentakChallengeManager::WriteRankingSection(const TResultsChallenge& Chall
                 const size_t failed = f->Runs.size() - r.Runs;
                 const std::string runs =
                     std::to_string(r.Runs) + (failed != 0 ? " (" + std::to_string(failed) + " failed)" : std::string());
-                Writer.AddRow({r.Rank.empty() ? "-" : r.Rank, f->Name, f->Author, FormatTime(r.Mean),
-                               FormatTime(r.IntervalLow), FormatTime(r.IntervalHigh), FormatLevel(r.IntervalLevel),
-                               runs, FormatSpread(SpreadOfSuccessfulRuns(f->Runs)), FormatRatio(r.RatioToReference),
-                               VerdictWords(f->Validation).Report,
-                               r.Rank.empty() ? "unranked: " + r.Unranked : std::string()},
+                Writer.AddRow({r.Rank.empty() ? "-" : r.Rank, f->Name, f->Author, FormatRankingTime(r.Mean, digits),
+                               FormatRankingTime(r.IntervalLow, digits), FormatRankingTime(r.IntervalHigh, digits),
+                               FormatLevel(r.IntervalLevel), runs, FormatSpread(SpreadOfSuccessfulRuns(f->Runs)),
+                               FormatRatio(r.RatioToReference), VerdictWords(f->Validation).Report, RankingNote(*f)},
                               false);
             }
         });

@@ -75,12 +75,6 @@ std::string JoinTexts(const std::vector<std::string>& texts)
     return joined;
 }
 
-// "M2 (b.json)"
-std::string MachineName(const TResultsPage& page, size_t m)
-{
-    return page.Machines[m].Label + " (" + page.Sources[m].FileName + ")";
-}
-
 // A note where the sources disagree on a text: each value with the machines that have it.
 void NoteDisagreement(const TResultsPage& page, std::vector<std::string>& notes, const std::string& what,
                       const std::vector<std::pair<size_t, std::string>>& values)
@@ -100,13 +94,13 @@ void NoteDisagreement(const TResultsPage& page, std::vector<std::string>& notes,
     notes.push_back(note);
 }
 
-// Standard competition ranking over the functions with a speed: equal speeds share a rank,
-// written "=k" for each of them.
+// Standard competition ranking over the functions in the contest with a speed: equal speeds
+// share a rank, written "=k" for each of them. The reference is the baseline, not a contestant.
 void RankFunctions(std::vector<TPageFunction>& functions)
 {
     std::vector<TPageFunction*> ranked;
     for (TPageFunction& function : functions)
-        if (!std::isnan(function.Speed))
+        if (!std::isnan(function.Speed) && !function.Disqualified && !function.IsReference)
             ranked.push_back(&function);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const TPageFunction* a, const TPageFunction* b) { return a->Speed < b->Speed; });
@@ -202,10 +196,8 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
                 ++function.ValidatedOn;
             if (cell.Validation == TResultsValidation::Failed) {
                 const TResultsFunction& results = *found[f][m];
-                std::string failure = MachineName(page, m) + ": validator " + std::to_string(results.FailedValidator);
-                if (!results.Messages.empty())
-                    failure += ": " + results.Messages.front();
-                function.Failures.push_back(std::move(failure));
+                function.Failures.push_back(
+                    {m, results.FailedValidator, results.Messages.empty() ? std::string() : results.Messages.front()});
             }
             if (cell.Runs > 0)
                 ++function.BenchmarkedOn;
@@ -230,9 +222,10 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
         if (function.ComparedOn > 0)
             function.Speed = GeometricMean(ratios);
 
-        if (!function.Failures.empty())
+        if (!function.Failures.empty()) {
             function.Verdict = TResultsValidation::Failed;
-        else if (function.ValidatedOn > 0)
+            function.Disqualified = !function.IsReference;
+        } else if (function.ValidatedOn > 0)
             function.Verdict = TResultsValidation::Passed;
         if (function.ComparedOn == 0)
             function.Notes.push_back(function.BenchmarkedOn == 0

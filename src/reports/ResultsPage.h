@@ -60,6 +60,13 @@ struct TPageCell {
     std::string Extended;
 };
 
+// A failed validation of a function on one machine.
+struct TPageFailure {
+    size_t Machine = 0;
+    int32_t Validator = 0;  // counted from 1
+    std::string Message;  // the validator's first; empty without any
+};
+
 struct TPageFunction {
     std::string Name;
     std::string Author;
@@ -67,17 +74,22 @@ struct TPageFunction {
     // Failed on some machine, else passed where it was validated, else not validated.
     TResultsValidation Verdict = TResultsValidation::NotValidated;
     size_t ValidatedOn = 0;
-    // "<machine>: validator 3: <first message>", one per machine where it failed.
-    std::vector<std::string> Failures;
+    // One per machine where it failed.
+    std::vector<TPageFailure> Failures;
     size_t BenchmarkedOn = 0;  // machines with at least one run
     size_t ComparedOn = 0;  // machines where it and the reference have successful runs
     // Geometric mean of the ratios over those machines; NaN when there is none.
     double Speed = kPageNoValue;
-    std::string Rank;  // "1", "=2"; empty when unranked
+    // "1", "=2" among the functions in the contest (not the reference, the baseline); empty
+    // when unranked.
+    std::string Rank;
     // Why it is unranked (overall or on some machines), and on which machines it is missing.
     std::vector<std::string> Notes;
     std::vector<TPageCell> Cells;  // one per machine
     bool IsReference = false;
+    // Failed on some machine: out of the overall ranking, in the table of those that did not
+    // pass. The reference stays in it as the baseline whatever its verdict.
+    bool Disqualified = false;
 };
 
 struct TPageChallenge {
@@ -118,9 +130,21 @@ struct TPageCharts {
     std::string Missing;
 };
 
+// The picture of a challenge's speeds across the machines, an SVG element the program draws: a
+// row per function with a ratio to the reference somewhere, a mark per machine at that ratio on
+// a logarithmic axis with 1 marked, the geometric mean as a bar from 1, the machines in a legend
+// (up to kSvgMachineShapes told apart by shape, more by a label beside the mark) and below it
+// the machines without a run of the reference. Empty when no function has a ratio.
+inline constexpr size_t kSvgMachineShapes = 8;
+std::string SpeedAcrossMachinesSvg(const TResultsPage& Page, size_t Challenge);
+
 // A text from a results file as the page shows it: control bytes and bytes that are not UTF-8
 // as \xNN, the rest as it is (HTML escaping comes after this).
 std::string VisibleText(const std::string& Text);
+// Such a text escaped for HTML and SVG, in element text and attributes alike.
+std::string PageEscape(const std::string& Text);
+// The name of a file without its folders: how the page names a file outside the machines table.
+std::string PageFileName(const std::string& Path);
 
 // The whole page, self-contained (inline style and script only). Generated is the moment shown
 // as the page's making.

@@ -5,7 +5,9 @@
 #include <kainjow/mustache.hpp>
 #include <string>
 
+#include "reports/NoiseWarning.h"
 #include "reports/ResultsPage.h"
+#include "reports/ResultsStatistics.h"
 #include "reports/Verdicts.h"
 
 namespace {
@@ -74,12 +76,6 @@ std::string HtmlEscaped(const std::string& text)
     return escaped;
 }
 
-// Every {{value}} of the template, in element text and in attributes alike.
-std::string PageEscape(const std::string& text)
-{
-    return HtmlEscaped(VisibleText(text));
-}
-
 // Numbers with "." whatever the locale says.
 std::string Fixed(double x, int decimals)
 {
@@ -88,12 +84,6 @@ std::string Fixed(double x, int decimals)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
     return std::string(buffer, result.ptr);
-}
-
-// As the reports round their totals: halves away from zero.
-std::string Total(double x)
-{
-    return Fixed(std::round(x), 0);
 }
 
 std::string Percent(double share)
@@ -126,12 +116,40 @@ TData List(const std::vector<std::string>& texts, const char* key)
 
 // ---- The parts ----
 
-std::string VerdictText(const TPageFunction& function)
+std::string VerdictText(const TResultsPage& page, const TPageFunction& function)
 {
     const std::string word = VerdictWords(function.Verdict).Json;
     if (function.Verdict == TResultsValidation::Passed)
         return word + " on " + Plural(function.ValidatedOn, "machine", "machines");
+    if (function.Verdict == TResultsValidation::Failed) {
+        std::string machines;
+        for (const TPageFailure& failure : function.Failures)
+            machines += (machines.empty() ? "" : ", ") + page.Machines[failure.Machine].Label;
+        return word + " on " + machines;
+    }
     return word;
+}
+
+// The largest busy-processor figure of a cell's runs, and whether any run passed a threshold of
+// the warning (the machine's processors stand in the file, not in each run).
+struct TNoiseMark {
+    double Busy = kPageNoValue;
+    bool Warned = false;
+};
+
+TNoiseMark NoiseMarkOf(const std::vector<std::optional<TResultsRunNoise>>& runs, uint32_t processors)
+{
+    TNoiseMark mark;
+    for (const auto& run : runs) {
+        if (!run)
+            continue;
+        if (!std::isnan(run->BusyProcessors) && !(run->BusyProcessors <= mark.Busy))
+            mark.Busy = run->BusyProcessors;
+        TResultsRunNoise noise = *run;
+        noise.Processors = processors;
+        mark.Warned = mark.Warned || !WorstNoise(noise).Text.empty();
+    }
+    return mark;
 }
 
 // The disturbance over a cell's runs: the worst of the load figures, the counts added up.
@@ -185,60 +203,133 @@ std::string NoiseText(const std::vector<std::optional<TResultsRunNoise>>& runs)
     return text;
 }
 
-// What a machine's file says of the function beyond the contest's figures.
-std::vector<std::string> Details(const TResultsPage& page, const TPageFunction& function)
+// A warned run's mark: readable without colour.
+constexpr const char kWarnedMark[] = " \xE2\x9A\xA0";
+
+struct TMachineDetail {
+    std::string Short;  // "M2: rank 1, busy 0.25"
+    std::string Full;
+};
+
+// What a machine's file says of the function beyond the contest's figures: a short line and
+// every figure. Digits: those of the machine's column of means.
+std::vector<TMachineDetail> Details(const TResultsPage& page, const TPageFunction& function,
+                                    const std::vector<int>& digits)
 {
-    std::vector<std::string> details;
+    std::vector<TMachineDetail> details;
     for (size_t m = 0; m < function.Cells.size(); ++m) {
         const TPageCell& cell = function.Cells[m];
         std::vector<std::string> parts;
-        if (!cell.Extras.Rank.empty())
+        std::vector<std::string> shortParts;
+        if (!cell.Extras.Rank.empty()) {
             parts.push_back("rank " + cell.Extras.Rank + " there");
+            shortParts.push_back("rank " + cell.Extras.Rank);
+        }
         if (!std::isnan(cell.Extras.IntervalLow) || !std::isnan(cell.Extras.IntervalHigh))
-            parts.push_back("interval " + Fixed(cell.Extras.IntervalLow, 1) + " to " +
-                            Fixed(cell.Extras.IntervalHigh, 1));
+            parts.push_back("interval " + SignificantText(cell.Extras.IntervalLow, digits[m]) + " to " +
+                            SignificantText(cell.Extras.IntervalHigh, digits[m]));
         if (!std::isnan(cell.Extras.RatioToReference))
             parts.push_back("ratio to the reference " + Fixed(cell.Extras.RatioToReference, 3));
         if (!cell.Extended.empty())
             parts.push_back("extended validation: " + cell.Extended);
         const std::string noise = NoiseText(cell.Extras.Runs);
+        const TNoiseMark mark = NoiseMarkOf(cell.Extras.Runs, page.Sources[m].Report.Machine.Processors);
         if (!noise.empty())
-            parts.push_back(noise);
+            parts.push_back(noise + (mark.Warned ? " (a run passed the warning's threshold)" : ""));
+        if (!std::isnan(mark.Busy))
+            shortParts.push_back("busy " + Fixed(mark.Busy, 2) + (mark.Warned ? kWarnedMark : ""));
+        else if (mark.Warned)
+            shortParts.push_back(std::string("disturbed") + kWarnedMark);
+        if (!cell.Extended.empty())
+            shortParts.push_back("findings");
         if (parts.empty())
             continue;
-        std::string text = page.Machines[m].Label + ":";
+        TMachineDetail detail;
+        detail.Short = page.Machines[m].Label + ":";
+        for (size_t i = 0; i < shortParts.size(); ++i)
+            detail.Short += (i == 0 ? " " : ", ") + shortParts[i];
+        detail.Full = page.Machines[m].Label + ":";
         for (size_t i = 0; i < parts.size(); ++i)
-            text += (i == 0 ? " " : "; ") + parts[i];
-        details.push_back(std::move(text));
+            detail.Full += (i == 0 ? " " : "; ") + parts[i];
+        details.push_back(std::move(detail));
     }
     return details;
 }
 
-TData RankingRow(const TResultsPage& page, const TPageFunction& function)
+// The rank's sort key: its number; the baseline's is half a place after the contestants faster
+// than it, so that it sorts among them where its speed puts it.
+std::string RankSortKey(const TPageChallenge& challenge, const TPageFunction& function)
+{
+    if (!function.Rank.empty())
+        return function.Rank.substr(function.Rank[0] == '=' ? 1 : 0);
+    if (!function.IsReference || std::isnan(function.Speed))
+        return std::string();
+    size_t faster = 0;
+    for (const TPageFunction& other : challenge.Functions)
+        if (!other.Rank.empty() && other.Speed < function.Speed)
+            ++faster;
+    return std::to_string(faster) + ".5";
+}
+
+TData RankingRow(const TResultsPage& page, const TPageChallenge& challenge, const TPageFunction& function,
+                 const std::vector<int>& digits)
 {
     TData row;
-    row.set("rank", function.Rank);
-    row.set("rankSort", function.Rank.empty() ? std::string() : function.Rank.substr(function.Rank[0] == '=' ? 1 : 0));
+    row.set("rank", function.IsReference ? std::string("baseline") : function.Rank);
+    row.set("rankSort", RankSortKey(challenge, function));
+    row.set("isReference", function.IsReference);
     row.set("functionName", function.Name);
     row.set("author", function.Author);
     row.set("category", function.Category);
-    row.set("verdict", VerdictText(function));
+    row.set("verdict", VerdictText(page, function));
     row.set("verdictClass", VerdictWords(function.Verdict).PageClass);
-    row.set("hasFailures", !function.Failures.empty());
-    TData failures = List(function.Failures, "failure");
-    row.set("failures", failures);
     row.set("benchmarkedOn", std::to_string(function.BenchmarkedOn));
     row.set("speed", Fixed(function.Speed, 3));
     row.set("speedSort", SortKey(function.Speed));
     row.set("hasFunctionNotes", !function.Notes.empty());
     row.set("functionNotes", List(function.Notes, "note"));
-    const std::vector<std::string> details = Details(page, function);
+    const std::vector<TMachineDetail> details = Details(page, function, digits);
+    TData list{TData::type::list};
+    for (const TMachineDetail& detail : details) {
+        TData item;
+        item.set("short", detail.Short);
+        item.set("full", detail.Full);
+        list.push_back(item);
+    }
     row.set("hasDetails", !details.empty());
-    row.set("details", List(details, "detail"));
+    row.set("details", list);
     return row;
 }
 
-TData MatrixCell(const TPageCell& cell)
+TData FailureRow(const TResultsPage& page, const TPageFunction& function, const TPageFailure& failure)
+{
+    TData row;
+    row.set("functionName", function.Name);
+    row.set("author", function.Author);
+    row.set("machineLabel", page.Machines[failure.Machine].Label);
+    row.set("machineTitle", PageFileName(page.Sources[failure.Machine].FileName));
+    row.set("validator", std::to_string(failure.Validator));
+    row.set("message", failure.Message.empty() ? std::string("(no message)") : failure.Message);
+    return row;
+}
+
+// The significant digits of each machine's column of means, over the rows in the order shown
+// and the intervals the machine's file gives.
+std::vector<int> ColumnDigits(const TPageChallenge& challenge, size_t machines)
+{
+    std::vector<int> digits;
+    for (size_t m = 0; m < machines; ++m) {
+        std::vector<TDigitsRow> rows;
+        for (const TPageFunction& function : challenge.Functions) {
+            const TPageCell& cell = function.Cells[m];
+            rows.push_back({cell.Mean, cell.Extras.IntervalLow, cell.Extras.IntervalHigh});
+        }
+        digits.push_back(DistinguishingDigits(rows));
+    }
+    return digits;
+}
+
+TData MatrixCell(const TPageCell& cell, int digits)
 {
     TData data;
     std::string text;
@@ -251,7 +342,7 @@ TData MatrixCell(const TPageCell& cell)
     } else if (std::isnan(cell.Mean)) {
         text = "failed";
     } else {
-        text = Total(cell.Mean);
+        text = SignificantText(cell.Mean, digits);
         const std::string spread = Percent(cell.Spread);
         if (!spread.empty())
             text += " \xC2\xB1" + spread;
@@ -315,10 +406,12 @@ TData ChallengeData(const TResultsPage& page, const TPageCharts& charts, size_t 
     data.set("challengeNotes", List(challenge.Notes, "note"));
     data.set("referenceName", challenge.ReferenceName.empty() ? std::string("(none)") : challenge.ReferenceName);
 
-    // Ranked first, by rank; the others after them in their order.
+    const std::vector<int> digits = ColumnDigits(challenge, page.Machines.size());
+    // Those in the contest and the baseline by speed, the others after them in their order.
     std::vector<const TPageFunction*> ordered;
     for (const TPageFunction& function : challenge.Functions)
-        ordered.push_back(&function);
+        if (!function.Disqualified)
+            ordered.push_back(&function);
     std::stable_sort(ordered.begin(), ordered.end(), [](const TPageFunction* a, const TPageFunction* b) {
         if (std::isnan(a->Speed) || std::isnan(b->Speed))
             return !std::isnan(a->Speed) && std::isnan(b->Speed);
@@ -326,14 +419,25 @@ TData ChallengeData(const TResultsPage& page, const TPageCharts& charts, size_t 
     });
     TData functions{TData::type::list};
     for (const TPageFunction* function : ordered)
-        functions.push_back(RankingRow(page, *function));
+        functions.push_back(RankingRow(page, challenge, *function, digits));
     data.set("functions", functions);
+    TData failures{TData::type::list};
+    for (const TPageFunction& function : challenge.Functions)
+        if (function.Disqualified)
+            for (const TPageFailure& failure : function.Failures)
+                failures.push_back(FailureRow(page, function, failure));
+    data.set("hasFailures", !failures.is_empty_list());
+    data.set("failures", failures);
+    const std::string speed = SpeedAcrossMachinesSvg(page, c);
+    data.set("hasSpeedSvg", !speed.empty());
+    data.set("speedSvg", speed);
 
     TData heads{TData::type::list};
     for (size_t m = 0; m < page.Machines.size(); ++m) {
         TData head;
         head.set("machineLabel", page.Machines[m].Label);
-        head.set("machineTitle", page.Sources[m].Report.Machine.CPU + " (" + page.Sources[m].FileName + ")");
+        head.set("machineTitle",
+                 page.Sources[m].Report.Machine.CPU + " (" + PageFileName(page.Sources[m].FileName) + ")");
         heads.push_back(head);
     }
     data.set("machineHeads", heads);
@@ -342,8 +446,8 @@ TData ChallengeData(const TResultsPage& page, const TPageCharts& charts, size_t 
         TData row;
         row.set("rowName", function.Name);
         TData cells{TData::type::list};
-        for (const TPageCell& cell : function.Cells)
-            cells.push_back(MatrixCell(cell));
+        for (size_t m = 0; m < function.Cells.size(); ++m)
+            cells.push_back(MatrixCell(function.Cells[m], digits[m]));
         row.set("cells", cells);
         rows.push_back(row);
     }
@@ -391,6 +495,17 @@ TData MachineRow(const TResultsPage& page, size_t m)
 }
 
 }  // namespace
+
+std::string PageEscape(const std::string& Text)
+{
+    return HtmlEscaped(VisibleText(Text));
+}
+
+std::string PageFileName(const std::string& Path)
+{
+    const size_t slash = Path.find_last_of("/\\");
+    return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
 
 std::string VisibleText(const std::string& Text)
 {

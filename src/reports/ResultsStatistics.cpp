@@ -1,6 +1,7 @@
 #include "reports/ResultsStatistics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -260,6 +261,91 @@ std::string LevelPercentText(double Level, char DecimalSeparator)
     if (text.back() == DecimalSeparator)
         text.pop_back();
     return text;
+}
+
+namespace {
+
+// The shortest decimal form of a finite x >= 0 rounded to Decimals places, halves away from
+// zero: rounding the digits a reader would write, not the binary value's tail.
+std::string RoundedFixed(double x, int Decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    std::string text(buffer, result.ptr);
+    size_t point = text.find('.');
+    if (point == std::string::npos) {
+        point = text.size();
+        text += '.';
+    }
+    text.append(static_cast<size_t>(Decimals) + 1, '0');
+    const size_t cut = point + 1 + static_cast<size_t>(Decimals);
+    bool up = text[cut] >= '5';
+    text.resize(cut);
+    for (size_t i = text.size(); up && i-- > 0;) {
+        if (text[i] == '.')
+            continue;
+        if (text[i] != '9') {
+            ++text[i];
+            up = false;
+            break;
+        }
+        text[i] = '0';
+    }
+    if (up)
+        text.insert(text.begin(), '1');
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string SignificantText(double X, int Digits, char DecimalSeparator)
+{
+    if (std::isnan(X))
+        return std::string();
+    if (std::isinf(X))
+        return "failed";
+    const double magnitude = std::fabs(X);
+    // The power of ten of the first significant digit, 0 for a zero.
+    int exponent = 0;
+    if (magnitude > 0.0) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+        const char* e = std::find(buffer, result.ptr, 'e') + 1;
+        std::from_chars(e + (*e == '+' ? 1 : 0), result.ptr, exponent);
+    }
+    int decimals = std::max(Digits - 1 - exponent, 0);
+    std::string text = RoundedFixed(magnitude, decimals);
+    // 9.996 at 3 digits rounds up to 10.00: one decimal fewer keeps the count.
+    if (decimals > 0 && std::strtod(text.c_str(), nullptr) >= std::pow(10.0, exponent + 1))
+        text = RoundedFixed(magnitude, --decimals);
+    if (std::signbit(X) && text.find_first_not_of("0.") != std::string::npos)
+        text.insert(text.begin(), '-');
+    if (DecimalSeparator != '.')
+        std::replace(text.begin(), text.end(), '.', DecimalSeparator);
+    return text;
+}
+
+int DistinguishingDigits(const std::vector<TDigitsRow>& Rows)
+{
+    const auto apart = [](double a, double b, int digits) {
+        return a == b || std::isnan(a) || std::isnan(b) || SignificantText(a, digits) != SignificantText(b, digits);
+    };
+    for (int digits = kFewestSignificantDigits; digits < kMostSignificantDigits; ++digits) {
+        bool all = true;
+        const TDigitsRow* previous = nullptr;
+        for (const TDigitsRow& row : Rows) {
+            all = all && apart(row.Low, row.High, digits);
+            if (std::isnan(row.Mean))
+                continue;
+            all = all && (previous == nullptr || apart(previous->Mean, row.Mean, digits));
+            previous = &row;
+        }
+        if (all)
+            return digits;
+    }
+    return kMostSignificantDigits;
 }
 
 TTotalsInterval MedianInterval(const std::vector<double>& Values)

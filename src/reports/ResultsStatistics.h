@@ -92,6 +92,28 @@ TTotalsInterval MedianInterval(const std::vector<double>& Values);
 // "." as the point (or the separator given); empty when it is not finite.
 std::string LevelPercentText(double Level, char DecimalSeparator = '.');
 
+// ---- Digits that tell a table's numbers apart ----
+
+inline constexpr int kFewestSignificantDigits = 3;
+inline constexpr int kMostSignificantDigits = 7;
+
+// A number with Digits significant digits, halves away from zero (of its shortest decimal
+// form), trailing zeros kept: 51.5 and 52 at 3 are "51.5" and "52.0". The whole part is never
+// rounded away (123456 at 3 is "123456"). Empty for NaN, "failed" for an infinity.
+std::string SignificantText(double X, int Digits, char DecimalSeparator = '.');
+
+// A row of a table of one challenge's times: its mean and its interval, NaN where absent.
+struct TDigitsRow {
+    double Mean;
+    double Low;
+    double High;
+};
+// The one number of significant digits for the table's means and bounds: the fewest from
+// kFewestSignificantDigits to kMostSignificantDigits at which every interval's low and high
+// read apart where they differ, and so do the means of neighbouring rows (rows without a mean
+// skipped); kMostSignificantDigits when even that does not tell them all apart.
+int DistinguishingDigits(const std::vector<TDigitsRow>& Rows);
+
 // exp of the mean of the logarithms: the mean of ratios that treats 2x and 0.5x alike; NaN for
 // none.
 double GeometricMean(const std::vector<double>& Values);

@@ -52,7 +52,9 @@ uint64_t FindingCount(const TResultsExtendedValidation& extended)
     return sum;
 }
 
-QTreeWidgetItem* SummaryRow(const TZentakChallengeFunction& function, const TResultsFunction* results, int order)
+// Digits: those of the challenge's ranking, as -rk shows its means and bounds.
+QTreeWidgetItem* SummaryRow(const TZentakChallengeFunction& function, const TResultsFunction* results, int order,
+                            int digits)
 {
     std::vector<std::string> cells(kSummaryColumnCount);
     cells[scName] = function.Name;
@@ -67,11 +69,12 @@ QTreeWidgetItem* SummaryRow(const TZentakChallengeFunction& function, const TRes
         const TResultsRanking& r = *results->Ranking;
         cells[scRank] = r.Rank.empty() ? "-" : r.Rank;
         rankKey = r.Rank.rfind('=', 0) == 0 ? r.Rank.substr(1) : cells[scRank];
-        if (r.Rank.empty())
-            row->setToolTip(scRank, FromText("unranked: " + r.Unranked));
-        cells[scMean] = FormatTime(r.Mean);
-        cells[scLow] = FormatTime(r.IntervalLow);
-        cells[scHigh] = FormatTime(r.IntervalHigh);
+        const std::string note = RankingNote(*results);
+        if (!note.empty())
+            row->setToolTip(scRank, FromText(note));
+        cells[scMean] = FormatRankingTime(r.Mean, digits);
+        cells[scLow] = FormatRankingTime(r.IntervalLow, digits);
+        cells[scHigh] = FormatRankingTime(r.IntervalHigh, digits);
         cells[scLevel] = FormatLevel(r.IntervalLevel);
         cells[scRatio] = FormatRatio(r.RatioToReference);
     }
@@ -148,10 +151,17 @@ void TResultsSummaryView::Refresh(const TZentakChallengeManager& manager, TZenta
     setUpdatesEnabled(false);
     clear();
     if (challenge) {
+        std::vector<const TResultsFunction*> ranked;
+        for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
+            const TResultsFunction* results = manager.FunctionResults(challenge, challenge->GetFunctions(i));
+            if (results && results->Ranking)
+                ranked.push_back(results);
+        }
+        const int digits = RankingDigits(ranked);
         QList<QTreeWidgetItem*> rows;
         for (int32_t i = 0; i < challenge->FunctionCount(); ++i) {
             const TZentakChallengeFunction* function = challenge->GetFunctions(i);
-            rows.append(SummaryRow(*function, manager.FunctionResults(challenge, function), i));
+            rows.append(SummaryRow(*function, manager.FunctionResults(challenge, function), i, digits));
         }
         addTopLevelItems(rows);
     }

@@ -6,10 +6,15 @@ Usage: results_page_browser_test.py DizEZ fixtures-folder output-folder [window-
 Makes the page from the three machine files of the fixtures folder, opens it from disk in a
 headless chromium 1280 pixels wide, and checks: no script errors in the console, nothing loaded
 but the page itself, the HTML-laden function name shown as text, a click on a header sorting
-the rows by it (numbers as numbers), numbers right-aligned and nothing wider than the window.
-The screenshot of the whole page is saved as results-page.png in the output folder.
+the rows by it (numbers as numbers), numbers right-aligned and nothing wider than the window;
+the failed function in the table of those that did not pass and not in the ranking, a machine's
+figures one line that a click opens, and the picture of speed across machines drawn. Then the
+same at a phone's 400 pixels: the body does not scroll sideways (the tables and the picture
+scroll in their own areas). The screenshots of the whole page are saved as results-page.png and
+results-page-phone.png in the output folder.
 With the window's test program, the page that the window saves after its scripted runs (one
-machine, the same HTML-laden name) gets the same checks, its screenshot window-page.png.
+machine, the same HTML-laden name) gets the same checks, its screenshots window-page.png and
+window-page-phone.png.
 Exit 0 when every check holds, 1 when one fails, 77 (a skip for ctest) when the browser, its
 driver or selenium is not installed.
 """
@@ -21,6 +26,7 @@ import sys
 
 SKIP = 77
 WIDTH = 1280
+PHONE_WIDTH = 400
 # The window's test that saves its page, and where it is told to keep a copy.
 WINDOW_PAGE_TEST = "MainFormSaveResultsTest.TheSavedPageIsThePageOfThisInvocationWithItsChart"
 KEEP_WINDOW_PAGE = "ZENTAK_KEEP_WINDOW_PAGE"
@@ -62,7 +68,7 @@ def main():
     made = subprocess.run([program, "-rh", page] + files, capture_output=True, text=True)
     check(made.returncode == 0, "DizEZ -rh exits with 0 (stderr: %r)" % made.stderr)
     # Each page with the machine column whose totals a click sorts.
-    pages = [(page, "M2", "results-page.png")]
+    pages = [(page, "M2", "results-page")]
     if window_test:
         window_page = os.path.join(output, "window-page.html")
         if os.path.exists(window_page):
@@ -72,7 +78,7 @@ def main():
                                text=True, env=environment)
         made_page = saved.returncode == 0 and os.path.exists(window_page)
         check(made_page, "the window's test saves its page" + ("" if made_page else " (output: %r)" % saved.stdout[-2000:]))
-        pages.append((window_page, "M1", "window-page.png"))
+        pages.append((window_page, "M1", "window-page"))
 
     options = webdriver.ChromeOptions()
     options.binary_location = browser
@@ -87,6 +93,7 @@ def main():
     try:
         for page, machine_name, shot_name in pages:
             print("page: " + page)
+            driver.set_window_size(WIDTH, 900)
             driver.get("file://" + os.path.abspath(page))
             width = driver.execute_script("return window.innerWidth")
             check(width == WIDTH, "the window is %d pixels wide (%d)" % (WIDTH, width))
@@ -150,14 +157,58 @@ def main():
             check(charts > 0 or "no charts" in driver.page_source,
                   "the charts are inline SVG, or the page says it has none (%d charts)" % charts)
 
+            ranked = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "table.ranking td.name")]
+            failed = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "table.failures td.name")]
+            check(not set(failed) & set(ranked),
+                  "no function both in a ranking and among those that did not pass: %r" % failed)
+            if machine_name == "M2":
+                check("ValLong_MSQ_Flaky" in failed, "the function that failed on M2 did not pass")
+            pictures = driver.find_elements(By.CSS_SELECTOR, "div.speed svg")
+            check(len(pictures) > 0 and all(p.size["width"] > 0 and p.size["height"] > 0 for p in pictures),
+                  "the picture of speed across machines is drawn (%d)" % len(pictures))
+            lines = driver.find_elements(By.CSS_SELECTOR, "td.permachine details")
+            if lines:
+                summary = lines[0].find_element(By.TAG_NAME, "summary")
+                one_line = summary.size["height"] < 24
+                summary.click()
+                opened = lines[0].get_attribute("open") is not None
+                summary.click()
+                check(one_line and opened, "a machine's figures are one line that a click opens")
+
             errors = [entry for entry in driver.get_log("browser") if entry.get("level") == "SEVERE"]
             check(errors == [], "no script errors in the console: %r" % errors)
 
-            height = driver.execute_script("return document.documentElement.scrollHeight")
-            driver.set_window_size(WIDTH, height + 200)
-            driver.execute_script("window.scrollTo(0, 0)")
-            shot = os.path.join(output, shot_name)
-            check(driver.save_screenshot(shot), "screenshot saved as " + shot)
+            def screenshot(width, name):
+                driver.set_window_size(width, 900)
+                height = driver.execute_script("return document.documentElement.scrollHeight")
+                driver.set_window_size(width, height + 200)
+                driver.execute_script("window.scrollTo(0, 0)")
+                shot = os.path.join(output, name)
+                check(driver.save_screenshot(shot), "screenshot saved as " + shot)
+
+            screenshot(WIDTH, shot_name + ".png")
+
+            # A phone: the body does not scroll sideways; the tables do, in their own areas.
+            driver.set_window_size(PHONE_WIDTH, 900)
+            driver.get("file://" + os.path.abspath(page))
+            width = driver.execute_script("return window.innerWidth")
+            check(width == PHONE_WIDTH, "the window is %d pixels wide (%d)" % (PHONE_WIDTH, width))
+            widest = driver.execute_script("return document.documentElement.scrollWidth")
+            check(widest <= PHONE_WIDTH, "at %d pixels the body does not scroll sideways (%d)" % (PHONE_WIDTH, widest))
+            sticking_out = driver.execute_script(
+                "return Array.prototype.filter.call(document.body.querySelectorAll('*'), function (e) {"
+                "  if (e.closest('div.wide')) return false;"
+                "  return e.getBoundingClientRect().right > window.innerWidth + 1;"
+                "}).map(function (e) { return e.tagName + '.' + e.className; });")
+            check(sticking_out == [], "nothing outside the tables' scroll areas reaches past the edge: %r"
+                  % sticking_out[:5])
+            # The picture keeps a width whose text can be read, in a scroll area of its own.
+            area = driver.find_elements(By.CSS_SELECTOR, "div.speed")[0]
+            picture = area.find_element(By.TAG_NAME, "svg")
+            check(area.size["width"] <= PHONE_WIDTH and picture.size["width"] >= 560,
+                  "the picture is readable in its own scroll area (%d of %d pixels shown)"
+                  % (area.size["width"], picture.size["width"]))
+            screenshot(PHONE_WIDTH, shot_name + "-phone.png")
     finally:
         driver.quit()
     return 0

@@ -251,14 +251,14 @@ TEST_F(MainFormSaveResultsTest, TheSavedPageIsThePageOfThisInvocationWithItsChar
     EXPECT_NE(html.find("2 runs"), std::string::npos);
     // ValLong alone has runs, drawn inline; the window drew it, so the page does not say it has
     // no charts.
-    EXPECT_EQ(Count(html, "<svg"), 1u);
+    EXPECT_EQ(Count(html, "<div class=\"chart\">"), 1u);
     EXPECT_EQ(html.find("<?xml"), std::string::npos);
     EXPECT_EQ(html.find("This page has no charts"), std::string::npos);
     // The HTML-laden name is text in the tables and in the chart: the page's one script stays
     // the only one.
     EXPECT_EQ(Count(html, "<script"), 1u);
     EXPECT_NE(html.find("<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
-    const size_t chart = html.find("<svg");
+    const size_t chart = html.find("<div class=\"chart\">");
     ASSERT_NE(chart, std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;", chart), std::string::npos);
 

@@ -32,11 +32,14 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// What opens a machine's chart on the page (the picture of speed across machines is another SVG).
+const std::string kChart = "<div class=\"chart\">";
+
 // The text of the page's charts, one after the other.
 std::string ChartsOf(const std::string& html)
 {
     std::string charts;
-    for (size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1))
+    for (size_t at = html.find(kChart); at != std::string::npos; at = html.find(kChart, at + 1))
         charts += html.substr(at, html.find("</svg>", at) - at);
     return charts;
 }
@@ -54,7 +57,7 @@ TEST(ResultsPageFilesTest, GatheredFilesGetTheChartsOfEveryMachineWithTheirTexts
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string html = ReadFile(page);
     // ValLong on three machines, ValInt64 on three (on gamma without the reference).
-    EXPECT_EQ(Count(html, "<svg"), 6u);
+    EXPECT_EQ(Count(html, kChart), 6u);
     EXPECT_EQ(html.find("<?xml"), std::string::npos);
     EXPECT_EQ(Count(html, "<script"), 1u);
     const std::string charts = ChartsOf(html);
@@ -77,7 +80,7 @@ TEST(ResultsPageFilesTest, BenchmarksOfThisInvocationMakeAPageOfOneMachine)
     // The reference is its own measure; ValLong alone was benchmarked and drawn.
     EXPECT_NE(html.find("<td class=\"name\">ValLong (RTL)</td>"), std::string::npos);
     EXPECT_NE(html.find(">1.000</td>"), std::string::npos);
-    EXPECT_EQ(Count(html, "<svg"), 1u);
+    EXPECT_EQ(Count(html, kChart), 1u);
     EXPECT_NE(html.find("2 runs"), std::string::npos);
 }
 
@@ -90,7 +93,7 @@ TEST(ResultsPageFilesTest, AProgramWithoutTheWindowModuleSaysThePageHasNoCharts)
     const TChildRun run = RunProgram(program, Gathered(page));
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string html = ReadFile(page);
-    EXPECT_EQ(html.find("<svg"), std::string::npos);
+    EXPECT_EQ(html.find(kChart), std::string::npos);
     EXPECT_EQ(
         Count(html, "This page has no charts: the window module " + folder.Path() + "/libzentak_window.so is missing."),
         2u);

@@ -247,7 +247,11 @@ TEST_F(ResultsSummaryViewTest, RankAndIntervalCellsAreTheRankingReportsCells)
     EXPECT_EQ(Text(RowOf(View, "Quick")->text(scLevel)), "87,5%");
     // The reason of the unranked one, as the report's note gives it.
     EXPECT_EQ(Text(RowOf(View, "Flaky")->toolTip(scRank)), report.at("Flaky")[11]);
-    EXPECT_EQ(Text(RowOf(View, "Flaky")->toolTip(scRank)), "unranked: 2 successful runs, 4 needed");
+    EXPECT_EQ(Text(RowOf(View, "Flaky")->toolTip(scRank)),
+              "unranked: 2 successful runs, 4 needed; out of the contest's ranking: failed validation");
+    // The digits that tell the means apart, with the user's separator: 51.5 and 52 were both 52.
+    EXPECT_EQ(Text(RowOf(View, "Quick")->text(scMean)), "51,5");
+    EXPECT_EQ(Text(RowOf(View, "Twin")->text(scMean)), "52,0");
     EXPECT_EQ(Text(RowOf(View, "Flaky")->text(scLow)), "");
     EXPECT_EQ(Text(RowOf(View, "Quick")->toolTip(scRank)), "");
 }
@@ -286,11 +290,11 @@ TEST_F(ResultsSummaryViewTest, AClickedHeaderSortsNumbersNumericallyAndKeepsTheS
         EXPECT_EQ(Text(View.headerItem()->toolTip(column)), SummaryColumnCaptions[column]);
     const auto click = [this](int column) { View.header()->sectionClicked(column); };
 
-    // 102, 62, 52, 52: numbers, not texts ("102" < "52"); equal cells keep registration order.
+    // 102, 62.0, 52.0, 51.5: numbers, not texts ("102" < "51.5").
     click(scMean);
-    EXPECT_EQ(Column(View, scName), (std::vector<std::string>{"Twin", "Quick", "Flaky", "Ranked (RTL)"}));
+    EXPECT_EQ(Column(View, scName), (std::vector<std::string>{"Quick", "Twin", "Flaky", "Ranked (RTL)"}));
     click(scMean);
-    EXPECT_EQ(Column(View, scName), (std::vector<std::string>{"Ranked (RTL)", "Flaky", "Quick", "Twin"}));
+    EXPECT_EQ(Column(View, scName), (std::vector<std::string>{"Ranked (RTL)", "Flaky", "Twin", "Quick"}));
     EXPECT_TRUE(View.SortDescending());
     // Shared ranks go by their number, the unranked after the ranked.
     click(scRank);
@@ -375,7 +379,7 @@ TEST_F(ResultsSummaryWindowTest, TheViewFollowsTheWindowsValidationAndBenchmarks
         Click("ButtonBenchmarkAll");
     // Ranked at the end of each request, shown when it ended.
     EXPECT_EQ(Column(*Summary, scRank), (std::vector<std::string>{"3", "-", "=1", "=1"}));
-    EXPECT_EQ(Column(*Summary, scMean), (std::vector<std::string>{"102", "62", "52", "52"}));
+    EXPECT_EQ(Column(*Summary, scMean), (std::vector<std::string>{"102", "62.0", "52.0", "51.5"}));
     SaveScreenshot(Form->grab(), "ResultsSummaryView");
 }
 
