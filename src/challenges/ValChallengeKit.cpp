@@ -56,8 +56,9 @@ bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, ui
         return false;
     RunExtendedValidationChunk(kind, function->Address, seed, first, count, announce,
                                [&](const TExtendedFinding& finding) {
-                                   found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
-                                         finding.Code, finding.Expected);
+                                   found(finding.Index,
+                                         {FindingKindName(finding.Kind), finding.Text, finding.Value, finding.Code,
+                                          finding.Expected, finding.Ulps});
                                });
     return true;
 }

@@ -38,6 +38,7 @@ TExtendedFinding Judged(const TJudgment& judgment, std::string value, int32_t co
     TExtendedFinding finding;
     finding.Kind = judgment.Kind;
     finding.Expected = judgment.Expected;
+    finding.Ulps = judgment.Ulps;
     finding.Value = std::move(value);
     finding.Code = code;
     return finding;

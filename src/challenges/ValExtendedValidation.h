@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "challenges/ValExactModel.h"
@@ -22,6 +23,9 @@ struct TExtendedFinding {
     int32_t Code = 0;
     // What the rules allow for the shrunk text.
     std::string Expected;
+    // Where only the value is wrong: how many units in the last place it lies from the value
+    // the rules fix, positive where it is larger in magnitude.
+    std::optional<int64_t> Ulps = std::nullopt;
 };
 
 // Shrinking one failing text may cost this many judgments, each for a long float text tens of

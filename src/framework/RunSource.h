@@ -66,12 +66,11 @@ public:
         unjudged = 0;
         constexpr uint64_t kStep = 65536;
         for (uint64_t first = 0; first < count; first += kStep) {
-            const bool modelled = challenge->RunExtendedValidation(
-                function, seed, first, std::min(kStep, count - first), false,
-                [&](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
-                    int32_t code, const std::string& expected) {
-                    findings.push_back({index, {kind, text, value, code, expected}});
-                });
+            const bool modelled =
+                challenge->RunExtendedValidation(function, seed, first, std::min(kStep, count - first), false,
+                                                 [&](uint64_t index, const TResultsFinding& finding) {
+                                                     findings.push_back({index, finding});
+                                                 });
             if (!modelled)
                 return false;
             callback.ReportProgress(static_cast<int32_t>((first + std::min(kStep, count - first)) * 1000 / count),

@@ -75,6 +75,9 @@ struct TResultsFinding {
     int32_t Code = 0;
     // What the rules allow: "Code 10 or 11", "Value 2147483647 Code 0"; for a fault, how it ended.
     std::string Expected;
+    // Where only the value is wrong and the rules fix one extended value: how many units in the
+    // last place the returned value lies from it, positive where it is larger in magnitude.
+    std::optional<int64_t> Ulps = std::nullopt;
 };
 
 // The extended validation of one function: how many generated texts from which seed, the
