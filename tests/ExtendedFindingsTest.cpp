@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,60 @@ TEST(ExtendedFindingsTest, LinesShowTheAnswerAndLeaveOutTheMiddleOfLongDigitRuns
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FormatFindingLine(c.Finding), c.Line);
+}
+
+// The distance in units closes the line, in words, with its sign as larger or smaller.
+TEST(ExtendedFindingsTest, TheDistanceInUnitsIsSaidInWords)
+{
+    TResultsFinding finding = Finding("-1e43", "-1.00000000000000000003E+043", 0);
+    finding.Kind = kInexactNegativeKind;
+    finding.Expected = "Value -9.99999999999999999974E+042 Code 0";
+    const std::string start = "Val('-1e43') returned Value -1.00000000000000000003E+043 Code 0; expected Value "
+                              "-9.99999999999999999974E+042 Code 0";
+    const struct {
+        std::optional<int64_t> Ulps;
+        std::string End;
+    } cases[] = {
+        {std::nullopt, ""},
+        {1, " (1 unit larger in magnitude than the expected value)"},
+        {-1, " (1 unit smaller in magnitude than the expected value)"},
+        {230584, " (230584 units larger in magnitude than the expected value)"},
+        {INT64_MIN, " (9223372036854775808 units smaller in magnitude than the expected value)"},
+    };
+    for (const auto& c : cases) {
+        finding.Ulps = c.Ulps;
+        EXPECT_EQ(FormatFindingLine(finding), start + c.End);
+    }
+}
+
+// Inexact negative values are the last kind and counted apart: the summary's findings and kinds
+// leave them out and name them after the texts.
+TEST(ExtendedFindingsTest, InexactNegativeValuesAreCountedApart)
+{
+    TResultsFinding inexact = Finding("-0.5", "-5.0000000000000000001E-001", 0);
+    inexact.Kind = kInexactNegativeKind;
+    TResultsFinding wrong = Finding("1x", "1", 3);
+    TResultsFinding kindAlone = inexact;
+    kindAlone.Text.clear();
+    const struct {
+        std::vector<TResultsFinding> Findings;
+        std::string Summary;
+    } cases[] = {
+        {{inexact, wrong, kindAlone, wrong},
+         "F: 2 findings in 1 kind over 2000000 texts and 2 inexact negative values"},
+        {{inexact}, "F: 0 findings in 0 kinds over 2000000 texts and 1 inexact negative value"},
+        {{wrong}, "F: 1 finding in 1 kind over 2000000 texts"},
+        {{}, "F: 0 findings in 0 kinds over 2000000 texts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFindingsSummary("F", SummarizeFindings(c.Findings, 2000000, 1)), c.Summary);
+    // Last among the kinds, printed after every other one.
+    const TResultsExtendedValidation both = SummarizeFindings({inexact, wrong}, 10, 1);
+    ASSERT_EQ(both.Counts.size(), 2u);
+    EXPECT_EQ(both.Counts[0].first, "wrong error position");
+    EXPECT_EQ(both.Counts[1].first, kInexactNegativeKind);
+    ASSERT_EQ(both.Findings.size(), 2u);
+    EXPECT_EQ(both.Findings[1].Text, "-0.5");
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ long double ModelAnswer(const char* S, int32_t& Code)
     Code = first.FirstCode;
     return first.Rule == TExtValueRule::Any ? 0.0L : first.Value;
 }
-// A negative value a little off: negative values must match exactly.
+// A negative value a little off: within its magnitude's allowance, but the contest's comparison
+// accepts a negative value only when exact.
 long double NegativeInexact(const char* S, int32_t& Code)
 {
     const long double value = ModelAnswer(S, Code);
@@ -92,7 +93,7 @@ const TPlant kPlants[] = {
     {"AcceptsOutOfRange", TValTextKind::ValLong, Code(&AcceptsOutOfRange), TFindingKind::AcceptsOutOfRange, 11},
     {"LateAfterABlank", TValTextKind::ValLong, Code(&LateAfterABlank), TFindingKind::WrongErrorPosition, 3},
     {"ModelAnswer", TValTextKind::ValExt, Code(&ModelAnswer), TFindingKind::None, 0},
-    {"NegativeInexact", TValTextKind::ValExt, Code(&NegativeInexact), TFindingKind::ValueBeyondAllowance, 4},
+    {"NegativeInexact", TValTextKind::ValExt, Code(&NegativeInexact), TFindingKind::InexactNegative, 4},
     {"OverflowsOnTinyValues", TValTextKind::ValExt, Code(&OverflowsOnTinyValues), TFindingKind::OverflowInRange, 8},
 };
 

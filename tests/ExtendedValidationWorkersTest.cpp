@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -43,6 +44,15 @@ void EndsOnEveryHundredthAndFirst(uint64_t k)
         std::abort();
 }
 
+// The distance in units a finding of text k carries: none for every other one, and negative
+// and positive values of all 64 bits among the rest, so that the frame is seen to carry both.
+std::optional<int64_t> UlpsOf(uint64_t k)
+{
+    if (k % 20 == 0)
+        return std::nullopt;
+    return static_cast<int64_t>(k * 0x9E3779B97F4A7C15u);
+}
+
 // Text k is "t<k>"; every tenth text is a finding; the routine sees each text after its
 // announcement. Both texts outside the sequence are findings.
 class TNumberChallenge : public TTestChallenge {
@@ -55,10 +65,10 @@ public:
         for (uint64_t k = first; k < first + count; ++k) {
             const std::string text = "t" + std::to_string(k);
             if (announce)
-                found(k, "", text, "", 0, "anything");
+                found(k, {"", text, "", 0, "anything"});
             reinterpret_cast<TNumberRoutine>(function->Address)(k);
             if (k % 10 == 0)
-                found(k, "wrong error position", text, "1", 2, "Code 3");
+                found(k, {"wrong error position", text, "1", 2, "Code 3", false, UlpsOf(k)});
         }
         return true;
     }
@@ -67,9 +77,9 @@ public:
     {
         for (uint64_t k = first; k < first + count; ++k) {
             if (announce)
-                found(k, "", "", "", 0, "anything");
+                found(k, {"", "", "", 0, "anything"});
             reinterpret_cast<TNumberRoutine>(function->Address)(kOutsideBase + k);
-            found(k, "wrong error position", "", "1", 2, "Code 1");
+            found(k, {"wrong error position", "", "1", 2, "Code 1"});
         }
     }
 };
@@ -139,6 +149,7 @@ void ExpectFindingsAndFaults(const std::vector<TNumberedFinding>& findings, cons
         } else {
             EXPECT_EQ(f.Kind, "wrong error position");
             EXPECT_EQ(findings[i].Index % 10, 0u);
+            EXPECT_EQ(f.Ulps, UlpsOf(findings[i].Index));
             ++ordinary;
         }
     }

@@ -339,8 +339,8 @@ TEST(JsonResultsTexts, EveryByteStringRoundTripsAndOnlyNonUtf8OnesAreHex)
 }
 
 // A function's extended validation (optional) is written and read back exactly, a seed of all 64
-// bits and texts of any bytes included, and the file keeps to the schema; without one the
-// function has no such field.
+// bits, texts of any bytes and the distance in units (where there is one) included, and the file
+// keeps to the schema; without one the function has no such field.
 TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
 {
     TResultsReport report;
@@ -352,13 +352,18 @@ TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
     TResultsExtendedValidation extended;
     extended.Texts = 10000000;
     extended.Seed = UINT64_MAX;
+    const std::string inexact =
+        "inexact negative value (the contest's comparison accepts a negative value only when exact)";
     extended.Counts = {
-        {"reads outside the text", 1}, {"wrong error position", 7}, {"accepts an out-of-range value", 1}};
+        {"reads outside the text", 1}, {"wrong error position", 7}, {"accepts an out-of-range value", 1}, {inexact, 2}};
     extended.Findings = {
         {"reads outside the text", "+", "read outside the text (after its terminator)", 0, "Value 0 Code 2"},
         {"wrong error position", "", "0", 0, "Value 0 Code 1", true},
         {"wrong error position", "", "0", 0, "Value 0 Code 1"},
         {"wrong error position", " 1x", "1", 0, "Code 3"},
+        {inexact, "-0.1", "-9.9999999999999999995E-002", 0, "Value -1.0000000000000000000E-001 Code 0", false, -1},
+        {"value beyond the allowance", "1e4931", "9.99999999999999999E+4930", 0,
+         "Value 1.00000000000000000E+4931 Code 0", false, INT64_MIN},
         {"accepts an out-of-range value", "214748364888", "88", 0, "Code 10 or 11"},
         {"fault",
          "\xff"
@@ -389,11 +394,20 @@ TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
         EXPECT_EQ(read.Findings[i].Code, extended.Findings[i].Code);
         EXPECT_EQ(read.Findings[i].Expected, extended.Findings[i].Expected);
         EXPECT_EQ(read.Findings[i].NullText, extended.Findings[i].NullText);
+        EXPECT_EQ(read.Findings[i].Ulps, extended.Findings[i].Ulps);
     }
+    // Only where it applies.
+    EXPECT_NE(json.find("\"ulps\": -1\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ulps\": -9223372036854775808\n"), std::string::npos) << json;
+    size_t ulpsFields = 0;
+    for (size_t at = json.find("\"ulps\""); at != std::string::npos; at = json.find("\"ulps\"", at + 1))
+        ++ulpsFields;
+    EXPECT_EQ(ulpsFields, 2u) << json;
 
     // A negative seed or a count that is no number is no results file.
     for (const auto& [from, to] : {std::pair{"\"seed\": 18446744073709551615", "\"seed\": -1"},
-                                   std::pair{"\"wrong error position\": 7", "\"wrong error position\": \"7\""}}) {
+                                   std::pair{"\"wrong error position\": 7", "\"wrong error position\": \"7\""},
+                                   std::pair{"\"ulps\": -1\n", "\"ulps\": -1.5\n"}}) {
         SCOPED_TRACE(to);
         std::string bad = json;
         ASSERT_NE(bad.find(from), std::string::npos);

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "challenges/ValExactModel.h"
@@ -37,7 +39,9 @@ long double ModelValExt(const char* S, int32_t& Code)
 enum class TChange { None, CodePlusOne, ValueBeyondAllowance, ValueWithinAllowance, NextUp };
 TChange Change = TChange::None;
 std::set<std::string> ModelRejects;
-std::vector<TFindingKind> ModelKinds;
+// The kind of each rejection, and whether the value the rules fix was negative and held to the
+// allowance.
+std::vector<std::pair<TFindingKind, bool>> ModelKinds;
 
 Extended Changed(Extended value)
 {
@@ -64,7 +68,8 @@ long double ChangedModelValExt(const char* S, int32_t& Code)
     const TJudgment judgment = JudgeValExt(S ? S : "", value, Code);
     if (!judgment.Accepted()) {
         ModelRejects.insert(S ? S : "");
-        ModelKinds.push_back(judgment.Kind);
+        const TExtAlternative first = ValExtAllowedAnswers(S ? S : "").Alternatives[0];
+        ModelKinds.emplace_back(judgment.Kind, first.Rule == TExtValueRule::Allowance && first.Value < 0);
     }
     return value;
 }
@@ -209,13 +214,14 @@ TEST_F(ValExtModelTest, ModelRejectsAWrongPositionWhereverTheTablesDo)
         const TRun run = RunValidatorOn(kTableValidators[i], &ChangedModelValExt);
         EXPECT_FALSE(run.Verdict);
         EXPECT_EQ(ModelRejects, RejectedTexts(run.Messages, "Code")) << "validator " << i + 1;
-        for (TFindingKind kind : ModelKinds)
+        for (const auto& [kind, negative] : ModelKinds)
             EXPECT_TRUE(kind == TFindingKind::WrongErrorPosition || kind == TFindingKind::OverflowInRange);
     }
 }
 
 // Validators 1, 3 and 4 compare every value with the allowance: the model rejects a value just
-// beyond it on the same texts, and accepts one well within it.
+// beyond it on the same texts, and accepts one well within it. A negative value one unit off is
+// beyond the contest's signed allowance but within its magnitude's: its own kind.
 TEST_F(ValExtModelTest, ModelHoldsValuesToTheAllowanceWhereTheTablesDo)
 {
     for (TValidatorFunction validator : {&ValExtValidator1, &ValExtValidator3, &ValExtValidator4}) {
@@ -225,8 +231,8 @@ TEST_F(ValExtModelTest, ModelHoldsValuesToTheAllowanceWhereTheTablesDo)
         const TRun beyond = RunValidatorOn(validator, &ChangedModelValExt);
         EXPECT_FALSE(beyond.Verdict);
         EXPECT_EQ(ModelRejects, RejectedTexts(beyond.Messages, "Value"));
-        for (TFindingKind kind : ModelKinds)
-            EXPECT_EQ(kind, TFindingKind::ValueBeyondAllowance);
+        for (const auto& [kind, negative] : ModelKinds)
+            EXPECT_EQ(kind, negative ? TFindingKind::InexactNegative : TFindingKind::ValueBeyondAllowance);
 
         Change = TChange::ValueWithinAllowance;
         ModelRejects.clear();
@@ -262,14 +268,17 @@ TEST_F(ValExtModelTest, FixedRowsComeOutAsTheTableSays)
             SCOPED_TRACE(row.Text);
             EXPECT_TRUE(JudgeValExt(row.Text, row.Value, row.Position).Accepted());
             EXPECT_FALSE(JudgeValExt(row.Text, row.Value, row.Position + 1).Accepted());
-            const Extended off = row.Value < 0 ? std::nextafter(row.Value, 0.0L) : row.Value * 1.001L + 1;
+            const Extended off = row.Value < 0 ? row.Value * 1.001L - 1 : row.Value * 1.001L + 1;
             EXPECT_EQ(JudgeValExt(row.Text, off, row.Position).Kind, TFindingKind::ValueBeyondAllowance);
         }
     // The one place where the tables want a value that is not the nearest one: with the sign the
-    // thirty-digit text must give the digit-by-digit accumulation, and the nearest value fails.
+    // thirty-digit text must give the digit-by-digit accumulation, and the nearest value, one unit
+    // larger in magnitude, is an inexact negative value.
     const Extended nearest = std::nextafter(ExtThirtyDigits, kInfinity);
     EXPECT_TRUE(JudgeValExt("123456789012345678901234567890", nearest, 0).Accepted());
-    EXPECT_EQ(JudgeValExt("-123456789012345678901234567890", -nearest, 0).Kind, TFindingKind::ValueBeyondAllowance);
+    const TJudgment thirty = JudgeValExt("-123456789012345678901234567890", -nearest, 0);
+    EXPECT_EQ(thirty.Kind, TFindingKind::InexactNegative);
+    EXPECT_EQ(thirty.Ulps, 1);
     // Without the exact text the rule is the nearest value again.
     EXPECT_TRUE(JudgeValExt(" -123456789012345678901234567890", -nearest, 0).Accepted());
 }
@@ -282,7 +291,7 @@ struct TBoundaryCase {
 
 // Values worked out by hand (exact decimals of powers of two, ties to even) or from the C
 // library's correctly rounded strtold; the model must give the value itself, so negative values
-// are shown one unit off as well.
+// one unit off are shown as inexact.
 TEST_F(ValExtModelTest, BoundaryValuesComeOutExactlyRounded)
 {
     const TBigDecimal twoTo16384 = TBigDecimal::Power(2, 16384);
@@ -350,7 +359,7 @@ TEST_F(ValExtModelTest, BoundaryValuesComeOutExactlyRounded)
         EXPECT_TRUE(judgment.Accepted()) << judgment.Expected;
         // Where value / 10^14 underflows to zero the allowance becomes 10^-16, negative or not.
         if (c.Value < -1e-4900L && c.Code == 0) {
-            EXPECT_EQ(JudgeValExt(c.Text, std::nextafter(c.Value, 0.0L), 0).Kind, TFindingKind::ValueBeyondAllowance);
+            EXPECT_EQ(JudgeValExt(c.Text, std::nextafter(c.Value, 0.0L), 0).Kind, TFindingKind::InexactNegative);
         }
         if (c.Code == 0 && c.Value == 0) {
             EXPECT_EQ(JudgeValExtOverflow(c.Text).Kind, TFindingKind::OverflowInRange);
@@ -460,6 +469,7 @@ struct TWrongCase {
     int32_t Code;
     TFindingKind Kind;
     std::string Expected;
+    std::optional<int64_t> Ulps = std::nullopt;
 };
 
 // The model does not rubber-stamp: each kind of wrong answer is rejected with its kind and the
@@ -479,21 +489,37 @@ TEST_F(ValExtModelTest, WrongAnswersAreRejectedWithTheirKind)
         {"1e-5000", 0, 8, TFindingKind::OverflowInRange, "Value 0.00000000000000E+000 Code 0"},
         {"1e-4950", 3 * kSmallestDenormal, 7, TFindingKind::OverflowInRange, "Value 1.09355985956474E-4950 Code 0"},
         {"0e5000", 0, 3, TFindingKind::OverflowInRange, "Value 0.00000000000000E+000 Code 0"},
-        {"-0.1", std::nextafter(-ExtTenth, 0.0L), 0, TFindingKind::ValueBeyondAllowance,
-         "Value -1.00000000000000E-001 Code 0"},
-        {"-12345.6789", -12345.6789L * (1 + 1e-18L), 0, TFindingKind::ValueBeyondAllowance,
-         "Value -1.23456789000000E+004 Code 0"},
-        {"2.5", 2.5L * (1 + 2e-14L), 0, TFindingKind::ValueBeyondAllowance, "Value 2.50000000000000E+000 Code 0"},
-        {"-1x", 1, 3, TFindingKind::ValueBeyondAllowance, "Value -1.00000000000000E+000 Code 3"},
-        {"12345", 12345 + 1e-12L, 0, TFindingKind::ValueBeyondAllowance, "Value 1.23450000000000E+004 Code 0"},
+        // Where only the value is wrong it is written with the returned value's digits, with the
+        // bounds of the allowance where one applies, and the distance in units is given.
+        {"-0.1", std::nextafter(-ExtTenth, 0.0L), 0, TFindingKind::InexactNegative,
+         "Value -1.0000000000000000000E-001 Code 0", -1},
+        {"-12345.6789", -12345.6789L * (1 + 1e-18L), 0, TFindingKind::InexactNegative,
+         "Value -1.2345678900000000000E+004 Code 0", 14},
+        {"-12345.6789", -12345.6789L * (1 + 2e-14L), 0, TFindingKind::ValueBeyondAllowance,
+         "Value -1.2345678900000000000E+004 (-1.2345678900000123456E+004 to -1.2345678899999876543E+004) Code 0",
+         277999},
+        {"2.5", 2.5L * (1 + 2e-14L), 0, TFindingKind::ValueBeyondAllowance,
+         "Value 2.50000000000000E+000 (2.499999999999975E+000 to 2.500000000000025E+000) Code 0", 230584},
+        {"2.5", 2.5L * (1 - 2e-14L), 0, TFindingKind::ValueBeyondAllowance,
+         "Value 2.50000000000000E+000 (2.499999999999975E+000 to 2.500000000000025E+000) Code 0", -230584},
+        {"-1x", 1, 3, TFindingKind::ValueBeyondAllowance,
+         "Value -1.00000000000000E+000 (-1.00000000000001E+000 to -9.99999999999990E-001) Code 3"},
+        // Validator 2's integers are compared exactly: no bounds.
+        {"12345", 12345 + 1e-12L, 0, TFindingKind::ValueBeyondAllowance, "Value 1.2345000000000000E+004 Code 0", 1126},
+        {"-12345", -12345 - 1e-12L, 0, TFindingKind::ValueBeyondAllowance, "Value -1.2345000000000000E+004 Code 0",
+         1126},
         {"1e4932", std::numeric_limits<Extended>::quiet_NaN(), 0, TFindingKind::ValueBeyondAllowance,
-         "Value 1.00000000000000E+4932 Code 0"},
+         "Value 1.00000000000000E+4932 (9.99999999999990E+4931 to 1.00000000000001E+4932) Code 0"},
+        // A wrong code keeps its kind and the usual words, even with a negative value one unit off.
+        {"-0.1", std::nextafter(-ExtTenth, 0.0L), 3, TFindingKind::OverflowInRange,
+         "Value -1.00000000000000E-001 Code 0"},
     };
     for (const TWrongCase& c : cases) {
         SCOPED_TRACE(c.Text);
         const TJudgment judgment = JudgeValExt(c.Text, c.Value, c.Code);
         EXPECT_EQ(judgment.Kind, c.Kind) << FindingKindName(judgment.Kind);
         EXPECT_EQ(judgment.Expected, c.Expected);
+        EXPECT_EQ(judgment.Ulps, c.Ulps);
     }
     const TJudgment tiny = JudgeValExtOverflow("1e-5000");
     EXPECT_EQ(tiny.Kind, TFindingKind::OverflowInRange);
@@ -516,6 +542,87 @@ TEST_F(ValExtModelTest, ValuesAreWrittenAsTheValidatorsWriteThem)
     SetFormatSettings(comma);
     EXPECT_EQ(FormatValExtValue(2.5L), "2,50000000000000E+000");
     SetFormatSettings(TFormatSettings());
+    // With more digits asked for, never fewer than the value needs, never more than 21.
+    EXPECT_EQ(FormatValExtValue(1, 21), "1.00000000000000000000E+000");
+    EXPECT_EQ(FormatValExtValue(1, 30), "1.00000000000000000000E+000");
+    EXPECT_EQ(FormatValExtValue(ExtThirtyDigits, 15), "1.2345678901234567889E+029");
+    EXPECT_EQ(FormatValExtValue(kInfinity, 21), "INF");
+    EXPECT_EQ(ValExtValueDigits(ExtThirtyDigits), 20);
+    EXPECT_EQ(ValExtValueDigits(kInfinity), 0);
+}
+
+struct TUnitsCase {
+    const char* Name;
+    Extended Returned;
+    Extended Expected;
+    std::optional<int64_t> Units;
+};
+
+// The distance counts the values between, across binades and into the denormals, signed by
+// magnitude; where it has no meaning or does not fit 63 bits there is none.
+TEST_F(ValExtModelTest, UnitsApartCountTheValuesBetween)
+{
+    const Extended belowOne = std::nextafter(1.0L, 0.0L);
+    const Extended largestDenormal = std::nextafter(kSmallestNormal, 0.0L);
+    const TUnitsCase cases[] = {
+        {"one above", std::nextafter(1.0L, 2.0L), 1, 1},
+        {"one below across the binade", belowOne, 1, -1},
+        {"four below across the binade", std::nextafter(std::nextafter(belowOne, 0.0L), 0.0L),
+         std::nextafter(1.0L, 2.0L), -4},
+        {"negative, larger in magnitude", -std::nextafter(2.5L, 3.0L), -2.5L, 1},
+        {"negative, smaller in magnitude", -std::nextafter(2.5L, 0.0L), -2.5L, -1},
+        {"normal to denormal", largestDenormal, kSmallestNormal, -1},
+        {"zero to the smallest denormal", kSmallestDenormal, 0, 1},
+        {"negative zero to the smallest denormal", kSmallestDenormal, -0.0L, 1},
+        {"a whole binade less one", std::nextafter(2.0L, 0.0L), 1, INT64_MAX},
+        {"down a whole binade less one", 1, std::nextafter(2.0L, 0.0L), -INT64_MAX},
+        {"a whole binade", 2, 1, std::nullopt},
+        {"far apart", 1e300L, 1, std::nullopt},
+        {"opposite signs", -1, 1, std::nullopt},
+        {"infinite", kInfinity, kLargest, std::nullopt},
+        {"not a number", std::numeric_limits<Extended>::quiet_NaN(), 1, std::nullopt},
+    };
+    for (const TUnitsCase& c : cases)
+        EXPECT_EQ(ValExtUnitsApart(c.Returned, c.Expected), c.Units) << c.Name;
+}
+
+// A negative value is held to the allowance of its magnitude: within it, the contest's
+// exact-only rule makes its own kind; beyond it, the value is beyond the allowance as a positive
+// one would be; a wrong code keeps its kind.
+TEST_F(ValExtModelTest, NegativeValuesAreJudgedByTheirMagnitude)
+{
+    const Extended minusTwoAndAHalf = -2.5L;
+    const struct {
+        std::string Text;
+        Extended Value;
+        int32_t Code;
+        TFindingKind Kind;
+    } cases[] = {
+        {"-2.5", minusTwoAndAHalf, 0, TFindingKind::None},
+        {"-2.5", minusTwoAndAHalf * (1 + 5e-15L), 0, TFindingKind::InexactNegative},
+        {"-2.5", minusTwoAndAHalf * (1 - 5e-15L), 0, TFindingKind::InexactNegative},
+        {"-2.5", minusTwoAndAHalf * (1 + 2e-14L), 0, TFindingKind::ValueBeyondAllowance},
+        {"-2.5", -minusTwoAndAHalf, 0, TFindingKind::ValueBeyondAllowance},
+        {"-2.5", minusTwoAndAHalf * (1 + 5e-15L), 2, TFindingKind::OverflowInRange},
+        {"-2.5x", 0, 5, TFindingKind::None},
+        {"-25x", -25 * (1 + 5e-15L), 4, TFindingKind::InexactNegative},
+        {"-25x", -25 * (1 + 5e-15L), 3, TFindingKind::WrongErrorPosition},
+        // Validator 2's integers stay exact, negative or not.
+        {"-25", -25 * (1 + 5e-15L), 0, TFindingKind::ValueBeyondAllowance},
+        // Positive values are judged as before.
+        {"2.5", 2.5L * (1 + 5e-15L), 0, TFindingKind::None},
+        {"-1e4933", -kLargest, 0, TFindingKind::AcceptsOutOfRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text + " " + std::to_string(static_cast<double>(c.Value)) + " " + std::to_string(c.Code));
+        const TJudgment judgment = JudgeValExt(c.Text, c.Value, c.Code);
+        EXPECT_EQ(judgment.Kind, c.Kind) << FindingKindName(judgment.Kind);
+        if (c.Kind == TFindingKind::InexactNegative) {
+            // The contest's comparison allows no range here: the value alone, with the distance.
+            EXPECT_EQ(judgment.Expected.find(" to "), std::string::npos) << judgment.Expected;
+            EXPECT_TRUE(judgment.Ulps.has_value());
+        }
+    }
 }
 
 // A routine sees the text up to its first zero byte.

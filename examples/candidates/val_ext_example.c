@@ -1,10 +1,13 @@
 /*
  * A ValExt candidate in C with long double (the x87 80-bit type): digits, an optional point
- * and fraction, an optional exponent with its sign; the digits are accumulated one at a time
- * and the result is scaled once by the power of ten.
+ * and fraction, an optional exponent with its sign. The first 40 significant digits are
+ * accumulated one at a time (the rest change the value by less than 10^-39 of it) and the result
+ * is scaled once by the power of ten. A value beyond the largest long double is reported as an
+ * error at the number's first character.
  *
  *   cc -O2 -shared -fPIC -I include -o val_ext_example.so examples/candidates/val_ext_example.c
  */
+#include <float.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,8 +20,18 @@ static const long double powers[] = {
 };
 #define LARGEST_POWER 4096u
 
-/* Beyond these the result is infinite or zero whatever the digits were. */
-#define EXPONENT_LIMIT 5120
+/* Digits accumulated into the value; later ones only move the decimal point. */
+#define KEPT_DIGITS 40
+/* Exponent digits stop counting here: any larger exponent overflows or underflows alike. */
+#define EXPONENT_CEILING 1000000000
+
+/* Overflow begins at the midpoint between the largest long double and 2^16384, a number of 4933
+   digits that begins with these 24. A value 0.d1d2... * 10^4933 whose first 24 digits are
+   smaller is in range; with the same or larger ones it is at or above the largest value, where
+   an overflow may be reported. */
+static const char overflow_digits[] = "118973149535723176505351";
+#define OVERFLOW_DIGITS 24
+#define OVERFLOW_POINT 4933
 
 static long double power_of_ten(uint32_t n) /* n <= LARGEST_POWER */
 {
@@ -29,15 +42,12 @@ static long double power_of_ten(uint32_t n) /* n <= LARGEST_POWER */
     return r;
 }
 
-static long double scale(long double v, int32_t e)
+/* v * 10^e for a value known to lie within the range (or to round to zero). */
+static long double scale(long double v, int64_t e)
 {
     if (e == 0)
         return v;
-    if (e >= EXPONENT_LIMIT)
-        return __builtin_infl();
-    if (e <= -EXPONENT_LIMIT)
-        return 0.0L;
-    uint32_t n = e < 0 ? 0u - (uint32_t)e : (uint32_t)e;
+    uint32_t n = (uint32_t)(e < 0 ? -e : e);
     /* Dividing by 10^n, not multiplying by a rounded 10^-n, rounds once where 10^n is exact.
        The largest power goes first, so that a value near the ends of the range is not lost to
        an infinite or zero power. */
@@ -45,7 +55,9 @@ static long double scale(long double v, int32_t e)
         v = e < 0 ? v / powers[12] : v * powers[12];
         n -= LARGEST_POWER;
     }
-    return e < 0 ? v / power_of_ten(n) : v * power_of_ten(n);
+    v = e < 0 ? v / power_of_ten(n) : v * power_of_ten(n);
+    /* Just below the overflow the rounding of the powers may still carry the product over. */
+    return v > LDBL_MAX ? LDBL_MAX : v;
 }
 
 static int is_digit(char c)
@@ -56,6 +68,62 @@ static int is_digit(char c)
 static int32_t position(const char* s, const char* p)
 {
     return (int32_t)(p - s) + 1;
+}
+
+/* The digits of a number as read so far. */
+typedef struct {
+    long double v; /* the first KEPT_DIGITS significant digits as an integer */
+    int64_t shift; /* the value is v * 10^shift */
+    int32_t significant; /* significant digits seen, up to OVERFLOW_DIGITS counted */
+    int32_t kept; /* digits in v */
+    char leading[OVERFLOW_DIGITS]; /* the first significant digits */
+} digits_read;
+
+static void take_digit(digits_read* d, char c, int fraction)
+{
+    if (d->kept == 0 && c == '0') {
+        /* A leading zero only moves the point of a fraction. */
+        if (fraction)
+            --d->shift;
+        return;
+    }
+    if (d->significant < OVERFLOW_DIGITS)
+        d->leading[d->significant++] = c;
+    if (d->kept < KEPT_DIGITS) {
+        d->v = d->v * 10.0L + (long double)(c - '0');
+        ++d->kept;
+        if (fraction)
+            --d->shift;
+    } else if (!fraction) {
+        ++d->shift;
+    }
+}
+
+/* Whether v * 10^exponent, the exact number read, lies where an overflow may be reported. */
+static int overflows(const digits_read* d, int64_t exponent)
+{
+    if (d->kept == 0)
+        return 0;
+    const int64_t point = d->shift + exponent + d->kept; /* the value is 0.ddd * 10^point */
+    if (point != OVERFLOW_POINT)
+        return point > OVERFLOW_POINT;
+    for (int32_t i = 0; i < OVERFLOW_DIGITS; ++i) {
+        const char c = i < d->significant ? d->leading[i] : '0';
+        if (c != overflow_digits[i])
+            return c > overflow_digits[i];
+    }
+    return 1;
+}
+
+static long double value_of(const digits_read* d, int64_t exponent)
+{
+    if (d->kept == 0)
+        return 0.0L;
+    const int64_t e = d->shift + exponent;
+    /* Below 10^-4951 everything rounds to zero. */
+    if (e + d->kept < -4951)
+        return 0.0L;
+    return scale(d->v, e);
 }
 
 static long double val_ext(const char* s, int32_t* code)
@@ -79,12 +147,12 @@ static long double val_ext(const char* s, int32_t* code)
         *code = position(s, p);
         return 0.0L;
     }
+    const char* number = p;
 
-    long double v = 0.0L;
-    int32_t fraction_digits = 0;
-    int32_t exponent = 0;
+    digits_read d = {0.0L, 0, 0, 0, {0}};
+    int64_t exponent = 0;
     for (; is_digit(*p); ++p)
-        v = v * 10.0L + (long double)(*p - '0');
+        take_digit(&d, *p, 0);
     if (*p == '\0')
         goto converted;
 
@@ -92,14 +160,10 @@ static long double val_ext(const char* s, int32_t* code)
         ++p;
         if (*p == '\0')
             goto converted;
-        for (; is_digit(*p); ++p) {
-            v = v * 10.0L + (long double)(*p - '0');
-            --fraction_digits;
-        }
-        if (*p == '\0') {
-            exponent = fraction_digits;
+        for (; is_digit(*p); ++p)
+            take_digit(&d, *p, 1);
+        if (*p == '\0')
             goto converted;
-        }
     }
 
     if (*p == 'e' || *p == 'E') {
@@ -113,31 +177,32 @@ static long double val_ext(const char* s, int32_t* code)
         }
         if (!is_digit(*p))
             goto failed;
-        /* The exponent wraps in 32 bits. */
-        uint32_t x = 0;
         for (; *p != '\0'; ++p) {
             if (!is_digit(*p))
                 goto failed;
-            x = x * 10u + (uint32_t)(*p - '0');
+            if (exponent < EXPONENT_CEILING)
+                exponent = exponent * 10 + (*p - '0');
         }
         if (exponent_negative)
-            x = 0u - x;
-        /* With an exponent, only the low 8 bits of the fraction count take part, as a signed
-           byte: 129 fraction digits count as +127. */
-        const int32_t fraction8 = (int32_t)(((uint32_t)fraction_digits & 0xFFu) ^ 0x80u) - 0x80;
-        exponent = (int32_t)(x + (uint32_t)fraction8);
+            exponent = -exponent;
         goto converted;
     }
 
 failed:
-    /* The digits read so far, unscaled, with the sign. */
+    /* The number read so far, with its sign; where it is already out of range, the overflow is
+       reported where the failure is. */
     *code = position(s, p);
-    return negative ? -v : v;
+    if (overflows(&d, 0))
+        return 0.0L;
+    return negative ? -value_of(&d, 0) : value_of(&d, 0);
 
 converted:
-    v = scale(v, exponent);
+    if (overflows(&d, exponent)) {
+        *code = position(s, number);
+        return 0.0L;
+    }
     *code = 0;
-    return negative ? -v : v;
+    return negative ? -value_of(&d, exponent) : value_of(&d, exponent);
 }
 
 static const zentak_candidate candidates[] = {

@@ -57,6 +57,20 @@ std::optional<TValTextKind> ModelledKind(const std::string& name)
     return std::nullopt;
 }
 
+// A finding as it travels to the results model.
+TResultsFinding ResultsFindingOf(const TExtendedFinding& finding)
+{
+    TResultsFinding result;
+    result.Kind = FindingKindName(finding.Kind);
+    result.Text = finding.Text;
+    result.Value = finding.Value;
+    result.Code = finding.Code;
+    result.Expected = finding.Expected;
+    result.NullText = finding.NullText;
+    result.Ulps = finding.Ulps;
+    return result;
+}
+
 }  // namespace
 
 bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
@@ -65,11 +79,9 @@ bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, ui
     const std::optional<TValTextKind> kind = ModelledKind(FDescription.Name);
     if (!kind)
         return false;
-    RunExtendedValidationChunk(*kind, function->Address, seed, first, count, announce,
-                               [&](const TExtendedFinding& finding) {
-                                   found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
-                                         finding.Code, finding.Expected);
-                               });
+    RunExtendedValidationChunk(
+        *kind, function->Address, seed, first, count, announce,
+        [&](const TExtendedFinding& finding) { found(finding.Index, ResultsFindingOf(finding)); });
     return true;
 }
 
@@ -79,9 +91,7 @@ void TValChallenge::RunExtendedValidationOutside(TZentakChallengeFunction* funct
     const std::optional<TValTextKind> kind = ModelledKind(FDescription.Name);
     if (!kind)
         return;
-    ::RunExtendedValidationOutside(*kind, function->Address, first, count, announce,
-                                   [&](const TExtendedFinding& finding) {
-                                       found(finding.Index, FindingKindName(finding.Kind), finding.Text, finding.Value,
-                                             finding.Code, finding.Expected);
-                                   });
+    ::RunExtendedValidationOutside(
+        *kind, function->Address, first, count, announce,
+        [&](const TExtendedFinding& finding) { found(finding.Index, ResultsFindingOf(finding)); });
 }

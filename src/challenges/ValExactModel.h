@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,15 @@ enum class TFindingKind : uint8_t {
     AcceptsOutOfRange,
     OverflowInRange,
     ValueBeyondAllowance,
+    // A negative value within the allowance of its magnitude that the contest's signed
+    // comparison still rejects, since it accepts a negative value only when exact.
+    InexactNegative,
 };
+inline constexpr size_t kFindingKindCount = static_cast<size_t>(TFindingKind::InexactNegative) + 1;
 
 // "reads outside the text", "fault", "wrong error position", "accepts an out-of-range value",
-// "overflow where the value is in range", "value beyond the allowance"; "" for None.
+// "overflow where the value is in range", "value beyond the allowance", "inexact negative value
+// (...)"; "" for None.
 const char* FindingKindName(TFindingKind kind);
 
 // One answer judged: no finding, or its kind and what the rules allow, in the words of the
@@ -33,6 +39,9 @@ const char* FindingKindName(TFindingKind kind);
 struct TJudgment {
     TFindingKind Kind = TFindingKind::None;
     std::string Expected;
+    // Where the value alone is wrong and the rules fix one extended value: how many units in
+    // the last place the returned value lies from it, positive where it is larger in magnitude.
+    std::optional<int64_t> Ulps = std::nullopt;
 
     bool Accepted() const { return Kind == TFindingKind::None; }
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "challenges/ValExtRounding.h"
 #include "challenges/ValExtValidators.h"
@@ -46,12 +48,14 @@ Extended SignedZero(bool negative)
     return negative ? -0.0L : 0.0L;
 }
 
-bool ValueMatches(TExtValueRule rule, Extended returned, Extended expected)
+bool ValueMatches(TExtValueRule rule, Extended returned, Extended expected, bool byMagnitude)
 {
     switch (rule) {
     case TExtValueRule::Any:
         return true;
     case TExtValueRule::Allowance:
+        if (byMagnitude && expected < 0)
+            return ExtValueMatches(-returned, -expected);
         return ExtValueMatches(returned, expected);
     case TExtValueRule::Exact:
         return returned == expected;
@@ -272,6 +276,57 @@ std::string ScientificText(Extended value, int significantDigits, char decimalSe
     return text.substr(0, e + 2) + exponent;
 }
 
+// A finite value's place in the ordered values of its sign: the binade (the exponent field, 0
+// for denormals) and the unit in it (the significand without its integer bit). Consecutive
+// values differ by one unit, and a binade holds 2^63 of them.
+struct TUnitPlace {
+    int32_t Binade = 0;
+    uint64_t Unit = 0;
+};
+
+TUnitPlace UnitPlace(Extended value)
+{
+    // The x87 layout: 64-bit significand with its integer bit, then sign and 15-bit exponent.
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &value, 10);
+    uint64_t significand = 0;
+    uint16_t signAndExponent = 0;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    return {static_cast<int32_t>(signAndExponent & 0x7FFF), significand & ~(uint64_t{1} << 63)};
+}
+
+// The values the magnitude's allowance accepts around a finite value lie between these.
+std::pair<Extended, Extended> AllowanceBounds(Extended value)
+{
+    Extended allowance = __builtin_fabsl(value) / 1e14L;
+    if (allowance == 0)
+        allowance = 1e-16L;
+    return {value - allowance, value + allowance};
+}
+
+std::string Describe(const TValExtAnswers& answers, int leastDigits, bool withBounds)
+{
+    std::string words;
+    for (int32_t i = 0; i < answers.AlternativeCount; ++i) {
+        const TExtAlternative& alternative = answers.Alternatives[static_cast<std::size_t>(i)];
+        if (!words.empty())
+            words += " or ";
+        if (alternative.Rule != TExtValueRule::Any) {
+            words += "Value " + FormatValExtValue(alternative.Value, leastDigits) + " ";
+            if (withBounds && alternative.Rule == TExtValueRule::Allowance && __builtin_isfinite(alternative.Value)) {
+                const auto [low, high] = AllowanceBounds(alternative.Value);
+                words +=
+                    "(" + FormatValExtValue(low, leastDigits) + " to " + FormatValExtValue(high, leastDigits) + ") ";
+            }
+        }
+        AppendCodes(words, alternative);
+    }
+    if (answers.OutOfRange)
+        words += " or the overflow exception";
+    return words;
+}
+
 }  // namespace
 
 bool TValExtAnswers::AllowsCode(int32_t code) const
@@ -286,10 +341,20 @@ bool TValExtAnswers::AllowsCode(int32_t code) const
 
 bool TValExtAnswers::Allows(Extended value, int32_t code) const
 {
+    return AllowsWith(value, code, false);
+}
+
+bool TValExtAnswers::AllowsByMagnitude(Extended value, int32_t code) const
+{
+    return AllowsWith(value, code, true);
+}
+
+bool TValExtAnswers::AllowsWith(Extended value, int32_t code, bool byMagnitude) const
+{
     for (int32_t i = 0; i < AlternativeCount; ++i) {
         const TExtAlternative& alternative = Alternatives[static_cast<std::size_t>(i)];
         if (code >= alternative.FirstCode && code <= alternative.LastCode &&
-            ValueMatches(alternative.Rule, value, alternative.Value))
+            ValueMatches(alternative.Rule, value, alternative.Value, byMagnitude))
             return true;
     }
     return false;
@@ -337,12 +402,10 @@ TValExtAnswers ValExtAllowedAnswers(std::string_view text)
     return TAnswerBuilder(text).Build();
 }
 
-std::string FormatValExtValue(Extended value)
+int ValExtValueDigits(Extended value)
 {
-    if (__builtin_isnan(value))
-        return "NAN";
-    if (__builtin_isinf(value))
-        return value < 0 ? "-INF" : "INF";
+    if (__builtin_isnan(value) || __builtin_isinf(value))
+        return 0;
     // The validators' 15 digits where they tell the value apart, more where they do not.
     int digits = 15;
     for (; digits < 21; ++digits) {
@@ -350,23 +413,52 @@ std::string FormatValExtValue(Extended value)
         if (std::strtold(plain.c_str(), nullptr) == value)
             break;
     }
+    return digits;
+}
+
+std::string FormatValExtValue(Extended value)
+{
+    return FormatValExtValue(value, 15);
+}
+
+std::string FormatValExtValue(Extended value, int leastDigits)
+{
+    if (__builtin_isnan(value))
+        return "NAN";
+    if (__builtin_isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    const int digits = std::clamp(std::max(leastDigits, ValExtValueDigits(value)), 15, 21);
     return ScientificText(value, digits, FormatSettings().DecimalSeparator);
+}
+
+std::optional<int64_t> ValExtUnitsApart(Extended returned, Extended expected)
+{
+    if (!__builtin_isfinite(returned) || !__builtin_isfinite(expected))
+        return std::nullopt;
+    if (returned != 0 && expected != 0 && __builtin_signbit(returned) != __builtin_signbit(expected))
+        return std::nullopt;
+    const TUnitPlace from = UnitPlace(expected);
+    const TUnitPlace to = UnitPlace(returned);
+    const int32_t binades = to.Binade - from.Binade;
+    if (binades == 0)
+        return static_cast<int64_t>(to.Unit) - static_cast<int64_t>(from.Unit);
+    // One binade apart the distance is 2^63 plus the difference of the units, which fits 63
+    // bits only where that difference is negative; further apart it never does.
+    if (binades == 1 && to.Unit < from.Unit)
+        return static_cast<int64_t>((uint64_t{1} << 63) - (from.Unit - to.Unit));
+    if (binades == -1 && from.Unit < to.Unit)
+        return -static_cast<int64_t>((uint64_t{1} << 63) - (to.Unit - from.Unit));
+    return std::nullopt;
 }
 
 std::string DescribeValExtAnswers(const TValExtAnswers& answers)
 {
-    std::string words;
-    for (int32_t i = 0; i < answers.AlternativeCount; ++i) {
-        const TExtAlternative& alternative = answers.Alternatives[static_cast<std::size_t>(i)];
-        if (!words.empty())
-            words += " or ";
-        if (alternative.Rule != TExtValueRule::Any)
-            words += "Value " + FormatValExtValue(alternative.Value) + " ";
-        AppendCodes(words, alternative);
-    }
-    if (answers.OutOfRange)
-        words += " or the overflow exception";
-    return words;
+    return Describe(answers, 15, false);
+}
+
+std::string DescribeValExtAnswers(const TValExtAnswers& answers, Extended returned, bool withBounds)
+{
+    return Describe(answers, ValExtValueDigits(returned), withBounds);
 }
 
 TJudgment JudgeValExt(std::string_view text, Extended value, int32_t code)
@@ -375,10 +467,25 @@ TJudgment JudgeValExt(std::string_view text, Extended value, int32_t code)
     if (answers.Allows(value, code))
         return {};
     TJudgment judgment;
+    if (answers.AllowsByMagnitude(value, code) || answers.AllowsCode(code)) {
+        // Only the value is wrong: what it should be, to the returned value's digits.
+        const bool inexactNegative = answers.AllowsByMagnitude(value, code);
+        judgment.Kind = inexactNegative ? TFindingKind::InexactNegative : TFindingKind::ValueBeyondAllowance;
+        judgment.Expected = DescribeValExtAnswers(answers, value, !inexactNegative);
+        for (int32_t i = 0; i < answers.AlternativeCount; ++i) {
+            const TExtAlternative& alternative = answers.Alternatives[static_cast<std::size_t>(i)];
+            if (code >= alternative.FirstCode && code <= alternative.LastCode &&
+                alternative.Rule != TExtValueRule::Any) {
+                judgment.Ulps = ValExtUnitsApart(value, alternative.Value);
+                break;
+            }
+        }
+        if (judgment.Ulps == 0)
+            judgment.Ulps.reset();
+        return judgment;
+    }
     judgment.Expected = DescribeValExtAnswers(answers);
-    if (answers.AllowsCode(code))
-        judgment.Kind = TFindingKind::ValueBeyondAllowance;
-    else if (code == 0 && answers.WellFormed && answers.OutOfRange)
+    if (code == 0 && answers.WellFormed && answers.OutOfRange)
         judgment.Kind = TFindingKind::AcceptsOutOfRange;
     else if (code != 0 && answers.WellFormed && !answers.OutOfRange)
         judgment.Kind = TFindingKind::OverflowInRange;

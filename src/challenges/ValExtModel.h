@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,8 +45,14 @@ struct TValExtAnswers {
     {
         Alternatives[static_cast<std::size_t>(AlternativeCount++)] = alternative;
     }
+    // With the contest's comparison, whose signed allowance leaves a negative value no room.
     bool Allows(Extended value, int32_t code) const;
+    // With a negative value held to the allowance of its magnitude, like a positive one.
+    bool AllowsByMagnitude(Extended value, int32_t code) const;
     bool AllowsCode(int32_t code) const;
+
+private:
+    bool AllowsWith(Extended value, int32_t code, bool byMagnitude) const;
 };
 
 // The answers the rules allow for the text (cut at its first zero byte, as a routine sees it).
@@ -70,10 +77,24 @@ TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std:
 // regional decimal separator, "INF", "-INF", "NAN"), with as many more digits (up to 21
 // significant) as it takes to tell the value from its neighbours.
 std::string FormatValExtValue(Extended value);
+// The same with at least leastDigits significant digits (up to 21).
+std::string FormatValExtValue(Extended value, int leastDigits);
+// The significant digits FormatValExtValue writes of the value: 15 to 21; 0 for INF and NAN.
+int ValExtValueDigits(Extended value);
+
+// How many values of the extended format lie from expected to returned, positive where the
+// returned value is the larger in magnitude; none where either is not finite, their signs
+// differ (neither being zero), or the distance does not fit 63 bits.
+std::optional<int64_t> ValExtUnitsApart(Extended returned, Extended expected);
 
 // The words of what the answers allow: "Value 1.00000000000000E+000 Code 0", "Code 3",
 // "Code 2 to 7 or the overflow exception", alternatives joined by " or ".
 std::string DescribeValExtAnswers(const TValExtAnswers& answers);
+// The words for an answer whose value is wrong: every value written with as many digits as the
+// returned one (at least as many as it needs itself), and with withBounds a value held to the
+// allowance followed by the bounds of its magnitude's allowance:
+// "Value 2.50000000000000000000E+000 (2.49999999999997500000E+000 to 2.50000000000002500000E+000) Code 0".
+std::string DescribeValExtAnswers(const TValExtAnswers& answers, Extended returned, bool withBounds);
 
 // The routine raised the floating-point overflow exception on the text: allowed only where the
 // text's value (or a part read before the failure) is beyond the extended range.

@@ -41,6 +41,7 @@ TExtendedFinding Judged(const TJudgment& judgment, std::string value, int32_t co
     TExtendedFinding finding;
     finding.Kind = judgment.Kind;
     finding.Expected = judgment.Expected;
+    finding.Ulps = judgment.Ulps;
     finding.Value = std::move(value);
     finding.Code = code;
     return finding;
@@ -140,10 +141,10 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
     // Shrinking costs up to kFindingShrinkCalls judgments: a routine that fails on many texts
     // gets the first of each kind in a chunk shrunk, the others are reported as generated.
     constexpr int32_t kShrunkPerKind = 1;
-    int32_t shrunk[8] = {};
+    int32_t shrunk[kFindingKindCount] = {};
     // The longest shrunk text of each kind so far: a text as generated that is no shorter can
     // never be among the smallest shown, so only its kind is passed on (it still counts).
-    size_t shrunkLength[8] = {};
+    size_t shrunkLength[kFindingKindCount] = {};
     for (uint64_t k = first; k < first + count; ++k) {
         const TValText generated = GenerateValText(kind, seed, k);
         if (announce) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "challenges/ValExactModel.h"
@@ -25,6 +26,9 @@ struct TExtendedFinding {
     std::string Expected;
     // The routine was given the null pointer (Text is then empty).
     bool NullText = false;
+    // Where only the value is wrong: how many units in the last place it lies from the value
+    // the rules fix, positive where it is larger in magnitude.
+    std::optional<int64_t> Ulps = std::nullopt;
 };
 
 // Shrinking one failing text may cost this many judgments, each for a long float text tens of

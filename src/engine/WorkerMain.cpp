@@ -141,10 +141,11 @@ void RunUnit(TFrameReader& request)
         const uint64_t count = request.UInt64();
         const bool announce = request.Bool();
         const bool outside = request.Bool();
-        const auto send = [](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
-                             int32_t code, const std::string& expected) {
+        const auto send = [](uint64_t index, const TResultsFinding& finding) {
             TFrameWriter frame(TFrameKind::Finding);
-            frame.Add(index).Add(kind).Add(text).Add(value).Add(code).Add(expected);
+            frame.Add(index).Add(finding.Kind).Add(finding.Text).Add(finding.Value).Add(finding.Code);
+            frame.Add(finding.Expected).Add(finding.Ulps.has_value());
+            frame.Add(static_cast<uint64_t>(finding.Ulps.value_or(0)));
             SendFrame(frame);
         };
         bool modelled = true;

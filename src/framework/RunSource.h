@@ -66,20 +66,19 @@ public:
                                        TZentakChallengeCallback& callback)
     {
         unjudged = 0;
-        challenge->RunExtendedValidationOutside(
-            function, 0, TZentakChallenge::kOutsideTexts, false,
-            [&](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
-                int32_t code, const std::string& expected) {
-                findings.push_back({0, {kind, text, value, code, expected, index == TZentakChallenge::kNullText}});
-            });
+        challenge->RunExtendedValidationOutside(function, 0, TZentakChallenge::kOutsideTexts, false,
+                                                [&](uint64_t index, const TResultsFinding& finding) {
+                                                    TNumberedFinding numbered{0, finding};
+                                                    numbered.Finding.NullText = index == TZentakChallenge::kNullText;
+                                                    findings.push_back(std::move(numbered));
+                                                });
         constexpr uint64_t kStep = 65536;
         for (uint64_t first = 0; first < count; first += kStep) {
-            const bool modelled = challenge->RunExtendedValidation(
-                function, seed, first, std::min(kStep, count - first), false,
-                [&](uint64_t index, const std::string& kind, const std::string& text, const std::string& value,
-                    int32_t code, const std::string& expected) {
-                    findings.push_back({index, {kind, text, value, code, expected}});
-                });
+            const bool modelled =
+                challenge->RunExtendedValidation(function, seed, first, std::min(kStep, count - first), false,
+                                                 [&](uint64_t index, const TResultsFinding& finding) {
+                                                     findings.push_back({index, finding});
+                                                 });
             if (!modelled)
                 return false;
             callback.ReportProgress(static_cast<int32_t>((first + std::min(kStep, count - first)) * 1000 / count),

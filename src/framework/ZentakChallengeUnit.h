@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/ResultsModel.h"
+
 // Entry point of a registered routine; cast to the challenge's calling form before calling.
 using TCodePointer = void (*)();
 
@@ -100,8 +102,7 @@ public:
     // rules allow for it, before the routine sees it: should the routine end the process, the
     // last announcement names the text. False, and nothing run, for a challenge without an
     // exact model.
-    using TFindingHandler = std::function<void(uint64_t index, const std::string& kind, const std::string& text,
-                                               const std::string& value, int32_t code, const std::string& expected)>;
+    using TFindingHandler = std::function<void(uint64_t index, const TResultsFinding& finding)>;
     virtual bool RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
                                        uint64_t count, bool announce, const TFindingHandler& found)
     {

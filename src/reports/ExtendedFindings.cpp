@@ -104,14 +104,39 @@ std::string FormatFindingLine(const TResultsFinding& finding)
     const std::string answer =
         ended ? finding.Value : "returned Value " + finding.Value + " Code " + std::to_string(finding.Code);
     const std::string text = finding.NullText ? "nil" : "'" + ShownText(finding.Text) + "'";
-    return "Val(" + text + ") " + answer + "; expected " + finding.Expected;
+    std::string line = "Val(" + text + ") " + answer + "; expected " + finding.Expected;
+    if (finding.Ulps) {
+        const int64_t units = *finding.Ulps;
+        // The magnitude of INT64_MIN does not fit int64.
+        const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+        line += " (" + Counted(magnitude, "unit", "units") + (units < 0 ? " smaller" : " larger") +
+            " in magnitude than the expected value)";
+    }
+    return line;
+}
+
+uint64_t CountedFindings(const TResultsExtendedValidation& extended)
+{
+    uint64_t total = 0;
+    for (const auto& [kind, count] : extended.Counts)
+        if (kind != kInexactNegativeKind)
+            total += count;
+    return total;
 }
 
 std::string FormatFindingsSummary(const std::string& function, const TResultsExtendedValidation& extended)
 {
-    uint64_t total = 0;
-    for (const auto& [kind, count] : extended.Counts)
-        total += count;
-    return function + ": " + Counted(total, "finding", "findings") + " in " +
-        Counted(extended.Counts.size(), "kind", "kinds") + " over " + Counted(extended.Texts, "text", "texts");
+    uint64_t inexactNegatives = 0;
+    uint64_t kinds = 0;
+    for (const auto& [kind, count] : extended.Counts) {
+        if (kind == kInexactNegativeKind)
+            inexactNegatives += count;
+        else
+            ++kinds;
+    }
+    std::string summary = function + ": " + Counted(CountedFindings(extended), "finding", "findings") + " in " +
+        Counted(kinds, "kind", "kinds") + " over " + Counted(extended.Texts, "text", "texts");
+    if (inexactNegatives > 0)
+        summary += " and " + Counted(inexactNegatives, "inexact negative value", "inexact negative values");
+    return summary;
 }

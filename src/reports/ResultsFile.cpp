@@ -118,6 +118,8 @@ TJson ExtendedValidationValue(const TResultsExtendedValidation& extended)
         value["value"] = TextValue(finding.Value);
         value["code"] = finding.Code;
         value["expected"] = TextValue(finding.Expected);
+        if (finding.Ulps)
+            value["ulps"] = *finding.Ulps;
         findings.push_back(std::move(value));
     }
     TJson value;
@@ -419,6 +421,8 @@ TResultsExtendedValidation ReadExtendedValidation(const TReader& r, const TJson&
         finding.Expected = r.Text(r.Field(item, at, "expected"), TReader::Join(at, "expected"));
         if (item.contains("nullText"))
             finding.NullText = r.Boolean(item.at("nullText"), TReader::Join(at, "nullText"));
+        if (item.contains("ulps"))
+            finding.Ulps = r.Integer(item.at("ulps"), TReader::Join(at, "ulps"), INT64_MIN, INT64_MAX);
         extended.Findings.push_back(std::move(finding));
     }
     return extended;

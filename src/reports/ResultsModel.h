@@ -77,6 +77,9 @@ struct TResultsFinding {
     std::string Expected;
     // The routine was given the null pointer; Text is then empty.
     bool NullText = false;
+    // Where only the value is wrong and the rules fix one extended value: how many units in the
+    // last place the returned value lies from it, positive where it is larger in magnitude.
+    std::optional<int64_t> Ulps = std::nullopt;
 };
 
 // The extended validation of one function: how many generated texts from which seed, the

@@ -15,6 +15,7 @@
 
 #include "framework/ReportCompositionUnit.h"
 #include "framework/UtilsUnit.h"
+#include "reports/ExtendedFindings.h"
 #include "ui/QtText.h"
 #include "ui/ResultsList.h"
 
@@ -44,14 +45,6 @@ std::string FindingsToolTip(const TResultsExtendedValidation& extended)
     return tip + std::to_string(extended.Texts) + " texts, seed " + std::to_string(extended.Seed);
 }
 
-uint64_t FindingCount(const TResultsExtendedValidation& extended)
-{
-    uint64_t sum = 0;
-    for (const auto& kindCount : extended.Counts)
-        sum += kindCount.second;
-    return sum;
-}
-
 // Digits: those of the challenge's ranking, as -rk shows its means and bounds.
 QTreeWidgetItem* SummaryRow(const TZentakChallengeFunction& function, const TResultsFunction* results, int order,
                             int digits)
@@ -61,7 +54,7 @@ QTreeWidgetItem* SummaryRow(const TZentakChallengeFunction& function, const TRes
     cells[scValidation] = ValidationStatusTexts[function.ValidationStatus];
     auto* row = new QTreeWidgetItem;
     if (results && results->ExtendedValidation) {
-        cells[scFindings] = std::to_string(FindingCount(*results->ExtendedValidation));
+        cells[scFindings] = std::to_string(CountedFindings(*results->ExtendedValidation));
         row->setToolTip(scFindings, FromText(FindingsToolTip(*results->ExtendedValidation)));
     }
     std::string rankKey;

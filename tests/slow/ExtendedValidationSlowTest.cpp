@@ -42,6 +42,8 @@ TEST(ExtendedValidationSlowTest, TheDefaultRunFindsTheHolesTheTablesMiss)
         {"ValExt_PVL_IA32_8_a", "accepts an out-of-range value ("},
         {"ValExt_PVL_GEN_8_a", "value beyond the allowance ("},
         {"ValExt_PVL_IA32_8_a", "value beyond the allowance ("},
+        {"ValExt_PVL_IA32_8_a",
+         "inexact negative value (the contest's comparison accepts a negative value only when exact) ("},
         {"ValExt_PVL_IA32_8_a", "Val('-"},
     };
     for (const auto& hole : holes) {

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include "platform/FormatSettings.h"
+#include "reports/ExtendedFindings.h"
 #include "reports/ReportWriterUnit.h"
 #include "support/TestChallenge.h"
 #include "support/WindowTestEnvironment.h"
@@ -82,9 +83,11 @@ public:
         for (uint64_t k = first; k < first + count; ++k) {
             const std::string text = std::to_string(k);
             if (k % 10 == 3)
-                found(k, "wrong error position", text, "0", 2, "Code 1");
+                found(k, {"wrong error position", text, "0", 2, "Code 1"});
             if (k % 50 == 7)
-                found(k, "accepts an out-of-range value", text, "7", 0, "Code 10 or 11");
+                found(k, {"accepts an out-of-range value", text, "7", 0, "Code 10 or 11"});
+            if (k % 25 == 11)
+                found(k, {kInexactNegativeKind, text, "-1", 0, "Value -1 Code 0", false, 1});
         }
         return true;
     }
@@ -265,18 +268,21 @@ TEST_F(ResultsSummaryViewTest, FindingsAreTheLastExtendedValidationsWithEachKind
 
     RunEverything();
     View.Refresh(Manager, Challenge());
+    // Inexact negative values are counted apart, as the console's summary does.
     EXPECT_EQ(Column(View, scFindings), (std::vector<std::string>{"", "", "0", "12"}));
     EXPECT_EQ(Text(RowOf(View, "Quick")->toolTip(scFindings)),
-              "wrong error position: 10\naccepts an out-of-range value: 2\n100 texts, seed 5");
+              "wrong error position: 10\naccepts an out-of-range value: 2\n" + std::string(kInexactNegativeKind) +
+                  ": 4\n100 texts, seed 5");
     EXPECT_EQ(Text(RowOf(View, "Twin")->toolTip(scFindings)), "no findings\n100 texts, seed 5");
     EXPECT_EQ(Text(RowOf(View, "Flaky")->toolTip(scFindings)), "");
 
-    // A later, shorter one replaces it: texts 3 and 13, and 7.
+    // A later, shorter one replaces it: texts 3 and 13, 7, and 11.
     Manager.ExtendedValidateFunctions(Challenge(), {Function("Quick")}, 9, 20);
     View.Refresh(Manager, Challenge());
     EXPECT_EQ(Text(RowOf(View, "Quick")->text(scFindings)), "3");
     EXPECT_EQ(Text(RowOf(View, "Quick")->toolTip(scFindings)),
-              "wrong error position: 2\naccepts an out-of-range value: 1\n20 texts, seed 9");
+              "wrong error position: 2\naccepts an out-of-range value: 1\n" + std::string(kInexactNegativeKind) +
+                  ": 1\n20 texts, seed 9");
 
     View.Refresh(Manager, nullptr);
     EXPECT_EQ(View.topLevelItemCount(), 0);
