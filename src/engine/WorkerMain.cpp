@@ -92,7 +92,7 @@ public:
             frame.Add(text);
             SendFrame(frame);
             if (++FCount >= kMaxRunMessages)
-                throw AbortException("Aborting validation - too many failures");
+                AbortAtMessageCap();
         };
     }
     TZentakChallengeCallback Callback;
@@ -116,9 +116,7 @@ void PrepareForBenchmarks()
     if (prepared)
         return;
     prepared = true;
-    const int64_t target = QueryPerformanceCounterTicks() + QueryPerformanceFrequencyValue() / 4;
-    while (QueryPerformanceCounterTicks() < target) {
-    }
+    SettleOnCounter();
     RaiseProcessPriority();
 }
 

@@ -84,7 +84,7 @@ bool TWorkerRunSource::RunValidator(TZentakChallenge* challenge, TZentakChalleng
     }
     const bool aborted = ReplayMessages(merged->Messages, callback);
     if (merged->EscapedAbort)
-        throw AbortException("Aborting validation - too many failures");
+        AbortAtMessageCap();
     return merged->Verdict && !aborted;
 }
 
@@ -133,7 +133,7 @@ double TWorkerRunSource::RunBenchmark(TZentakChallenge* challenge, TZentakChalle
         TakeFailure(unit, "benchmark", index + 1);
     const bool aborted = ReplayMessages(unit.Result.Messages, callback);
     if (unit.Result.EscapedAbort || aborted)
-        throw AbortException("Aborting validation - too many failures");
+        AbortAtMessageCap();
     return unit.Result.Score;
 }
 

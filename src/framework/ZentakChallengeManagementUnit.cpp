@@ -363,7 +363,7 @@ void TZentakChallengeManager::HandleCallbackMessage(const std::string& Text)
     Unlock();
     // The message that reaches the cap is still passed on; then the run stops.
     if (count >= kMaxRunMessages)
-        throw AbortException("Aborting validation - too many failures");
+        AbortAtMessageCap();
 }
 
 void TZentakChallengeManager::HandleCallbackProgress(int32_t Position, int32_t Max)
@@ -373,10 +373,7 @@ void TZentakChallengeManager::HandleCallbackProgress(int32_t Position, int32_t M
 
 void TZentakChallengeManager::WaitForCounter()
 {
-    const int64_t frequency = QueryPerformanceFrequencyValue();
-    const int64_t target = QueryPerformanceCounterTicks() + frequency / 4;
-    while (QueryPerformanceCounterTicks() < target) {
-    }
+    SettleOnCounter();
 }
 
 void TZentakChallengeManager::RaisePriority()

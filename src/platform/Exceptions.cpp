@@ -15,3 +15,8 @@ void AssertionFailed(const std::string& message)
 {
     throw EAssertionFailed(message);
 }
+
+void AbortAtMessageCap()
+{
+    throw AbortException("Aborting validation - too many failures");
+}

@@ -48,6 +48,10 @@ ZENTAK_DECLARE_EXCEPTION(EFloatZeroDivide, EMathError);
 
 // Silent end of a run (too many messages); the validator guard swallows it.
 ZENTAK_DECLARE_EXCEPTION(AbortException, Exception);
+
+// The abort of a run that sent as many messages as a run may send: one text wherever it is
+// raised (by the manager's callback, in a worker, or where a worker's run is replayed).
+[[noreturn]] void AbortAtMessageCap();
 // A request that the user ended.
 ZENTAK_DECLARE_EXCEPTION(EAbort, Exception);
 // Programming errors such as an index out of bounds.

@@ -19,6 +19,13 @@ int64_t QueryPerformanceFrequencyValue()
     return FrequencySource();
 }
 
+void SettleOnCounter()
+{
+    const int64_t target = QueryPerformanceCounterTicks() + QueryPerformanceFrequencyValue() / 4;
+    while (QueryPerformanceCounterTicks() < target) {
+    }
+}
+
 void SetPerformanceCounterSource(TCounterQuery frequency, TCounterQuery counter)
 {
     FrequencySource = frequency ? frequency : &SystemCounterFrequency;

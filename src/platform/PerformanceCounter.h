@@ -12,5 +12,9 @@ int64_t QueryPerformanceCounterTicks();
 // Counts per second of the counter (on Linux 1 000 000 000).
 int64_t QueryPerformanceFrequencyValue();
 
+// Spins on the counter for a quarter of a second: the processor leaves any power-saving state
+// before a benchmark is timed.
+void SettleOnCounter();
+
 // Replaces the counter source; nullptr arguments restore the system counter.
 void SetPerformanceCounterSource(TCounterQuery frequency, TCounterQuery counter);
