@@ -131,7 +131,7 @@ bool TenThousandFaultsValidator(TCodePointer address, TZentakChallengeCallback& 
 // ---- The chunked sweep: texts "0" .. "9999", each checked against its value ----
 
 constexpr int64_t kSweepTexts = 10000;
-constexpr int32_t kSweepChunks = 8;
+constexpr size_t kSweepChunks = 8;
 
 bool SweepValidator(TCodePointer address, TZentakChallengeCallback& callback)
 {
@@ -184,7 +184,7 @@ public:
     const TValidatorFunctionArray& GetValidators() override { return Validators; }
     std::string GetVersion() const override { return "1.0"; }
     std::string ClassName() const override { return "TSweepChallenge"; }
-    int32_t ValidatorChunkCount(int32_t) const override { return kSweepChunks; }
+    int32_t ValidatorChunkCount(int32_t) const override { return static_cast<int32_t>(kSweepChunks); }
 };
 
 template <class F>
@@ -375,12 +375,12 @@ TEST_F(WorkerEngineTest, ExpectedRequestsShareOneDispatchOrder)
     TZentakChallenge* sweep = GetChallenges()[1];
     TValidationScheduler scheduler{TEngineSettings{}};
     scheduler.Plan({{sweep, AllFunctions(sweep)}, {zoo, Named(zoo, "TenThousandFaults", true)}});
-    std::vector<std::vector<int32_t>> order;
+    std::vector<std::vector<size_t>> order;
     for (const auto& unit : scheduler.DispatchOrder())
         order.push_back({unit.Request, unit.Function, unit.Validator, unit.Chunk});
-    std::vector<std::vector<int32_t>> expected{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
-    for (int32_t function = 0; function < 4; ++function)
-        for (int32_t chunk = 0; chunk < kSweepChunks; ++chunk)
+    std::vector<std::vector<size_t>> expected{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
+    for (size_t function = 0; function < 4; ++function)
+        for (size_t chunk = 0; chunk < kSweepChunks; ++chunk)
             expected.push_back({0, function, 0, chunk});
     EXPECT_EQ(order, expected);
 }

@@ -45,16 +45,12 @@ int32_t TValChallenge::ValidatorChunkCount(int32_t index) const
 
 namespace {
 
-// The kind of texts of the challenge's exact model; none for a challenge without one.
-std::optional<TValTextKind> ModelledKind(const std::string& name)
+// The kind whose exact model judges the texts; none where this build has no such model.
+std::optional<TValTextKind> ModelledKind(TValTextKind kind)
 {
-    if (name == "ValLong")
-        return TValTextKind::ValLong;
-    if (name == "ValInt64")
-        return TValTextKind::ValInt64;
-    if (name == "ValExt" && HasExactValExtModel())
-        return TValTextKind::ValExt;
-    return std::nullopt;
+    if (kind == TValTextKind::ValExt && !HasExactValExtModel())
+        return std::nullopt;
+    return kind;
 }
 
 // A finding as it travels to the results model.
@@ -76,7 +72,7 @@ TResultsFinding ResultsFindingOf(const TExtendedFinding& finding)
 bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, uint64_t seed, uint64_t first,
                                           uint64_t count, bool announce, const TFindingHandler& found)
 {
-    const std::optional<TValTextKind> kind = ModelledKind(FDescription.Name);
+    const std::optional<TValTextKind> kind = ModelledKind(FDescription.TextKind);
     if (!kind)
         return false;
     RunExtendedValidationChunk(
@@ -88,7 +84,7 @@ bool TValChallenge::RunExtendedValidation(TZentakChallengeFunction* function, ui
 void TValChallenge::RunExtendedValidationOutside(TZentakChallengeFunction* function, uint64_t first, uint64_t count,
                                                  bool announce, const TFindingHandler& found)
 {
-    const std::optional<TValTextKind> kind = ModelledKind(FDescription.Name);
+    const std::optional<TValTextKind> kind = ModelledKind(FDescription.TextKind);
     if (!kind)
         return;
     ::RunExtendedValidationOutside(

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "challenges/ValTextGenerator.h"
 #include "challenges/ValValidationKit.h"
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
@@ -25,6 +26,8 @@ struct TValChallengeDescription {
     const char* Name;  // GetName
     const char* Version;  // GetVersion
     const char* ClassName;  // selects the challenge on the command line
+    // The texts the extended validation generates and judges with the exact model of this kind.
+    TValTextKind TextKind;
     std::span<const TBenchmarkFunction> Benchmarks;
     std::span<const TValidatorEntry> Validators;
 };

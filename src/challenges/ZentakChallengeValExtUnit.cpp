@@ -28,8 +28,8 @@ constexpr TValidatorEntry kValidators[] = {
     {"NoReadAfterEnd", &AfterEndProbe<TValExtTraits>, 1},
 };
 
-constexpr TValChallengeDescription kDescription = {"ValExt", "0.7.2", "TZentakChallengeValExt", kBenchmarks,
-                                                   kValidators};
+constexpr TValChallengeDescription kDescription = {
+    "ValExt", "0.7.2", "TZentakChallengeValExt", TValTextKind::ValExt, kBenchmarks, kValidators};
 
 }  // namespace
 

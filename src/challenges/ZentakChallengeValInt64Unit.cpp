@@ -31,8 +31,8 @@ constexpr TValidatorEntry kValidators[] = {
     {"NoReadAfterEnd", &AfterEndProbe<TValInt64Traits>, 1},
 };
 
-constexpr TValChallengeDescription kDescription = {"ValInt64", "0.7.2", "TZentakChallengeValInt64", kBenchmarks,
-                                                   kValidators};
+constexpr TValChallengeDescription kDescription = {
+    "ValInt64", "0.7.2", "TZentakChallengeValInt64", TValTextKind::ValInt64, kBenchmarks, kValidators};
 
 }  // namespace
 

@@ -32,8 +32,8 @@ constexpr TValidatorEntry kValidators[] = {
     {"EveryPatternAsDollarHex", &ValLongValidator10, 128},
 };
 
-constexpr TValChallengeDescription kDescription = {"ValLong", "0.7.2", "TZentakChallengeValLong", kBenchmarks,
-                                                   kValidators};
+constexpr TValChallengeDescription kDescription = {
+    "ValLong", "0.7.2", "TZentakChallengeValLong", TValTextKind::ValLong, kBenchmarks, kValidators};
 
 }  // namespace
 

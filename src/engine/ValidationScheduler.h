@@ -16,7 +16,7 @@
 #pragma once
 
 #include <chrono>
-#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,8 +33,8 @@ struct TMergedRun {
     std::vector<std::string> Messages;
     bool Verdict = true;
     bool EscapedAbort = false;
-    // The chunk after which the run stopped; later chunks no longer matter.
-    int32_t StoppedAfter = INT32_MAX;
+    // The chunk after which the run stopped, if it did; later chunks no longer matter.
+    std::optional<size_t> StoppedAfter;
 };
 
 class TValidationScheduler {
@@ -53,10 +53,11 @@ public:
     // The manager is done with its request: the workers go on with the planned requests after
     // it, or end when there are none.
     void Finish();
-    // The function's place in the manager's request; -1 when it is not part of it.
-    int32_t FunctionIndex(const TZentakChallenge* challenge, const TZentakChallengeFunction* function) const;
+    // The function's place in the manager's request; none when it is not part of it.
+    std::optional<size_t> FunctionIndex(const TZentakChallenge* challenge,
+                                        const TZentakChallengeFunction* function) const;
     // The validator's run, once every chunk of it that matters has settled.
-    std::optional<TMergedRun> MergedRun(int32_t function, int32_t validator) const;
+    std::optional<TMergedRun> MergedRun(size_t function, size_t validator) const;
     // One round: ready units to idle workers, one wait for frames, the units that ended settled,
     // and the settled units of the manager's request reported as its progress.
     void Step(TZentakChallengeCallback& callback, std::chrono::milliseconds wait);
@@ -69,10 +70,10 @@ public:
     // The units in the order they are dispatched when every one is ready: request, function
     // index in it, validator, chunk. For tests of the order.
     struct TPlannedUnit {
-        int32_t Request;
-        int32_t Function;
-        int32_t Validator;
-        int32_t Chunk;
+        size_t Request;
+        size_t Function;
+        size_t Validator;
+        size_t Chunk;
     };
     std::vector<TPlannedUnit> DispatchOrder() const;
 
@@ -80,59 +81,54 @@ private:
     enum class TUnitState : uint8_t { Waiting, Ready, Running, Finished, Cancelled };
     struct TUnit {
         // The function's place among the functions of all planned requests.
-        int32_t Function = 0;
-        int32_t Validator = 0;
-        int32_t Chunk = 0;
-        int32_t Chunks = 1;
+        size_t Function = 0;
+        size_t Validator = 0;
+        size_t Chunk = 0;
+        size_t Chunks = 1;
         TUnitState State = TUnitState::Waiting;
         TUnitResult Result;
     };
     struct TSlot {
         std::unique_ptr<TWorkerProcess> Worker;
-        int32_t Unit = -1;
+        // The unit it runs, if any.
+        std::optional<size_t> Unit;
         TRunningUnit Running;
     };
     struct TPlannedRequest {
         TValidationRequest Request;
         // Its functions' places among all planned functions start here.
-        int32_t FirstFunction = 0;
-        int32_t Units = 0;
-        int32_t SettledUnits = 0;
+        size_t FirstFunction = 0;
+        size_t Units = 0;
+        size_t SettledUnits = 0;
     };
 
     void Dispatch();
-    // The first ready unit in dispatch order; -1 when none is.
-    int32_t NextReadyUnit() const;
+    // The first ready unit in dispatch order; none when none is.
+    std::optional<size_t> NextReadyUnit() const;
     void Collect(std::chrono::milliseconds wait);
     void Settle(TSlot& slot, TUnitResult result);
     // Once a validator's run is merged: a pass may make the function's cut validators ready;
     // what comes after a stop or after a failure is cancelled.
-    void TakeMergedRun(int32_t function, int32_t validator);
-    void ReleaseCutValidators(int32_t function);
-    void Cancel(int32_t unit);
+    void TakeMergedRun(size_t function, size_t validator);
+    void ReleaseCutValidators(size_t function);
+    void Cancel(size_t unit);
     void CountSettled(const TUnit& unit);
-    int32_t FirstUnit(int32_t function, int32_t validator) const
-    {
-        return FFirstUnit[static_cast<size_t>(function)][static_cast<size_t>(validator)];
-    }
-    TZentakChallenge* ChallengeOf(int32_t function) const
-    {
-        return FRequests[static_cast<size_t>(FRequestOf[static_cast<size_t>(function)])].Request.Challenge;
-    }
+    size_t FirstUnit(size_t function, size_t validator) const { return FFirstUnit[function][validator]; }
+    TZentakChallenge* ChallengeOf(size_t function) const { return FRequests[FRequestOf[function]].Request.Challenge; }
 
     TEngineSettings FSettings;
     std::vector<TPlannedRequest> FRequests;
-    // The request the manager runs; -1 before the first.
-    int32_t FCurrent = -1;
+    // The request the manager runs; none before the first.
+    std::optional<size_t> FCurrent;
     // Of every planned function: the function and its request.
     std::vector<TZentakChallengeFunction*> FFunctions;
-    std::vector<int32_t> FRequestOf;
+    std::vector<size_t> FRequestOf;
     std::vector<TUnit> FUnits;
     // FFirstUnit[function][validator]: the unit of its first chunk; the others follow it.
-    std::vector<std::vector<int32_t>> FFirstUnit;
+    std::vector<std::vector<size_t>> FFirstUnit;
     // FPassed[function][validator]: its merged run passed.
     std::vector<std::vector<bool>> FPassed;
-    std::vector<int32_t> FOrder;
+    std::vector<size_t> FOrder;
     std::vector<TSlot> FSlots;
-    int32_t FReportedProgress = -1;
+    std::optional<size_t> FReportedProgress;
 };

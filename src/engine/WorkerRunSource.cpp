@@ -72,13 +72,13 @@ void TWorkerRunSource::BeginValidation(TZentakChallenge* challenge,
 bool TWorkerRunSource::RunValidator(TZentakChallenge* challenge, TZentakChallengeFunction* function, int32_t index,
                                     TZentakChallengeCallback& callback)
 {
-    const int32_t i = FValidation->FunctionIndex(challenge, function);
-    if (i < 0)
+    const std::optional<size_t> i = FValidation->FunctionIndex(challenge, function);
+    if (!i)
         AssertionFailed("TWorkerRunSource::RunValidator: function " + function->Name +
                         " is not part of the running validation request");
     FValidation->ReportSettledUnits(callback);
     std::optional<TMergedRun> merged;
-    while (!(merged = FValidation->MergedRun(i, index))) {
+    while (!(merged = FValidation->MergedRun(*i, static_cast<size_t>(index)))) {
         BetweenWaits();
         FValidation->Step(callback, WaitLength());
     }

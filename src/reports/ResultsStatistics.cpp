@@ -187,17 +187,18 @@ double MannWhitneyExactP(const std::vector<double>& a, const std::vector<double>
     const size_t k = a.size();
     if (k == 0 || k == n)
         return 1.0;
-    int64_t total = 0;
+    // Doubled midranks are positive, and their sum is the largest subset sum.
+    size_t total = 0;
     for (int64_t r : ranks)
-        total += r;
+        total += static_cast<size_t>(r);
     // ways[j][s]: the number of j-element subsets of the ranks seen so far with doubled sum s,
     // scaled by 1 / C(n, k) at the end (counts up to C(40, 20) are exact in a double).
-    std::vector<std::vector<double>> ways(k + 1, std::vector<double>(static_cast<size_t>(total) + 1, 0.0));
+    std::vector<std::vector<double>> ways(k + 1, std::vector<double>(total + 1, 0.0));
     ways[0][0] = 1.0;
     for (size_t i = 0; i < n; ++i) {
         const auto r = static_cast<size_t>(ranks[i]);
         for (size_t j = std::min(i + 1, k); j >= 1; --j)
-            for (size_t s = static_cast<size_t>(total); s >= r; --s)
+            for (size_t s = total; s >= r; --s)
                 ways[j][s] += ways[j - 1][s - r];
     }
     int64_t observed = 0;
@@ -208,7 +209,7 @@ double MannWhitneyExactP(const std::vector<double>& a, const std::vector<double>
     const int64_t distance = std::llabs(observed - centre);
     double extreme = 0.0;
     double all = 0.0;
-    for (size_t s = 0; s <= static_cast<size_t>(total); ++s) {
+    for (size_t s = 0; s <= total; ++s) {
         all += ways[k][s];
         if (std::llabs(static_cast<int64_t>(s) - centre) >= distance)
             extreme += ways[k][s];
