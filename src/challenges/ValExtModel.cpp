@@ -563,22 +563,21 @@ std::string Stop(std::string_view rest)
 
 std::string ValExtGroup(std::string_view text)
 {
+    // Leading blanks and a plus sign do not make a cause of their own: grouped apart, one cause
+    // would fill the shown groups and hide another.
     text = text.substr(0, text.find('\0'));
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
-    const std::string blanks = i > 0 ? "leading blanks, " : "";
-    if (i == text.size())
-        return i > 0 ? "nothing but blanks" : "empty";
     bool negative = false;
     std::string sign = "positive";
-    if (IsSign(text[i])) {
+    if (i < text.size() && IsSign(text[i])) {
         negative = text[i] == '-';
-        sign = negative ? "negative" : "positive (+)";
+        sign = negative ? "negative" : "positive";
         ++i;
     }
     if (i == text.size())
-        return blanks + "a sign alone";
+        return sign + ", no digit";
     const std::size_t integerStart = i;
     while (i < text.size() && IsDigit(text[i]))
         ++i;
@@ -593,7 +592,7 @@ std::string ValExtGroup(std::string_view text)
     }
     const std::string pointWords = point ? ", a point" : "";
     if (integerDigits.empty() && fractionDigits.empty())
-        return blanks + sign + ", no digit" + pointWords + Stop(text.substr(i));
+        return sign + ", no digit" + pointWords + Stop(text.substr(i));
     int64_t exponent = 0;
     std::string exponentWords;
     if (i < text.size() && IsExponentLetter(text[i])) {
@@ -615,7 +614,7 @@ std::string ValExtGroup(std::string_view text)
     }
     const std::string value = ValueClass(negative, integerDigits, fractionDigits, exponent);
     const std::string digits = value == "zero" ? std::string() : ", " + DigitsClass(integerDigits, fractionDigits);
-    return blanks + sign + ", " + value + digits + pointWords + exponentWords + Stop(text.substr(i));
+    return sign + ", " + value + digits + pointWords + exponentWords + Stop(text.substr(i));
 }
 
 TJudgment JudgeValExtOverflow(std::string_view text)

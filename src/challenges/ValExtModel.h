@@ -101,7 +101,7 @@ std::string DescribeValExtAnswers(const TValExtAnswers& answers, Extended return
 // the significant digits (1-19, 20-40, more), a point, the exponent's class, and what stops the
 // number where it does not run to the end: "negative, normal, 1-19 digits, exponent 10-99",
 // "positive, beyond the largest, 1-19 digits, a point, exponent 1000-9999, then a bad character",
-// "a sign alone".
+// "positive, no digit".
 std::string ValExtGroup(std::string_view text);
 
 // The routine raised the floating-point overflow exception on the text: allowed only where the

@@ -39,8 +39,8 @@ struct TExtendedFinding {
 inline constexpr int64_t kFindingShrinkCalls = 2000;
 // All the shrinking of one block of texts (TZentakChallenge::kShrinkBlockTexts) may cost this
 // many, and a group met after that this many.
-inline constexpr int64_t kBlockShrinkCalls = 8 * kFindingShrinkCalls;
-inline constexpr int64_t kLeastShrinkCalls = 100;
+inline constexpr int64_t kBlockShrinkCalls = kFindingShrinkCalls;
+inline constexpr int64_t kLeastShrinkCalls = 10;
 
 // The routine's answer to one text, judged. The text is placed against an inaccessible page on
 // that side; a read of that page, or of the one on the other side, is a finding of its own kind.

@@ -146,27 +146,27 @@ std::string Alternatives(const std::string* items, int count)
 
 std::string IntegerGroup(std::string_view text, int width)
 {
+    // Leading blanks and the spelling of a sign or a prefix do not make a cause of their own:
+    // grouped apart, one cause would fill the shown groups and hide another.
     text = text.substr(0, text.find('\0'));
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ')
         ++i;
-    if (i == n)
-        return i > 0 ? "nothing but blanks" : "empty";
-    const std::string blanks = i > 0 ? "leading blanks, " : "";
-    std::string sign = "positive";
-    if (text[i] == '+' || text[i] == '-') {
-        sign = text[i] == '-' ? "negative" : "positive (+)";
+    const char* sign = "positive";
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            sign = "negative";
         ++i;
     }
-    std::string base = "decimal";
+    const char* base = "decimal";
     bool hex = false;
     if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = std::string("hexadecimal (") + text[i] + ")";
+        base = "hexadecimal";
         hex = true;
         ++i;
     } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = std::string("hexadecimal (0") + text[i + 1] + ")";
+        base = "hexadecimal";
         hex = true;
         i += 2;
     }
@@ -175,10 +175,8 @@ std::string IntegerGroup(std::string_view text, int width)
         ++i;
     // The digits of the largest value: 2147483647, 9223372036854775807, FFFFFFFF, ...
     const std::size_t limitDigits = hex ? static_cast<std::size_t>(width / 4) : (width == 32 ? 10 : 19);
-    std::string digits;
-    if (i == firstDigit) {
-        digits = "no digit";
-    } else {
+    const char* digits = "no digit";
+    if (i > firstDigit) {
         std::size_t first = firstDigit;
         while (first + 1 < i && text[first] == '0')
             ++first;
@@ -186,14 +184,12 @@ std::string IntegerGroup(std::string_view text, int width)
         digits = significant < limitDigits ? "fewer digits than the limit"
             : significant == limitDigits   ? "as many digits as the limit"
                                            : "more digits than the limit";
-        if (first > firstDigit)
-            digits += " after leading zeros";
     }
     const std::string_view rest = text.substr(i);
     const char* const then = rest.empty()                       ? "nothing"
         : rest.find_first_not_of(' ') == std::string_view::npos ? "blanks"
                                                                 : "a bad character";
-    return blanks + base + ", " + sign + ", " + digits + ", then " + then;
+    return std::string(base) + ", " + sign + ", " + digits + ", then " + then;
 }
 
 bool TIntegerAllowance::Allows(int32_t code, int64_t value) const

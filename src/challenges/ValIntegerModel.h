@@ -39,9 +39,9 @@ struct TIntegerAllowance {
 TIntegerAllowance ValLongAllowance(std::string_view text);
 TIntegerAllowance ValInt64Allowance(std::string_view text);
 
-// The group of a failing text, a name that separates causes: the base and its prefix, the sign,
+// The group of a failing text, a name that separates causes: the base, the sign,
 // the significant digits against those of the limit, and what follows them: "decimal,
-// negative, as many digits as the limit, then nothing", "hexadecimal (0x), positive, no digit,
+// negative, as many digits as the limit, then nothing", "hexadecimal, positive, no digit,
 // then a bad character". Width is 32 for ValLong, 64 for ValInt64.
 std::string IntegerGroup(std::string_view text, int width);
 
