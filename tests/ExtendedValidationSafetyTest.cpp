@@ -4,6 +4,7 @@
 // same findings every time, the new kinds among them, and every counted kind shows a text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ const TCase kCases[] = {
     {"PeeksPastTerminator", &Quirky<&PeeksPastTerminator>, "reads outside the text",
      "Val('') read outside the text (after its terminator); expected Value 0 Code 1"},
     {"ReadsByteBefore", &Quirky<&ReadsByteBefore>, "reads outside the text",
-     "Val('') read outside the text (before its first byte); expected Value 0 Code 1"},
+     "Val('0') read outside the text (before its first byte); expected Value 0 Code 0"},
     {"OneWithoutDigits", &Quirky<&OneWithoutDigits>, "value beyond the allowance",
      "Val('') returned Value 1 Code 1; expected Value 0 Code 1"},
     {"NullIsNumber", &Quirky<&NullIsNumber>, "wrong error position",
@@ -162,13 +163,56 @@ TEST_F(ExtendedValidationSafetyTest, EveryRunGivesTheSameFindingsAndEveryCounted
                 shown += finding.Kind == kind;
             EXPECT_GT(shown, 0u) << kind << ": " << count << " texts, none shown";
         }
-        // The smallest finding of the planted kind comes first under it.
+        // The planted finding stands under its kind, as the smallest of its group.
+        std::vector<std::string> ofKind;
         for (const TResultsFinding& finding : first.Findings)
-            if (finding.Kind == c.Kind) {
-                EXPECT_EQ(FormatFindingLine(finding), c.Line);
-                break;
-            }
+            if (finding.Kind == c.Kind)
+                ofKind.push_back(FormatFindingLine(finding));
+        EXPECT_NE(std::find(ofKind.begin(), ofKind.end(), c.Line), ofKind.end()) << testing::PrintToString(ofKind);
     }
+}
+
+// Two causes of one kind: every text without a digit comes out as 1, and a hexadecimal number of
+// three digits one too large. The second has far larger texts than the first, so among the
+// smallest texts of the kind it would never show; grouped, it stands in a group of its own.
+TValLongQuirks TwoCausesOfOneKind()
+{
+    TValLongQuirks quirks;
+    quirks.OneWithoutDigits = true;
+    quirks.HexThreeDigitsOneTooLarge = true;
+    return quirks;
+}
+
+class ExtendedValidationGroupsTest : public TModulesTest {};
+
+TEST_F(ExtendedValidationGroupsTest, AHoleInAnotherGroupThanTheOtherFindingsIsShown)
+{
+    ValLongChallenge()->RegisterFunction(
+        MakeChallengeFunction("TwoCauses", "", reinterpret_cast<TCodePointer>(&Quirky<&TwoCausesOfOneKind>), 0, 2));
+    TRunSource here;
+    std::vector<TNumberedFinding> numbered;
+    uint64_t unjudged = 0;
+    TZentakChallengeCallback callback;
+    ASSERT_TRUE(here.RunExtendedValidation(ValLongChallenge(), Function("TwoCauses"), kSeed, kTexts, numbered, unjudged,
+                                           callback));
+    std::vector<TResultsFinding> findings;
+    for (TNumberedFinding& finding : numbered)
+        findings.push_back(std::move(finding.Finding));
+    const TResultsExtendedValidation summary = SummarizeFindings(findings, kTexts, kSeed);
+    const std::vector<std::string> lines = FormatFindingsOfKind(summary, "value beyond the allowance");
+    // The heading, then a group line and a finding line per group.
+    ASSERT_GE(lines.size(), 5u) << testing::PrintToString(lines);
+    bool noDigit = false;
+    bool hexHole = false;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i + 1].rfind("Val(", 0) != 0)
+            continue;
+        const bool hexadecimal = lines[i].find("hexadecimal") != std::string::npos;
+        hexHole = hexHole || (hexadecimal && lines[i + 1].find("returned Value") != std::string::npos);
+        noDigit = noDigit || lines[i + 1] == "Val('') returned Value 1 Code 1; expected Value 0 Code 1";
+    }
+    EXPECT_TRUE(noDigit) << testing::PrintToString(lines);
+    EXPECT_TRUE(hexHole) << testing::PrintToString(lines);
 }
 
 }  // namespace

@@ -369,6 +369,9 @@ TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
          "\xff"
          "1",
          "", 0, "Access violation"}};
+    extended.Findings[3].Group = "decimal, positive, fewer digits than the limit, then a bad character";
+    extended.Groups = {{"wrong error position", "decimal, positive, no digit, then nothing", 6},
+                       {"wrong error position", extended.Findings[3].Group, 1}};
     checked.ExtendedValidation = extended;
     report.Challenges.push_back(TResultsChallenge{"ValLong", "TZentakChallengeValLong", "0.7.2", 0, {plain, checked}});
     const std::string json = ResultsToJson(report);
@@ -395,6 +398,13 @@ TEST_F(JsonResultsTest, ExtendedValidationRoundTripsAndKeepsToTheSchema)
         EXPECT_EQ(read.Findings[i].Expected, extended.Findings[i].Expected);
         EXPECT_EQ(read.Findings[i].NullText, extended.Findings[i].NullText);
         EXPECT_EQ(read.Findings[i].Ulps, extended.Findings[i].Ulps);
+        EXPECT_EQ(read.Findings[i].Group, extended.Findings[i].Group);
+    }
+    ASSERT_EQ(read.Groups.size(), extended.Groups.size());
+    for (size_t i = 0; i < read.Groups.size(); ++i) {
+        EXPECT_EQ(read.Groups[i].Kind, extended.Groups[i].Kind);
+        EXPECT_EQ(read.Groups[i].Group, extended.Groups[i].Group);
+        EXPECT_EQ(read.Groups[i].Count, extended.Groups[i].Count);
     }
     // Only where it applies.
     EXPECT_NE(json.find("\"ulps\": -1\n"), std::string::npos) << json;

@@ -633,3 +633,29 @@ TEST_F(ValExtModelTest, TextEndsAtTheFirstZeroByte)
 }
 
 }  // namespace
+
+namespace {
+
+// A group names a cause: the sign, the class of the exact value, the significant digits, a point,
+// the exponent's class and what stops the number.
+TEST(ValExtModelGroupTest, GroupsSeparateTheSignTheValueClassTheDigitsAndTheExponent)
+{
+    const struct {
+        const char* Text;
+        const char* Group;
+    } cases[] = {
+        {"", "positive, no digit"},
+        {" -", "negative, no digit"},
+        {"1", "positive, normal, 1-19 digits"},
+        {"-1e43", "negative, normal, 1-19 digits, exponent 10-99"},
+        {"  -1E43", "negative, normal, 1-19 digits, exponent 10-99"},
+        {"0", "positive, zero"},
+        {"1E4933", "positive, beyond the largest, 1-19 digits, exponent 1000-9999"},
+        {"12345678901234567890123", "positive, normal, 20-40 digits"},
+        {"1.5x", "positive, normal, 1-19 digits, a point, then a bad character"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValExtGroup(c.Text), c.Group) << "'" << c.Text << "'";
+}
+
+}  // namespace

@@ -416,3 +416,36 @@ TEST(ValIntegerModel, WidthDecidesTheRange)
 }
 
 }  // namespace
+
+namespace {
+
+// A group names a cause: the base, the sign, the length against the limit's and what follows;
+// blanks before the number, a plus sign and the spelling of a prefix do not split a cause.
+TEST(ValIntegerModelGroupTest, GroupsNameTheBaseTheSignTheLengthAndWhatFollows)
+{
+    const struct {
+        const char* Text;
+        int Width;
+        const char* Group;
+    } cases[] = {
+        {"", 32, "decimal, positive, no digit, then nothing"},
+        {"  +", 32, "decimal, positive, no digit, then nothing"},
+        {"-", 32, "decimal, negative, no digit, then nothing"},
+        {"$", 32, "hexadecimal, positive, no digit, then nothing"},
+        {"12", 32, "decimal, positive, fewer digits than the limit, then nothing"},
+        {" 12", 32, "decimal, positive, fewer digits than the limit, then nothing"},
+        {"-0x7FFFFFFF", 32, "hexadecimal, negative, as many digits as the limit, then nothing"},
+        {"X7FFFFFFF", 64, "hexadecimal, positive, fewer digits than the limit, then nothing"},
+        {"$FFFFFFFF", 32, "hexadecimal, positive, as many digits as the limit, then nothing"},
+        {"2147483648", 32, "decimal, positive, as many digits as the limit, then nothing"},
+        {"00000000012", 32, "decimal, positive, fewer digits than the limit, then nothing"},
+        {"21474836480", 32, "decimal, positive, more digits than the limit, then nothing"},
+        {"21474836480", 64, "decimal, positive, fewer digits than the limit, then nothing"},
+        {"12x", 32, "decimal, positive, fewer digits than the limit, then a bad character"},
+        {"12  ", 32, "decimal, positive, fewer digits than the limit, then blanks"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerGroup(c.Text, c.Width), c.Group) << "'" << c.Text << "' of " << c.Width << " bits";
+}
+
+}  // namespace

@@ -17,6 +17,8 @@ struct TValLongQuirks {
     // byte after the terminator, or returns 1 in place of 0.
     bool PeekPastTerminatorWithoutDigits = false;
     bool OneWithoutDigits = false;
+    // A hexadecimal number of exactly three digits comes out one too large.
+    bool HexThreeDigitsOneTooLarge = false;
 };
 
 // Inlined so that the conforming form is compiled without the fault switches.
@@ -74,6 +76,7 @@ struct TValLongQuirks {
         return quirks.OneWithoutDigits ? 1 : 0;
     }
     if (hex) {
+        const int32_t firstHexDigit = i;
         for (; S[i] != '\0'; ++i) {
             const int digit = HexDigitValue(S[i]);
             if (digit < 0 || a > 0x0FFFFFFFu) {
@@ -83,6 +86,8 @@ struct TValLongQuirks {
             a = a * 16 + static_cast<uint32_t>(digit);
         }
         Code = 0;
+        if (quirks.HexThreeDigitsOneTooLarge && i - firstHexDigit == 3)
+            ++a;
         return result();
     }
     const int32_t firstDigit = i;

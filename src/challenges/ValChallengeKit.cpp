@@ -62,6 +62,7 @@ TResultsFinding ResultsFindingOf(const TExtendedFinding& finding)
     result.Value = finding.Value;
     result.Code = finding.Code;
     result.Expected = finding.Expected;
+    result.Group = finding.Group;
     result.NullText = finding.NullText;
     result.Ulps = finding.Ulps;
     return result;

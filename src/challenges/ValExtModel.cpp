@@ -494,6 +494,129 @@ TJudgment JudgeValExt(std::string_view text, Extended value, int32_t code)
     return judgment;
 }
 
+namespace {
+
+// Within these decimal exponents of the leading digit a value is normal and more than a factor
+// 10 below the largest: only values nearer the ends are rounded to tell their class.
+constexpr int64_t kSurelyNormalLow = -4930;
+constexpr int64_t kSurelyNormalHigh = 4931;
+
+std::string ValueClass(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent)
+{
+    const std::size_t integerFirst = integerDigits.find_first_not_of('0');
+    const std::size_t fractionFirst = fractionDigits.find_first_not_of('0');
+    if (integerFirst == std::string_view::npos && fractionFirst == std::string_view::npos)
+        return "zero";
+    // The value lies in [10^(k-1), 10^k).
+    const int64_t k = integerFirst != std::string_view::npos
+        ? exponent + static_cast<int64_t>(integerDigits.size() - integerFirst)
+        : exponent - static_cast<int64_t>(fractionFirst);
+    if (k >= kSurelyNormalLow && k <= kSurelyNormalHigh)
+        return "normal";
+    const TExactExtended exact = ExactExtended(negative, integerDigits, fractionDigits, exponent);
+    if (exact.MayOverflow())
+        return "beyond the largest";
+    const Extended magnitude = exact.Value < 0 ? -exact.Value : exact.Value;
+    if (magnitude < std::numeric_limits<Extended>::min())
+        return "below the smallest normal";
+    if (magnitude > std::numeric_limits<Extended>::max() / 10)
+        return "within a factor 10 of the largest";
+    return "normal";
+}
+
+std::string DigitsClass(std::string_view integerDigits, std::string_view fractionDigits)
+{
+    std::size_t significant = 0;
+    const std::size_t integerFirst = integerDigits.find_first_not_of('0');
+    if (integerFirst != std::string_view::npos)
+        significant = integerDigits.size() - integerFirst + fractionDigits.size();
+    else if (const std::size_t first = fractionDigits.find_first_not_of('0'); first != std::string_view::npos)
+        significant = fractionDigits.size() - first;
+    if (significant <= 19)
+        return "1-19 digits";
+    if (significant <= 40)
+        return "20-40 digits";
+    return "more than 40 digits";
+}
+
+std::string ExponentClass(bool negative, int64_t magnitude)
+{
+    static const char* const kPositive[] = {"exponent 0-9", "exponent 10-99", "exponent 100-999", "exponent 1000-9999",
+                                            "exponent 10000 and more"};
+    static const char* const kNegative[] = {"exponent -9 to -0", "exponent -99 to -10", "exponent -999 to -100",
+                                            "exponent -9999 to -1000", "exponent -10000 and less"};
+    std::size_t decade = 0;
+    for (int64_t bound = 10; decade < 4 && magnitude >= bound; bound *= 10)
+        ++decade;
+    return negative ? kNegative[decade] : kPositive[decade];
+}
+
+// What stops a number before the end: nothing but blanks, or any other character.
+std::string Stop(std::string_view rest)
+{
+    if (rest.empty())
+        return std::string();
+    return rest.find_first_not_of(' ') == std::string_view::npos ? ", then blanks" : ", then a bad character";
+}
+
+}  // namespace
+
+std::string ValExtGroup(std::string_view text)
+{
+    // Leading blanks and a plus sign do not make a cause of their own: grouped apart, one cause
+    // would fill the shown groups and hide another.
+    text = text.substr(0, text.find('\0'));
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    std::string sign = "positive";
+    if (i < text.size() && IsSign(text[i])) {
+        negative = text[i] == '-';
+        sign = negative ? "negative" : "positive";
+        ++i;
+    }
+    if (i == text.size())
+        return sign + ", no digit";
+    const std::size_t integerStart = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    const std::string_view integerDigits = text.substr(integerStart, i - integerStart);
+    std::string_view fractionDigits;
+    const bool point = i < text.size() && text[i] == '.';
+    if (point) {
+        const std::size_t fractionStart = ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        fractionDigits = text.substr(fractionStart, i - fractionStart);
+    }
+    const std::string pointWords = point ? ", a point" : "";
+    if (integerDigits.empty() && fractionDigits.empty())
+        return sign + ", no digit" + pointWords + Stop(text.substr(i));
+    int64_t exponent = 0;
+    std::string exponentWords;
+    if (i < text.size() && IsExponentLetter(text[i])) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < text.size() && IsSign(text[j]))
+            negativeExponent = text[j++] == '-';
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j]))
+                exponent = std::min(exponent * 10 + (text[j++] - '0'), kExponentCeiling);
+            exponentWords = ", " + ExponentClass(negativeExponent, exponent);
+            if (negativeExponent)
+                exponent = -exponent;
+            i = j;
+        } else {
+            exponentWords = ", an exponent without digits";
+            i = j;
+        }
+    }
+    const std::string value = ValueClass(negative, integerDigits, fractionDigits, exponent);
+    const std::string digits = value == "zero" ? std::string() : ", " + DigitsClass(integerDigits, fractionDigits);
+    return sign + ", " + value + digits + pointWords + exponentWords + Stop(text.substr(i));
+}
+
 TJudgment JudgeValExtOverflow(std::string_view text)
 {
     const TValExtAnswers answers = ValExtAllowedAnswers(text);

@@ -96,6 +96,14 @@ std::string DescribeValExtAnswers(const TValExtAnswers& answers);
 // "Value 2.50000000000000000000E+000 (2.49999999999997500000E+000 to 2.50000000000002500000E+000) Code 0".
 std::string DescribeValExtAnswers(const TValExtAnswers& answers, Extended returned, bool withBounds);
 
+// The group of a failing text, a name that separates causes: the sign, the class of the exact
+// value (zero, below the smallest normal, normal, within a factor 10 of the largest, beyond it),
+// the significant digits (1-19, 20-40, more), a point, the exponent's class, and what stops the
+// number where it does not run to the end: "negative, normal, 1-19 digits, exponent 10-99",
+// "positive, beyond the largest, 1-19 digits, a point, exponent 1000-9999, then a bad character",
+// "positive, no digit".
+std::string ValExtGroup(std::string_view text);
+
 // The routine raised the floating-point overflow exception on the text: allowed only where the
 // text's value (or a part read before the failure) is beyond the extended range.
 TJudgment JudgeValExtOverflow(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <utility>
 
 #include "challenges/ValContract.h"
 #include "challenges/ValExtModel.h"
@@ -105,7 +107,24 @@ TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, cons
 {
     TExtendedFinding finding = Answer(kind, address, GuardedTexts().Place(text, side), text);
     finding.Text = text;
+    if (finding.Kind != TFindingKind::None)
+        finding.Group = GroupOfText(kind, text);
     return finding;
+}
+
+std::string GroupOfText(TValTextKind kind, const std::string& text, bool nullText)
+{
+    if (nullText)
+        return "the null text";
+    switch (kind) {
+    case TValTextKind::ValLong:
+        return IntegerGroup(text, 32);
+    case TValTextKind::ValInt64:
+        return IntegerGroup(text, 64);
+    case TValTextKind::ValExt:
+        return ValExtGroup(text);
+    }
+    return std::string();
 }
 
 TGuardedSide GuardedSideOf(uint64_t k)
@@ -123,6 +142,7 @@ void RunExtendedValidationOutside(TValTextKind kind, TCodePointer address, uint6
             notice.Index = k;
             notice.NullText = null;
             notice.Expected = AllowedAnswers(kind, std::string());
+            notice.Group = GroupOfText(kind, std::string(), null);
             found(notice);
         }
         TExtendedFinding finding =
@@ -131,6 +151,7 @@ void RunExtendedValidationOutside(TValTextKind kind, TCodePointer address, uint6
             continue;
         finding.Index = k;
         finding.NullText = null;
+        finding.Group = GroupOfText(kind, std::string(), null);
         found(finding);
     }
 }
@@ -139,45 +160,56 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
                                 bool announce, const std::function<void(const TExtendedFinding&)>& found)
 {
     // Shrinking costs up to kFindingShrinkCalls judgments: a routine that fails on many texts
-    // gets the first of each kind in a chunk shrunk, the others are reported as generated.
-    constexpr int32_t kShrunkPerKind = 1;
-    int32_t shrunk[kFindingKindCount] = {};
-    // The longest shrunk text of each kind so far: a text as generated that is no shorter can
-    // never be among the smallest shown, so only its kind is passed on (it still counts).
-    size_t shrunkLength[kFindingKindCount] = {};
+    // gets the first of each kind and group in a chunk shrunk, the others are reported as
+    // generated. The longest shrunk text of each so far: a text as generated that is no shorter
+    // can never be among the smallest shown, so only its kind and group are passed on (it still
+    // counts).
+    std::map<std::pair<TFindingKind, std::string>, size_t> shrunkLength;
+    // A routine with findings in a hundred groups would spend far longer shrinking than judging,
+    // and run out its chunk's time: a block's judgments for shrinking are bounded, and once
+    // they are spent each further group still gets a short shrink.
+    int64_t shrinkCalls = kBlockShrinkCalls;
     for (uint64_t k = first; k < first + count; ++k) {
+        if (k % TZentakChallenge::kShrinkBlockTexts == 0) {
+            shrunkLength.clear();
+            shrinkCalls = kBlockShrinkCalls;
+        }
         const TValText generated = GenerateValText(kind, seed, k);
         if (announce) {
             TExtendedFinding notice;
             notice.Index = k;
             notice.Text = generated.Text;
             notice.Expected = AllowedAnswers(kind, generated.Text);
+            notice.Group = GroupOfText(kind, generated.Text);
             found(notice);
         }
         const TGuardedSide side = GuardedSideOf(k);
         const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text, side);
         if (finding.Kind == TFindingKind::None)
             continue;
-        int32_t& shrunkOfKind = shrunk[static_cast<int>(finding.Kind)];
-        if (shrunkOfKind >= kShrunkPerKind) {
+        const auto [shrunk, isNew] = shrunkLength.try_emplace({finding.Kind, finding.Group}, 0);
+        if (!isNew) {
             TExtendedFinding asGenerated;
-            asGenerated.Index = k;
             asGenerated.Kind = finding.Kind;
-            if (finding.Text.size() < shrunkLength[static_cast<int>(finding.Kind)])
+            asGenerated.Group = finding.Group;
+            if (finding.Text.size() < shrunk->second)
                 asGenerated = finding;
             asGenerated.Index = k;
             found(asGenerated);
             continue;
         }
-        ++shrunkOfKind;
+        // Shrunk within its group, so that a text of a rarer cause is not shrunk into a commoner one.
         const TShrinkResult smaller = ShrinkValText(
             generated.Text,
-            [&](const std::string& text) { return JudgeExtendedText(kind, address, text, side).Kind == finding.Kind; },
-            kFindingShrinkCalls);
+            [&](const std::string& text) {
+                const TExtendedFinding tried = JudgeExtendedText(kind, address, text, side);
+                return tried.Kind == finding.Kind && tried.Group == finding.Group;
+            },
+            std::clamp<int64_t>(shrinkCalls, kLeastShrinkCalls, kFindingShrinkCalls));
+        shrinkCalls -= smaller.Calls;
         TExtendedFinding smallest = JudgeExtendedText(kind, address, smaller.Text, side);
         smallest.Index = k;
-        size_t& longest = shrunkLength[static_cast<int>(finding.Kind)];
-        longest = std::max(longest, smallest.Text.size());
+        shrunk->second = smallest.Text.size();
         found(smallest);
     }
 }

@@ -29,16 +29,26 @@ struct TExtendedFinding {
     // Where only the value is wrong: how many units in the last place it lies from the value
     // the rules fix, positive where it is larger in magnitude.
     std::optional<int64_t> Ulps = std::nullopt;
+    // The name of the text's group within its kind (GroupOfText): texts of one group share a
+    // likely cause.
+    std::string Group = std::string();
 };
 
 // Shrinking one failing text may cost this many judgments, each for a long float text tens of
 // microseconds.
 inline constexpr int64_t kFindingShrinkCalls = 2000;
+// All the shrinking of one block of texts (TZentakChallenge::kShrinkBlockTexts) may cost this
+// many, and a group met after that this many.
+inline constexpr int64_t kBlockShrinkCalls = kFindingShrinkCalls;
+inline constexpr int64_t kLeastShrinkCalls = 10;
 
 // The routine's answer to one text, judged. The text is placed against an inaccessible page on
 // that side; a read of that page, or of the one on the other side, is a finding of its own kind.
 TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text,
                                    TGuardedSide side = TGuardedSide::AfterTerminator);
+// The group of a text of the kind (ValExtGroup, IntegerGroup); "the null text" for the null one.
+std::string GroupOfText(TValTextKind kind, const std::string& text, bool nullText = false);
+
 // The side generated text k is placed on: every eighth text right after an inaccessible page,
 // the others right before one.
 TGuardedSide GuardedSideOf(uint64_t k);
@@ -51,9 +61,10 @@ void RunExtendedValidationOutside(TValTextKind kind, TCodePointer address, uint6
                                   bool announce, const std::function<void(const TExtendedFinding&)>& found);
 
 // Texts first .. first + count - 1 of the seed's sequence for the kind, through the routine;
-// every text with a finding is passed to found, in text order, the first of each kind shrunk; a
-// later one of its kind no shorter than that shrunk text is passed with its kind alone (empty
-// text and value), since it cannot be among the smallest shown. With announce, every
-// text is passed first, with kind None and what the rules allow, before the routine sees it.
+// every text with a finding is passed to found, in text order, the first of each kind and group
+// shrunk within its group; a later one of its kind and group no shorter than that shrunk text is
+// passed with its kind and group alone (empty text and value), since it cannot be among the
+// smallest shown. With announce, every text is passed first, with kind None, its group and what
+// the rules allow, before the routine sees it.
 void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_t seed, uint64_t first, uint64_t count,
                                 bool announce, const std::function<void(const TExtendedFinding&)>& found);

@@ -144,6 +144,54 @@ std::string Alternatives(const std::string* items, int count)
 
 }  // namespace
 
+std::string IntegerGroup(std::string_view text, int width)
+{
+    // Leading blanks and the spelling of a sign or a prefix do not make a cause of their own:
+    // grouped apart, one cause would fill the shown groups and hide another.
+    text = text.substr(0, text.find('\0'));
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    const char* sign = "positive";
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            sign = "negative";
+        ++i;
+    }
+    const char* base = "decimal";
+    bool hex = false;
+    if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = "hexadecimal";
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = "hexadecimal";
+        hex = true;
+        i += 2;
+    }
+    const std::size_t firstDigit = i;
+    while (i < n && DigitValue(static_cast<unsigned char>(text[i]), hex) >= 0)
+        ++i;
+    // The digits of the largest value: 2147483647, 9223372036854775807, FFFFFFFF, ...
+    const std::size_t limitDigits = hex ? static_cast<std::size_t>(width / 4) : (width == 32 ? 10 : 19);
+    const char* digits = "no digit";
+    if (i > firstDigit) {
+        std::size_t first = firstDigit;
+        while (first + 1 < i && text[first] == '0')
+            ++first;
+        const std::size_t significant = i - first;
+        digits = significant < limitDigits ? "fewer digits than the limit"
+            : significant == limitDigits   ? "as many digits as the limit"
+                                           : "more digits than the limit";
+    }
+    const std::string_view rest = text.substr(i);
+    const char* const then = rest.empty()                       ? "nothing"
+        : rest.find_first_not_of(' ') == std::string_view::npos ? "blanks"
+                                                                : "a bad character";
+    return std::string(base) + ", " + sign + ", " + digits + ", then " + then;
+}
+
 bool TIntegerAllowance::Allows(int32_t code, int64_t value) const
 {
     for (int32_t k = 0; k < Count; ++k)

@@ -39,6 +39,12 @@ struct TIntegerAllowance {
 TIntegerAllowance ValLongAllowance(std::string_view text);
 TIntegerAllowance ValInt64Allowance(std::string_view text);
 
+// The group of a failing text, a name that separates causes: the base, the sign,
+// the significant digits against those of the limit, and what follows them: "decimal,
+// negative, as many digits as the limit, then nothing", "hexadecimal, positive, no digit,
+// then a bad character". Width is 32 for ValLong, 64 for ValInt64.
+std::string IntegerGroup(std::string_view text, int width);
+
 // The allowed answers in the words of the findings: "Value 12 Code 0", "Value -2147483648 Code
 // 10 or 11", "Value 300000000 or -1294967296 Code 10, or Value -1294967296 Code 11".
 std::string DescribeAllowance(const TIntegerAllowance& allowance);

@@ -142,7 +142,7 @@ void RunUnit(TFrameReader& request)
         const auto send = [](uint64_t index, const TResultsFinding& finding) {
             TFrameWriter frame(TFrameKind::Finding);
             frame.Add(index).Add(finding.Kind).Add(finding.Text).Add(finding.Value).Add(finding.Code);
-            frame.Add(finding.Expected).Add(finding.Ulps.has_value());
+            frame.Add(finding.Expected).Add(finding.Group).Add(finding.Ulps.has_value());
             frame.Add(static_cast<uint64_t>(finding.Ulps.value_or(0)));
             SendFrame(frame);
         };

@@ -46,8 +46,9 @@ enum class TFrameKind : uint8_t {
     Message = 'M',
     // Finding: one finding of an extended validation unit, in text order: the text's number
     // (uint64), kind (empty for an announcement), shrunk text, the answer's value, its code
-    // (int32), what the rules allow, then whether the distance in units in the last place
-    // applies (bool) and that distance (the int64's bits as uint64; 0 where it does not apply).
+    // (int32), what the rules allow, the text's group, then whether the distance in units in
+    // the last place applies (bool) and that distance (the int64's bits as uint64; 0 where it
+    // does not apply).
     Finding = 'G',
     // Done: the unit's end. Verdict: the validator's verdict (for a benchmark: its score is not
     // negative). Completed: the validator went through every step of its chunk (always true for

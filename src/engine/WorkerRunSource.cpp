@@ -160,7 +160,9 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
     // Chunks of a fraction of a second, enough of them for the tail to be short. Where they
     // begin decides which failing texts get shrunk, so it depends on the count alone: the
     // findings must not change with -j.
-    const uint64_t step = std::max<uint64_t>(4096, (count + kExtendedRanges - 1) / kExtendedRanges);
+    constexpr uint64_t kBlock = TZentakChallenge::kShrinkBlockTexts;
+    const uint64_t step =
+        std::max<uint64_t>(1, ((count + kExtendedRanges - 1) / kExtendedRanges + kBlock - 1) / kBlock) * kBlock;
     std::deque<TRange> ranges;
     ranges.push_back({0, TZentakChallenge::kOutsideTexts, false, true});
     for (uint64_t first = 0; first < count; first += step)

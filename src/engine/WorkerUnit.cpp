@@ -27,6 +27,7 @@ bool TakeFrame(TFrameKind kind, std::string payload, TRunningUnit& unit)
         finding.Finding.Value = frame.Text();
         finding.Finding.Code = frame.Int();
         finding.Finding.Expected = frame.Text();
+        finding.Finding.Group = frame.Text();
         const bool hasUlps = frame.Bool();
         const auto ulps = static_cast<int64_t>(frame.UInt64());
         if (hasUlps)

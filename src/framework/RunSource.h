@@ -72,7 +72,7 @@ public:
                                                     numbered.Finding.NullText = index == TZentakChallenge::kNullText;
                                                     findings.push_back(std::move(numbered));
                                                 });
-        constexpr uint64_t kStep = 65536;
+        constexpr uint64_t kStep = 16 * TZentakChallenge::kShrinkBlockTexts;
         for (uint64_t first = 0; first < count; first += kStep) {
             const bool modelled =
                 challenge->RunExtendedValidation(function, seed, first, std::min(kStep, count - first), false,

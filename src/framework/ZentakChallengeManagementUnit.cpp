@@ -238,12 +238,9 @@ void TZentakChallengeManager::ExtendedValidateFunctions(TZentakChallenge* Challe
         for (TNumberedFinding& finding : numbered)
             findings.push_back(std::move(finding.Finding));
         const TResultsExtendedValidation summary = SummarizeFindings(findings, Count, Seed);
-        for (const auto& [kind, count] : summary.Counts) {
-            DoMessage(kind + " (" + std::to_string(count) + (count == 1 ? " text)" : " texts)"));
-            for (const TResultsFinding& finding : summary.Findings)
-                if (finding.Kind == kind)
-                    DoMessage(FormatFindingLine(finding));
-        }
+        for (const auto& [kind, count] : summary.Counts)
+            for (const std::string& line : FormatFindingsOfKind(summary, kind))
+                DoMessage(line);
         if (unjudged > 0)
             DoMessage(std::to_string(unjudged) + " texts not judged: the routine ended its worker on " +
                       std::to_string(TRunSource::kMaxFaultTexts) + " texts");

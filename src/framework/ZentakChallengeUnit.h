@@ -118,6 +118,10 @@ public:
     // the empty one. Texts first .. first + count - 1 of them, passed like those above; nothing
     // for a challenge without an exact model.
     static constexpr uint64_t kOutsideTexts = 2;
+    // The generated texts fall in blocks of this many, each shrinking its findings afresh: a
+    // range of texts judged at once starts at a multiple of it, so that the findings shown do
+    // not depend on how the texts were cut into ranges.
+    static constexpr uint64_t kShrinkBlockTexts = 4096;
     static constexpr uint64_t kNullText = 0;
     virtual void RunExtendedValidationOutside(TZentakChallengeFunction* function, uint64_t first, uint64_t count,
                                               bool announce, const TFindingHandler& found)

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -76,25 +79,68 @@ TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>&
     summary.Texts = texts;
     summary.Seed = seed;
     for (const char* kind : kFindingKinds) {
-        std::vector<const TResultsFinding*> ofKind;
+        std::map<std::string, std::vector<const TResultsFinding*>> byGroup;
+        uint64_t ofKind = 0;
         for (const TResultsFinding& finding : findings)
-            if (finding.Kind == kind)
-                ofKind.push_back(&finding);
-        if (ofKind.empty())
+            if (finding.Kind == kind) {
+                byGroup[finding.Group].push_back(&finding);
+                ++ofKind;
+            }
+        if (ofKind == 0)
             continue;
-        summary.Counts.emplace_back(kind, ofKind.size());
-        std::stable_sort(ofKind.begin(), ofKind.end(),
-                         [](const TResultsFinding* a, const TResultsFinding* b) { return SmallerText(*a, *b); });
-        int32_t kept = 0;
-        for (size_t i = 0; i < ofKind.size() && kept < kFindingsKeptPerKind; ++i) {
-            // A finding passed with its kind alone only counts.
-            if (KindAlone(*ofKind[i]) || (i > 0 && SameText(*ofKind[i], *ofKind[i - 1])))
-                continue;
-            summary.Findings.push_back(*ofKind[i]);
-            ++kept;
+        summary.Counts.emplace_back(kind, ofKind);
+        std::vector<std::pair<std::string, std::vector<const TResultsFinding*>>> groups(
+            std::make_move_iterator(byGroup.begin()), std::make_move_iterator(byGroup.end()));
+        // The largest first; the map gave them by name.
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+        for (auto& [group, ofGroup] : groups) {
+            summary.Groups.push_back({kind, group, ofGroup.size()});
+            std::stable_sort(ofGroup.begin(), ofGroup.end(),
+                             [](const TResultsFinding* a, const TResultsFinding* b) { return SmallerText(*a, *b); });
+            int32_t kept = 0;
+            for (size_t i = 0; i < ofGroup.size() && kept < kFindingsKeptPerGroup; ++i) {
+                // A finding passed with its kind and group alone only counts.
+                if (KindAlone(*ofGroup[i]) || (i > 0 && SameText(*ofGroup[i], *ofGroup[i - 1])))
+                    continue;
+                summary.Findings.push_back(*ofGroup[i]);
+                ++kept;
+            }
         }
     }
     return summary;
+}
+
+std::vector<std::string> FormatFindingsOfKind(const TResultsExtendedValidation& extended, const std::string& kind)
+{
+    std::vector<std::string> lines;
+    for (const auto& [name, count] : extended.Counts)
+        if (name == kind)
+            lines.push_back(kind + " (" + Counted(count, "text)", "texts)"));
+    const auto firstOf = [&](const std::string& group) -> const TResultsFinding* {
+        for (const TResultsFinding& finding : extended.Findings)
+            if (finding.Kind == kind && finding.Group == group)
+                return &finding;
+        return nullptr;
+    };
+    size_t groups = 0;
+    for (const TResultsGroupCount& group : extended.Groups) {
+        if (group.Kind != kind)
+            continue;
+        if (++groups > kFindingGroupsShown)
+            continue;
+        lines.push_back("  " + group.Group + " (" + Counted(group.Count, "text)", "texts)"));
+        if (const TResultsFinding* finding = firstOf(group.Group))
+            lines.push_back(FormatFindingLine(*finding));
+    }
+    if (groups > kFindingGroupsShown)
+        lines.push_back("  and " + Counted(groups - kFindingGroupsShown, "more group", "more groups"));
+    // A summary without groups (read from an older file): its findings as they stand.
+    if (groups == 0)
+        for (const TResultsFinding& finding : extended.Findings)
+            if (finding.Kind == kind)
+                lines.push_back(FormatFindingLine(finding));
+    return lines;
 }
 
 std::string FormatFindingLine(const TResultsFinding& finding)

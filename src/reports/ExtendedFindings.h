@@ -1,6 +1,6 @@
-// The findings of an extended validation gathered for the reports: counted per kind, the
-// distinct shrunk texts of each kind smallest first, at most five of them kept, and the lines
-// that print them.
+// The findings of an extended validation gathered for the reports: counted per kind and per
+// group within the kind, the distinct shrunk texts of each group smallest first, at most five of
+// them kept, and the lines that print them.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +23,21 @@ inline const char* const kFindingKinds[] = {"reads outside the text",
                                             "overflow where the value is in range",
                                             "value beyond the allowance",
                                             kInexactNegativeKind};
-inline constexpr int32_t kFindingsKeptPerKind = 5;
+inline constexpr int32_t kFindingsKeptPerGroup = 5;
+// The groups printed per kind, the largest; the others are counted.
+inline constexpr size_t kFindingGroupsShown = 12;
 
-// Counts every finding (one per failing text) under its kind; keeps per kind the distinct
-// shrunk texts, shortest first, then bytewise (the null text first), at most
-// kFindingsKeptPerKind. A finding with neither text nor value (its kind alone) only counts.
+// Counts every finding (one per failing text) under its kind and its group; keeps per group the
+// distinct shrunk texts, shortest first, then bytewise (the null text first), at most
+// kFindingsKeptPerGroup. A finding with neither text nor value (its kind and group alone) only
+// counts.
 TResultsExtendedValidation SummarizeFindings(const std::vector<TResultsFinding>& findings, uint64_t texts,
                                              uint64_t seed);
+
+// The lines that print one kind: "value beyond the allowance (434 texts)", then for each of its
+// largest kFindingGroupsShown groups "  negative, normal, 1-19 digits (400 texts)" and the
+// finding line of its smallest text, then "  and 3 more groups" where there are more.
+std::vector<std::string> FormatFindingsOfKind(const TResultsExtendedValidation& extended, const std::string& kind);
 
 // "Val('214748364888') returned Value 88 Code 0; expected Code 10 or 11", "Val(nil) ..." for
 // the null text; an exception, a read outside the text or the end of the worker stands in

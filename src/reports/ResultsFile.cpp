@@ -120,12 +120,20 @@ TJson ExtendedValidationValue(const TResultsExtendedValidation& extended)
         value["expected"] = TextValue(finding.Expected);
         if (finding.Ulps)
             value["ulps"] = *finding.Ulps;
+        if (!finding.Group.empty())
+            value["group"] = finding.Group;
         findings.push_back(std::move(value));
     }
     TJson value;
     value["texts"] = extended.Texts;
     value["seed"] = extended.Seed;
     value["counts"] = std::move(counts);
+    if (!extended.Groups.empty()) {
+        TJson groups = TJson::object();
+        for (const TResultsGroupCount& group : extended.Groups)
+            groups[group.Kind][group.Group] = group.Count;
+        value["groups"] = std::move(groups);
+    }
     value["findings"] = std::move(findings);
     return value;
 }
@@ -423,7 +431,18 @@ TResultsExtendedValidation ReadExtendedValidation(const TReader& r, const TJson&
             finding.NullText = r.Boolean(item.at("nullText"), TReader::Join(at, "nullText"));
         if (item.contains("ulps"))
             finding.Ulps = r.Integer(item.at("ulps"), TReader::Join(at, "ulps"), INT64_MIN, INT64_MAX);
+        if (item.contains("group"))
+            finding.Group = r.Text(item.at("group"), TReader::Join(at, "group"));
         extended.Findings.push_back(std::move(finding));
+    }
+    if (value.contains("groups")) {
+        const std::string groupsPath = TReader::Join(path, "groups");
+        const TJson& groups = r.Object(value.at("groups"), groupsPath);
+        for (const auto& [kind, ofKind] : groups.items()) {
+            const std::string kindPath = groupsPath + "." + kind;
+            for (const auto& [group, count] : r.Object(ofKind, kindPath).items())
+                extended.Groups.push_back({kind, group, r.Unsigned(count, kindPath + "." + group)});
+        }
     }
     return extended;
 }

@@ -80,15 +80,29 @@ struct TResultsFinding {
     // Where only the value is wrong and the rules fix one extended value: how many units in the
     // last place the returned value lies from it, positive where it is larger in magnitude.
     std::optional<int64_t> Ulps = std::nullopt;
+    // The text's group within its kind ("negative, normal, 1-19 digits, exponent 10-99"): texts
+    // of one group share a likely cause. Empty in files written before groups.
+    std::string Group = std::string();
+};
+
+// The number of findings of one group within one kind.
+struct TResultsGroupCount {
+    std::string Kind;
+    std::string Group;
+    uint64_t Count = 0;
 };
 
 // The extended validation of one function: how many generated texts from which seed, the
-// findings per kind, and at most five distinct findings of each kind.
+// findings per kind and per group, and at most five distinct findings of each group.
 struct TResultsExtendedValidation {
     uint64_t Texts = 0;
     uint64_t Seed = 0;
     // Kind name and number of findings, in the order of the kinds.
     std::vector<std::pair<std::string, uint64_t>> Counts;
+    // In the order of the kinds, within a kind the largest group first (then by name); empty in
+    // files written before groups.
+    std::vector<TResultsGroupCount> Groups;
+    // In the order of Groups, within a group smallest first.
     std::vector<TResultsFinding> Findings;
 };
 

@@ -34,12 +34,18 @@ constexpr int kSortKeyRole = Qt::UserRole;
 // A row's place in registration order, the order of equal rows.
 constexpr int kOrderRole = Qt::UserRole + 1;
 
-// "accepts an out-of-range value: 8708" per kind, then the texts and the seed.
+// "accepts an out-of-range value: 8708 in 3 groups" per kind, then the texts and the seed.
 std::string FindingsToolTip(const TResultsExtendedValidation& extended)
 {
     std::string tip;
-    for (const auto& [kind, count] : extended.Counts)
-        tip += kind + ": " + std::to_string(count) + "\n";
+    for (const auto& [kind, count] : extended.Counts) {
+        tip += kind + ": " + std::to_string(count);
+        const auto groups = std::count_if(extended.Groups.begin(), extended.Groups.end(),
+                                          [&](const TResultsGroupCount& group) { return group.Kind == kind; });
+        if (groups > 0)
+            tip += " in " + std::to_string(groups) + (groups == 1 ? " group" : " groups");
+        tip += "\n";
+    }
     if (extended.Counts.empty())
         tip += "no findings\n";
     return tip + std::to_string(extended.Texts) + " texts, seed " + std::to_string(extended.Seed);

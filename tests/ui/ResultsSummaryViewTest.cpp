@@ -271,8 +271,8 @@ TEST_F(ResultsSummaryViewTest, FindingsAreTheLastExtendedValidationsWithEachKind
     // Inexact negative values are counted apart, as the console's summary does.
     EXPECT_EQ(Column(View, scFindings), (std::vector<std::string>{"", "", "0", "12"}));
     EXPECT_EQ(Text(RowOf(View, "Quick")->toolTip(scFindings)),
-              "wrong error position: 10\naccepts an out-of-range value: 2\n" + std::string(kInexactNegativeKind) +
-                  ": 4\n100 texts, seed 5");
+              "wrong error position: 10 in 1 group\naccepts an out-of-range value: 2 in 1 group\n" +
+                  std::string(kInexactNegativeKind) + ": 4 in 1 group\n100 texts, seed 5");
     EXPECT_EQ(Text(RowOf(View, "Twin")->toolTip(scFindings)), "no findings\n100 texts, seed 5");
     EXPECT_EQ(Text(RowOf(View, "Flaky")->toolTip(scFindings)), "");
 
@@ -281,8 +281,8 @@ TEST_F(ResultsSummaryViewTest, FindingsAreTheLastExtendedValidationsWithEachKind
     View.Refresh(Manager, Challenge());
     EXPECT_EQ(Text(RowOf(View, "Quick")->text(scFindings)), "3");
     EXPECT_EQ(Text(RowOf(View, "Quick")->toolTip(scFindings)),
-              "wrong error position: 2\naccepts an out-of-range value: 1\n" + std::string(kInexactNegativeKind) +
-                  ": 1\n20 texts, seed 9");
+              "wrong error position: 2 in 1 group\naccepts an out-of-range value: 1 in 1 group\n" +
+                  std::string(kInexactNegativeKind) + ": 1 in 1 group\n20 texts, seed 9");
 
     View.Refresh(Manager, nullptr);
     EXPECT_EQ(View.topLevelItemCount(), 0);
