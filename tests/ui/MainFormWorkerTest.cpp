@@ -373,6 +373,29 @@ TEST_F(MainFormWorkerTest, InThisProcessAStopTakesEffectWhenTheRunningValidatorR
     EXPECT_EQ(LogTail(3), (Strings{"Validating function Correct", "", "Stopped: what ran before is kept"}));
 }
 
+// The menu's validation beyond the tables goes over every function of the tab in workers, with
+// the console's heading, and ends on the findings view; a challenge without an exact model says
+// so per function.
+TEST_F(MainFormWorkerTest, ValidatingAllBeyondTheTablesRunsEveryFunctionAndShowsTheFindings)
+{
+    TWindowRunOptions options;
+    options.Jobs = 2;
+    options.TextCount = 1000;
+    options.Seed = 7;
+    SetWindowRunOptions(options);
+    Child<QAction>(Form.get(), "MenuItemSubValidateBeyond")->trigger();
+    EXPECT_EQ(CountChildProcesses(), 0);
+    EXPECT_EQ(CallsInThisProcess, 0);
+    EXPECT_EQ(LogTail(11),
+              (Strings{"", "Extended validation: seed 7, 1000 texts per function", "",
+                       "Extended validation of function Aborts", "The challenge Faults has no exact model", "",
+                       "Extended validation of function Correct", "The challenge Faults has no exact model", "",
+                       "Extended validation of function Wrong", "The challenge Faults has no exact model"}));
+    EXPECT_EQ(Child<QTabBar>(Form.get(), "TabBarResultsView")->currentIndex(), 2);
+    EXPECT_TRUE(Child<QWidget>(Form.get(), "ListViewSummary")->isVisible());
+    EXPECT_EQ(ToText(Child<QLabel>(Form.get(), "StatusBarText")->text()), "");
+}
+
 // Validating every challenge plans all of them together and gives each the verdicts of its
 // own tab's validation; the tab selected before is shown again.
 TEST_F(MainFormWorkerTest, ValidatingEveryChallengeGivesEachTabsVerdicts)
