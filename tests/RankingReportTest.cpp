@@ -20,35 +20,14 @@
 #include "reports/ResultsFile.h"
 #include "support/ConsoleWalk.h"
 #include "support/NoiseProbes.h"
+#include "support/RankedFunctions.h"
 #include "support/ResultsSchema.h"
 #include "support/TempFolder.h"
 #include "support/TestChallenge.h"
 
 namespace {
 
-constexpr uintptr_t kReference = 0x1000;
-constexpr uintptr_t kQuick = 0x2004;
-constexpr uintptr_t kTwin = 0x3008;
-constexpr uintptr_t kFlaky = 0x400C;
-
-std::map<uintptr_t, int> RunsSoFar;
-
-// Each routine's score grows by one per run; Flaky fails its first and third run.
-double ScriptedBenchmark(TCodePointer address, TZentakChallengeCallback&)
-{
-    const auto key = reinterpret_cast<uintptr_t>(address);
-    const int run = RunsSoFar[key]++;
-    switch (key) {
-    case kReference:
-        return 100.0 + run;
-    case kQuick:
-        return 50.0 + run;
-    case kTwin:
-        return 50.5 + run;
-    default:
-        return run % 2 == 0 ? -1.0 : 60.0 + run;
-    }
-}
+using namespace RankedFunctions;
 
 // Flaky fails validation.
 bool Passes(TCodePointer address, TZentakChallengeCallback&)

@@ -24,6 +24,7 @@
 #include "platform/FormatSettings.h"
 #include "reports/ExtendedFindings.h"
 #include "reports/ReportWriterUnit.h"
+#include "support/RankedFunctions.h"
 #include "support/TestChallenge.h"
 #include "support/WindowTestEnvironment.h"
 #include "ui/MainFormUnit.h"
@@ -31,30 +32,7 @@
 
 namespace {
 
-constexpr uintptr_t kReference = 0x1000;
-constexpr uintptr_t kFlaky = 0x2004;
-constexpr uintptr_t kTwin = 0x3008;
-constexpr uintptr_t kQuick = 0x400C;
-
-std::map<uintptr_t, int> RunsSoFar;
-
-// Each routine's score grows by one per run; Flaky fails every other run, so four runs rank
-// all but Flaky, with Quick and Twin too close to tell apart.
-double ScriptedBenchmark(TCodePointer address, TZentakChallengeCallback&)
-{
-    const auto key = reinterpret_cast<uintptr_t>(address);
-    const int run = RunsSoFar[key]++;
-    switch (key) {
-    case kReference:
-        return 100.0 + run;
-    case kQuick:
-        return 50.0 + run;
-    case kTwin:
-        return 50.5 + run;
-    default:
-        return run % 2 == 0 ? -1.0 : 60.0 + run;
-    }
-}
+using namespace RankedFunctions;
 
 bool FailsFlaky(TCodePointer address, TZentakChallengeCallback& callback)
 {
