@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "engine/EngineSettings.h"
-#include "engine/MemoryLimit.h"
 #include "platform/Exceptions.h"
 #include "ui/QtText.h"
 
@@ -33,14 +32,15 @@ QString OptionalNumberText(int32_t value)
 
 }  // namespace
 
+// The defaults are the engine's own, as the window's requests will get them.
 int32_t RunOptionsJobs(const TWindowRunOptions& options)
 {
-    return options.Jobs > 0 ? options.Jobs : DefaultJobCount();
+    return InvocationEngineSettings({options.Jobs, options.TimeLimitSeconds, options.MemoryLimitMB}).Jobs;
 }
 
 int32_t RunOptionsMemoryLimitMB(const TWindowRunOptions& options)
 {
-    return options.MemoryLimitMB > 0 ? options.MemoryLimitMB : DefaultMemoryLimitMB(RunOptionsJobs(options));
+    return InvocationEngineSettings({options.Jobs, options.TimeLimitSeconds, options.MemoryLimitMB}).MemoryLimitMB;
 }
 
 TRunSettingsDialog::TRunSettingsDialog(const TWindowRunOptions& options, QWidget* parent)
