@@ -7,13 +7,12 @@
 
 namespace {
 
-// The product checked by its own arithmetic: (aH*2^32 + aL) * b summed column by column in a
-// way independent of the helper's, so that both forms are held to it and not only to each other.
+// The product by shift-and-add, independent of both forms' arithmetic, so that each is held to it
+// and not only to the other.
 TWideProduct Reference(uint64_t a, uint64_t b)
 {
     uint64_t high = 0;
     uint64_t low = 0;
-    // Shift-and-add, one bit of a at a time.
     for (int bit = 63; bit >= 0; --bit) {
         high = (high << 1) | (low >> 63);
         low <<= 1;
