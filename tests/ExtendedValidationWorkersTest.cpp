@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/WorkerRunSource.h"
+#include "platform/ExtendedUnit.h"
 #include "support/TestChallenge.h"
 #include "support/WorkerSupport.h"
 
@@ -41,6 +42,23 @@ void HangsOnOne(uint64_t k)
 void EndsOnEveryHundredthAndFirst(uint64_t k)
 {
     if (k % 100 == 1)
+        std::abort();
+}
+
+// Set in a worker once it ran ChangesControlWord: the next routine's texts go to the same workers.
+bool RanChangesControlWord = false;
+void ChangesControlWord(uint64_t)
+{
+    RanChangesControlWord = true;
+    TFloatEnvironment environment = ReadFloatEnvironment();
+    environment.ControlWord = static_cast<uint16_t>((environment.ControlWord & ~0x0300) | 0x0200);
+    RestoreFloatEnvironment(environment);
+}
+// Ends its worker unless the worker ran the routine above, and unless the x87 control word is
+// the program's own again.
+void NeedsAKeptWorkerSetAfresh(uint64_t)
+{
+    if (!RanChangesControlWord || !CheckExtendedEnvironment())
         std::abort();
 }
 
@@ -93,6 +111,10 @@ void RegisterTestChallenge()
         MakeChallengeFunction("EndsOften", "", reinterpret_cast<TCodePointer>(&EndsOnEveryHundredthAndFirst), 0, 2));
     challenge->RegisterFunction(
         MakeChallengeFunction("HangsOnOne", "", reinterpret_cast<TCodePointer>(&HangsOnOne), 0, 2));
+    challenge->RegisterFunction(
+        MakeChallengeFunction("ChangesControlWord", "", reinterpret_cast<TCodePointer>(&ChangesControlWord), 0, 2));
+    challenge->RegisterFunction(MakeChallengeFunction(
+        "NeedsAKeptWorkerSetAfresh", "", reinterpret_cast<TCodePointer>(&NeedsAKeptWorkerSetAfresh), 0, 2));
 }
 
 const bool kWorkerSetup = AddWorkerSetup(&RegisterTestChallenge);
@@ -209,6 +231,27 @@ TEST_F(ExtendedValidationWorkersTest, AfterTooManyFaultsTheRestIsLeftUnjudged)
     EXPECT_EQ(faults, static_cast<size_t>(TRunSource::kMaxFaultTexts));
     EXPECT_GT(unjudged, 0u);
     EXPECT_LT(unjudged, 20000u);
+}
+
+// The workers stay from one routine to the next, and each routine finds the floating-point
+// environment as the program set it, whatever the routine before left.
+TEST_F(ExtendedValidationWorkersTest, TheNextRoutineRunsInTheSameWorkersSetAfresh)
+{
+    TEngineSettings settings;
+    settings.Jobs = 3;
+    TWorkerRunSource source(settings);
+    TZentakChallenge* challenge = GetChallenges()[0];
+    TZentakChallengeCallback callback;
+    for (const int32_t function : {3, 4}) {
+        std::vector<TNumberedFinding> findings;
+        uint64_t unjudged = 0;
+        ASSERT_TRUE(source.RunExtendedValidation(challenge, challenge->GetFunctions(function), 1, 20000, findings,
+                                                 unjudged, callback));
+        EXPECT_EQ(unjudged, 0u);
+        for (const TNumberedFinding& finding : findings)
+            ASSERT_NE(finding.Finding.Kind, "fault") << challenge->GetFunctions(function)->Name << " " << finding.Index;
+        EXPECT_EQ(CountChildProcesses(), 3);
+    }
 }
 
 }  // namespace

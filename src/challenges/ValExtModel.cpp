@@ -461,16 +461,44 @@ std::string DescribeValExtAnswers(const TValExtAnswers& answers, Extended return
     return Describe(answers, ValExtValueDigits(returned), withBounds);
 }
 
+namespace {
+
+// The kind alone: what the findings are counted and grouped by, without the words that only
+// the findings shown need.
+TFindingKind FindingKindOf(const TValExtAnswers& answers, Extended value, int32_t code)
+{
+    if (answers.Allows(value, code))
+        return TFindingKind::None;
+    if (answers.AllowsByMagnitude(value, code))
+        return TFindingKind::InexactNegative;
+    if (answers.AllowsCode(code))
+        return TFindingKind::ValueBeyondAllowance;
+    if (code == 0 && answers.WellFormed && answers.OutOfRange)
+        return TFindingKind::AcceptsOutOfRange;
+    if (code != 0 && answers.WellFormed && !answers.OutOfRange)
+        return TFindingKind::OverflowInRange;
+    return TFindingKind::WrongErrorPosition;
+}
+
+}  // namespace
+
+TFindingKind JudgeValExtKind(std::string_view text, Extended value, int32_t code)
+{
+    return FindingKindOf(ValExtAllowedAnswers(text), value, code);
+}
+
 TJudgment JudgeValExt(std::string_view text, Extended value, int32_t code)
 {
     const TValExtAnswers answers = ValExtAllowedAnswers(text);
-    if (answers.Allows(value, code))
-        return {};
     TJudgment judgment;
-    if (answers.AllowsByMagnitude(value, code) || answers.AllowsCode(code)) {
+    judgment.Kind = FindingKindOf(answers, value, code);
+    switch (judgment.Kind) {
+    case TFindingKind::None:
+        return judgment;
+    case TFindingKind::InexactNegative:
+    case TFindingKind::ValueBeyondAllowance: {
         // Only the value is wrong: what it should be, to the returned value's digits.
-        const bool inexactNegative = answers.AllowsByMagnitude(value, code);
-        judgment.Kind = inexactNegative ? TFindingKind::InexactNegative : TFindingKind::ValueBeyondAllowance;
+        const bool inexactNegative = judgment.Kind == TFindingKind::InexactNegative;
         judgment.Expected = DescribeValExtAnswers(answers, value, !inexactNegative);
         for (int32_t i = 0; i < answers.AlternativeCount; ++i) {
             const TExtAlternative& alternative = answers.Alternatives[static_cast<std::size_t>(i)];
@@ -484,14 +512,10 @@ TJudgment JudgeValExt(std::string_view text, Extended value, int32_t code)
             judgment.Ulps.reset();
         return judgment;
     }
-    judgment.Expected = DescribeValExtAnswers(answers);
-    if (code == 0 && answers.WellFormed && answers.OutOfRange)
-        judgment.Kind = TFindingKind::AcceptsOutOfRange;
-    else if (code != 0 && answers.WellFormed && !answers.OutOfRange)
-        judgment.Kind = TFindingKind::OverflowInRange;
-    else
-        judgment.Kind = TFindingKind::WrongErrorPosition;
-    return judgment;
+    default:
+        judgment.Expected = DescribeValExtAnswers(answers);
+        return judgment;
+    }
 }
 
 namespace {

@@ -104,6 +104,10 @@ std::string DescribeValExtAnswers(const TValExtAnswers& answers, Extended return
 // "positive, no digit".
 std::string ValExtGroup(std::string_view text);
 
+// The kind JudgeValExt gives the answer, without its words (which cost more than the judgment
+// where the value is wrong).
+TFindingKind JudgeValExtKind(std::string_view text, Extended value, int32_t code);
+
 // The routine raised the floating-point overflow exception on the text: allowed only where the
 // text's value (or a part read before the failure) is beyond the extended range.
 TJudgment JudgeValExtOverflow(std::string_view text);

@@ -57,59 +57,95 @@ TGuardedTextBlock& GuardedTexts()
     return block;
 }
 
+// A routine's answer judged, with or without the words of a finding shown: a ValExt answer
+// judged without them keeps the returned value, so that they can be added once it is shown.
+struct TAnswered {
+    TExtendedFinding Finding;
+    bool Wordless = false;
+    Extended Returned = 0;
+};
+
+TAnswered Worded(TExtendedFinding finding)
+{
+    return {std::move(finding), false, 0};
+}
+
+void AddWords(TAnswered& answered)
+{
+    if (!answered.Wordless)
+        return;
+    TExtendedFinding& finding = answered.Finding;
+    const TJudgment judgment = JudgeValExt(finding.Text, answered.Returned, finding.Code);
+    finding.Expected = judgment.Expected;
+    finding.Ulps = judgment.Ulps;
+    finding.Value = FormatValExtValue(answered.Returned);
+    answered.Wordless = false;
+}
+
 // Calls the routine with the pointer to the text (null for the null text, judged as the empty
 // one); a fault or any exception is an answer too.
-TExtendedFinding Answer(TValTextKind kind, TCodePointer address, const char* pointer, const std::string& text)
+TAnswered Answer(TValTextKind kind, TCodePointer address, const char* pointer, const std::string& text, bool words)
 {
     int32_t code = 0;
     try {
         switch (kind) {
         case TValTextKind::ValLong: {
             const int32_t value = reinterpret_cast<TValLongFunction>(address)(pointer, code);
-            return Judged(JudgeValLong(text, value, code), std::to_string(value), code);
+            return Worded(Judged(JudgeValLong(text, value, code), std::to_string(value), code));
         }
         case TValTextKind::ValInt64: {
             const int64_t value = reinterpret_cast<TValInt64Function>(address)(pointer, code);
-            return Judged(JudgeValInt64(text, value, code), std::to_string(value), code);
+            return Worded(Judged(JudgeValInt64(text, value, code), std::to_string(value), code));
         }
         case TValTextKind::ValExt: {
             const Extended value = reinterpret_cast<TValExtFunction>(address)(pointer, code);
-            return Judged(JudgeValExt(text, value, code), FormatValExtValue(value), code);
+            if (words)
+                return Worded(Judged(JudgeValExt(text, value, code), FormatValExtValue(value), code));
+            TAnswered answered{Judged({JudgeValExtKind(text, value, code), std::string()}, std::string(), code), true,
+                               value};
+            answered.Wordless = answered.Finding.Kind != TFindingKind::None;
+            return answered;
         }
         }
     } catch (const EAccessViolation& e) {
         const std::optional<TGuardedSide> guard = GuardedTexts().GuardHolding(e.Address);
         if (!guard)
-            return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
+            return Worded(Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text)));
         TExtendedFinding finding;
         finding.Kind = TFindingKind::ReadsOutsideText;
         finding.Value = *guard == TGuardedSide::AfterTerminator ? kReadAfterTerminator : kReadBeforeFirstByte;
         finding.Expected = AllowedAnswers(kind, text);
-        return finding;
+        return Worded(std::move(finding));
     } catch (const EOverflow& e) {
         // The overflow exception is one of the answers the float rules know.
         if (kind == TValTextKind::ValExt)
-            return Judged(JudgeValExtOverflow(text), std::string("raised ") + e.ClassName(), 0);
-        return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
+            return Worded(Judged(JudgeValExtOverflow(text), std::string("raised ") + e.ClassName(), 0));
+        return Worded(Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text)));
     } catch (const Exception& e) {
-        return Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text));
+        return Worded(Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text)));
     } catch (const std::exception& e) {
-        return Raised(e.what(), AllowedAnswers(kind, text));
+        return Worded(Raised(e.what(), AllowedAnswers(kind, text)));
     } catch (...) {
-        return Raised("an unknown exception", AllowedAnswers(kind, text));
+        return Worded(Raised("an unknown exception", AllowedAnswers(kind, text)));
     }
-    return TExtendedFinding{};
+    return Worded(TExtendedFinding{});
+}
+
+// The answer to a text placed on that side, judged; the group of a failing one.
+TAnswered JudgePlaced(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side, bool words)
+{
+    TAnswered answered = Answer(kind, address, GuardedTexts().Place(text, side), text, words);
+    answered.Finding.Text = text;
+    if (answered.Finding.Kind != TFindingKind::None)
+        answered.Finding.Group = GroupOfText(kind, text);
+    return answered;
 }
 
 }  // namespace
 
 TExtendedFinding JudgeExtendedText(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side)
 {
-    TExtendedFinding finding = Answer(kind, address, GuardedTexts().Place(text, side), text);
-    finding.Text = text;
-    if (finding.Kind != TFindingKind::None)
-        finding.Group = GroupOfText(kind, text);
-    return finding;
+    return JudgePlaced(kind, address, text, side, true).Finding;
 }
 
 std::string GroupOfText(TValTextKind kind, const std::string& text, bool nullText)
@@ -145,8 +181,8 @@ void RunExtendedValidationOutside(TValTextKind kind, TCodePointer address, uint6
             notice.Group = GroupOfText(kind, std::string(), null);
             found(notice);
         }
-        TExtendedFinding finding =
-            null ? Answer(kind, address, nullptr, std::string()) : JudgeExtendedText(kind, address, std::string());
+        TExtendedFinding finding = null ? Answer(kind, address, nullptr, std::string(), true).Finding
+                                        : JudgeExtendedText(kind, address, std::string());
         if (finding.Kind == TFindingKind::None)
             continue;
         finding.Index = k;
@@ -184,7 +220,8 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
             found(notice);
         }
         const TGuardedSide side = GuardedSideOf(k);
-        const TExtendedFinding finding = JudgeExtendedText(kind, address, generated.Text, side);
+        TAnswered answered = JudgePlaced(kind, address, generated.Text, side, false);
+        const TExtendedFinding& finding = answered.Finding;
         if (finding.Kind == TFindingKind::None)
             continue;
         const auto [shrunk, isNew] = shrunkLength.try_emplace({finding.Kind, finding.Group}, 0);
@@ -192,8 +229,10 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
             TExtendedFinding asGenerated;
             asGenerated.Kind = finding.Kind;
             asGenerated.Group = finding.Group;
-            if (finding.Text.size() < shrunk->second)
+            if (finding.Text.size() < shrunk->second) {
+                AddWords(answered);
                 asGenerated = finding;
+            }
             asGenerated.Index = k;
             found(asGenerated);
             continue;
@@ -202,7 +241,7 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
         const TShrinkResult smaller = ShrinkValText(
             generated.Text,
             [&](const std::string& text) {
-                const TExtendedFinding tried = JudgeExtendedText(kind, address, text, side);
+                const TExtendedFinding tried = JudgePlaced(kind, address, text, side, false).Finding;
                 return tried.Kind == finding.Kind && tried.Group == finding.Group;
             },
             std::clamp<int64_t>(shrinkCalls, kLeastShrinkCalls, kFindingShrinkCalls));

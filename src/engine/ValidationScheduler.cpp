@@ -9,7 +9,9 @@ constexpr auto kRunMessageCap = static_cast<size_t>(kMaxRunMessages);
 
 }  // namespace
 
-TValidationScheduler::TValidationScheduler(const TEngineSettings& settings) : FSettings(settings) {}
+TValidationScheduler::TValidationScheduler(const TEngineSettings& settings)
+    : FSettings(settings), FWorkers(std::make_unique<TWorkerPool>(settings))
+{}
 
 TValidationScheduler::~TValidationScheduler() = default;
 
@@ -53,7 +55,8 @@ void TValidationScheduler::Plan(const std::vector<TValidationRequest>& requests)
             return x.Chunks < y.Chunks;
         return x.Validator < y.Validator;
     });
-    FSlots.resize(std::min(static_cast<size_t>(std::max(0, FSettings.Jobs)), FUnits.size()));
+    FWorkers->SetSize(std::min(static_cast<size_t>(std::max(0, FSettings.Jobs)), FUnits.size()));
+    FSlotUnit.assign(FWorkers->Size(), std::nullopt);
 }
 
 void TValidationScheduler::Begin(TZentakChallenge* challenge, const std::vector<TZentakChallengeFunction*>& functions)
@@ -122,7 +125,8 @@ void TValidationScheduler::Step(TZentakChallengeCallback& callback, std::chrono:
 
 void TValidationScheduler::End()
 {
-    FSlots.clear();
+    FWorkers->End();
+    FSlotUnit.assign(FWorkers->Size(), std::nullopt);
     FUnits.clear();
     FFirstUnit.clear();
     FPassed.clear();
@@ -155,15 +159,13 @@ std::optional<size_t> TValidationScheduler::NextReadyUnit() const
 
 void TValidationScheduler::Dispatch()
 {
-    for (TSlot& slot : FSlots) {
-        if (slot.Unit)
+    for (size_t slot = 0; slot < FSlotUnit.size(); ++slot) {
+        if (FSlotUnit[slot])
             continue;
         const std::optional<size_t> index = NextReadyUnit();
         if (!index)
             return;
         TUnit& unit = FUnits[*index];
-        if (!slot.Worker || slot.Worker->Ended())
-            slot.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, WorkerArguments(FSettings));
         // The frame's fields are 32-bit; a challenge's validators and chunks are counted in int32_t.
         TFrameWriter request(TFrameKind::Validate);
         request.Add(ChallengeOf(unit.Function)->ClassName())
@@ -172,43 +174,29 @@ void TValidationScheduler::Dispatch()
             .Add(static_cast<int32_t>(unit.Chunk))
             .Add(static_cast<int32_t>(unit.Chunks));
         unit.State = TUnitState::Running;
-        slot.Unit = index;
-        slot.Running = StartUnit(*slot.Worker, request, FSettings.TimeLimitSeconds, FSettings.MemoryLimitMB);
+        FSlotUnit[slot] = index;
+        FWorkers->Start(slot, request, FSettings.TimeLimitSeconds);
     }
 }
 
 void TValidationScheduler::Collect(std::chrono::milliseconds wait)
 {
-    std::vector<TRunningUnit*> running;
-    std::vector<TSlot*> slots;
-    for (TSlot& slot : FSlots)
-        if (slot.Unit) {
-            running.push_back(&slot.Running);
-            slots.push_back(&slot);
-        }
-    AwaitUnitFrames(running, wait);
-    for (TSlot* slot : slots) {
+    FWorkers->Await(wait);
+    for (size_t slot = 0; slot < FSlotUnit.size(); ++slot) {
         // A unit that an earlier slot's result made pointless has been cancelled already.
-        if (!slot->Unit)
+        if (!FSlotUnit[slot] || FWorkers->Unit(slot).Outcome == TUnitOutcome::Running)
             continue;
-        switch (slot->Running.Outcome) {
-        case TUnitOutcome::Running:
-            break;
-        case TUnitOutcome::Failed:
-            TakeFailure(slot->Running, "validator", static_cast<int32_t>(FUnits[*slot->Unit].Validator + 1));
-            Settle(*slot, std::move(slot->Running.Result));
-            break;
-        case TUnitOutcome::Done:
-            Settle(*slot, std::move(slot->Running.Result));
-            break;
-        }
+        TRunningUnit running = FWorkers->Take(slot);
+        if (running.Outcome == TUnitOutcome::Failed)
+            TakeFailure(running, "validator", static_cast<int32_t>(FUnits[*FSlotUnit[slot]].Validator + 1));
+        Settle(slot, std::move(running.Result));
     }
 }
 
-void TValidationScheduler::Settle(TSlot& slot, TUnitResult result)
+void TValidationScheduler::Settle(size_t slot, TUnitResult result)
 {
-    TUnit& unit = FUnits[*slot.Unit];
-    slot.Unit.reset();
+    TUnit& unit = FUnits[*FSlotUnit[slot]];
+    FSlotUnit[slot].reset();
     unit.Result = std::move(result);
     unit.State = TUnitState::Finished;
     CountSettled(unit);
@@ -261,10 +249,10 @@ void TValidationScheduler::Cancel(size_t index)
 {
     TUnit& unit = FUnits[index];
     if (unit.State == TUnitState::Running)
-        for (TSlot& slot : FSlots)
-            if (slot.Unit == index) {
-                slot.Worker.reset();
-                slot.Unit.reset();
+        for (size_t slot = 0; slot < FSlotUnit.size(); ++slot)
+            if (FSlotUnit[slot] == index) {
+                FWorkers->Cancel(slot);
+                FSlotUnit[slot].reset();
             }
     if (unit.State == TUnitState::Waiting || unit.State == TUnitState::Ready || unit.State == TUnitState::Running) {
         unit.State = TUnitState::Cancelled;

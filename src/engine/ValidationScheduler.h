@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/EngineSettings.h"
+#include "engine/WorkerPool.h"
 #include "engine/WorkerUnit.h"
 #include "framework/RunSource.h"
 
@@ -88,12 +89,6 @@ private:
         TUnitState State = TUnitState::Waiting;
         TUnitResult Result;
     };
-    struct TSlot {
-        std::unique_ptr<TWorkerProcess> Worker;
-        // The unit it runs, if any.
-        std::optional<size_t> Unit;
-        TRunningUnit Running;
-    };
     struct TPlannedRequest {
         TValidationRequest Request;
         // Its functions' places among all planned functions start here.
@@ -106,7 +101,7 @@ private:
     // The first ready unit in dispatch order; none when none is.
     std::optional<size_t> NextReadyUnit() const;
     void Collect(std::chrono::milliseconds wait);
-    void Settle(TSlot& slot, TUnitResult result);
+    void Settle(size_t slot, TUnitResult result);
     // Once a validator's run is merged: a pass may make the function's cut validators ready;
     // what comes after a stop or after a failure is cancelled.
     void TakeMergedRun(size_t function, size_t validator);
@@ -129,6 +124,8 @@ private:
     // FPassed[function][validator]: its merged run passed.
     std::vector<std::vector<bool>> FPassed;
     std::vector<size_t> FOrder;
-    std::vector<TSlot> FSlots;
+    std::unique_ptr<TWorkerPool> FWorkers;
+    // Of each of its slots: the unit it runs, if any.
+    std::vector<std::optional<size_t>> FSlotUnit;
     std::optional<size_t> FReportedProgress;
 };

@@ -13,6 +13,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
+#include "platform/ExtendedUnit.h"
 #include "platform/Faults.h"
 #include "platform/PerformanceCounter.h"
 #include "platform/Priority.h"
@@ -120,7 +121,7 @@ void PrepareForBenchmarks()
     RaiseProcessPriority();
 }
 
-void RunUnit(TFrameReader& request)
+void RunUnit(TFrameReader& request, const TFloatEnvironment& initial)
 {
     const std::string className = request.Text();
     const std::string functionName = request.Text();
@@ -134,23 +135,33 @@ void RunUnit(TFrameReader& request)
         return;
     }
     if (request.Kind == TFrameKind::ExtendedValidate) {
+        // The worker judges routine after routine: none finds what one before it left in the
+        // floating-point registers.
+        RestoreFloatEnvironment(initial);
         const uint64_t seed = request.UInt64();
         const uint64_t first = request.UInt64();
         const uint64_t count = request.UInt64();
         const bool announce = request.Bool();
         const bool outside = request.Bool();
-        const auto send = [](uint64_t index, const TResultsFinding& finding) {
+        // Announced texts go out one by one, before the routine sees each; otherwise a worker
+        // that ends loses its unit's frames anyway, and they go out in large writes.
+        TFrameBatch batch;
+        const auto send = [&](uint64_t index, const TResultsFinding& finding) {
             TFrameWriter frame(TFrameKind::Finding);
             frame.Add(index).Add(finding.Kind).Add(finding.Text).Add(finding.Value).Add(finding.Code);
             frame.Add(finding.Expected).Add(finding.Group).Add(finding.Ulps.has_value());
             frame.Add(static_cast<uint64_t>(finding.Ulps.value_or(0)));
-            SendFrame(frame);
+            if (announce)
+                SendFrame(frame);
+            else
+                batch.Add(frame);
         };
         bool modelled = true;
         if (outside)
             challenge->RunExtendedValidationOutside(function, first, count, announce, send);
         else
             modelled = challenge->RunExtendedValidation(function, seed, first, count, announce, send);
+        batch.Flush();
         SendDone(modelled, true, false, 0.0);
         return;
     }
@@ -188,6 +199,8 @@ int RunWorker(const std::vector<std::string>& arguments)
     std::set_terminate(&OnTerminate);
     // The limit comes first, so that no candidate's code runs without it.
     const TWorkerStart start = ParseWorkerArguments(arguments);
+    // As the program set it, before any library's code ran.
+    const TFloatEnvironment initial = ReadFloatEnvironment();
     ApplyWorkerMemoryLimit(start.MemoryLimitMB);
     for (const std::string& library : start.Libraries) {
         try {
@@ -206,7 +219,7 @@ int RunWorker(const std::vector<std::string>& arguments)
         TFrameReader request(kind, std::move(payload));
         if (kind != TFrameKind::Validate && kind != TFrameKind::Benchmark && kind != TFrameKind::ExtendedValidate)
             return 1;
-        RunUnit(request);
+        RunUnit(request, initial);
     }
     return 0;
 }

@@ -138,25 +138,53 @@ std::string TFrameReader::Text()
     return value;
 }
 
+void TFrameBuffer::Append(const char* data, std::size_t size)
+{
+    if (FStart > 0 && FStart >= FBytes.size() / 2) {
+        FBytes.erase(0, FStart);
+        FStart = 0;
+    }
+    FBytes.append(data, size);
+}
+
 bool TFrameBuffer::Next(TFrameKind& kind, std::string& payload)
 {
-    if (FBytes.size() < 5)
+    const std::size_t available = FBytes.size() - FStart;
+    if (available < 5)
         return false;
     uint32_t length;
-    std::memcpy(&length, FBytes.data(), 4);
+    std::memcpy(&length, FBytes.data() + FStart, 4);
     if (length == 0 || length > kMaxFrameLength)
         throw EStreamError("Worker frame of bad length " + std::to_string(length));
-    if (FBytes.size() < 4 + static_cast<std::size_t>(length))
+    if (available < 4 + static_cast<std::size_t>(length))
         return false;
-    kind = static_cast<TFrameKind>(FBytes[4]);
-    payload = FBytes.substr(5, length - 1);
-    FBytes.erase(0, 4 + static_cast<std::size_t>(length));
+    kind = static_cast<TFrameKind>(FBytes[FStart + 4]);
+    payload.assign(FBytes, FStart + 5, length - 1);
+    FStart += 4 + static_cast<std::size_t>(length);
     return true;
 }
 
 bool SendFrame(TFrameWriter& frame)
 {
     return WriteAll(ParentResultChannel(), frame.Bytes());
+}
+
+void TFrameBatch::Add(TFrameWriter& frame)
+{
+    // A pipe takes 64 KiB at once; a few times that keeps the writes few without holding much.
+    constexpr std::size_t kFlushBytes = 256 * 1024;
+    FBytes += frame.Bytes();
+    if (FBytes.size() >= kFlushBytes)
+        Flush();
+}
+
+bool TFrameBatch::Flush()
+{
+    if (FBytes.empty())
+        return true;
+    const bool written = WriteAll(ParentResultChannel(), FBytes);
+    FBytes.clear();
+    return written;
 }
 
 bool ReceiveFrame(TFrameKind& kind, std::string& payload)

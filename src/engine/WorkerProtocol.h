@@ -120,16 +120,30 @@ private:
 // Collects bytes as they arrive and cuts them into frames.
 class TFrameBuffer {
 public:
-    void Append(const char* data, std::size_t size) { FBytes.append(data, size); }
+    void Append(const char* data, std::size_t size);
     // The next whole frame, if one has arrived. A length beyond the limit raises EStreamError.
     bool Next(TFrameKind& kind, std::string& payload);
-    bool Empty() const { return FBytes.empty(); }
+    bool Empty() const { return FStart == FBytes.size(); }
 
 private:
+    // Frames are taken from FStart on; the bytes before it are dropped only now and then, so
+    // that a batch of thousands of frames is not moved once per frame.
     std::string FBytes;
+    std::size_t FStart = 0;
 };
 
 // In a worker: writes a whole frame to the program; false when the pipe is gone.
 bool SendFrame(TFrameWriter& frame);
+// In a worker: frames collected and written together, for units that send many (a write per
+// frame cost the program more than judging them). The owner flushes before its unit's result.
+class TFrameBatch {
+public:
+    void Add(TFrameWriter& frame);
+    // False when the pipe is gone.
+    bool Flush();
+
+private:
+    std::string FBytes;
+};
 // In a worker: reads the program's next whole frame; false at the end of the pipe.
 bool ReceiveFrame(TFrameKind& kind, std::string& payload);

@@ -18,7 +18,7 @@
 #include "framework/RunSource.h"
 
 class TValidationScheduler;
-class TWorkerProcess;
+class TWorkerPool;
 
 class TWorkerRunSource : public TRunSource {
 public:
@@ -34,11 +34,8 @@ public:
     void EndValidation() override;
     void ExpectValidations(const std::vector<TValidationRequest>& requests) override;
 
-    // Cut into ranges of texts (by the count alone) that run side by side on up to Jobs
-    // workers. A range whose worker ended (or ran out of time) runs again with every text
-    // announced; the last text announced is then tried alone, and if it ends a fresh worker too
-    // it is a fault finding; the rest of the range goes on. After kMaxFaultTexts such texts of
-    // one function the ranges that still end their workers are left unjudged.
+    // The ranges of texts of a TExtendedValidationPlan, side by side on up to Jobs workers,
+    // which stay for the next routine.
     bool RunExtendedValidation(TZentakChallenge* challenge, TZentakChallengeFunction* function, uint64_t seed,
                                uint64_t count, std::vector<TNumberedFinding>& findings, uint64_t& unjudged,
                                TZentakChallengeCallback& callback) override;
@@ -64,7 +61,11 @@ private:
 
     TEngineSettings FSettings;
     std::unique_ptr<TValidationScheduler> FValidation;
-    std::unique_ptr<TWorkerProcess> FBenchmarkWorker;
+    // The extended validation's workers, kept from one routine to the next until another kind
+    // of request runs.
+    std::unique_ptr<TWorkerPool> FExtendedWorkers;
+    // One slot.
+    std::unique_ptr<TWorkerPool> FBenchmarkWorker;
     bool FCancelRequested = false;
     // Where the running benchmark worker was pinned; -1 while none is.
     int32_t FBenchmarkProcessor = -1;
