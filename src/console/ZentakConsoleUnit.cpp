@@ -245,7 +245,7 @@ void TZentakConsoleModeApplication::ForSelectedChallenges(
 void TZentakConsoleModeApplication::BenchmarkCommand(const std::string& className)
 {
     ChooseRunSource();
-    const auto firstRun = static_cast<uint32_t>(Manager->ResultCount());
+    const uint32_t firstRun = Manager->NextRunOrder();
     ForSelectedChallenges(className,
                           [this](TZentakChallenge* challenge, const TZentakChallengeFunctionArray& functions) {
                               Manager->BenchmarkFunctions(challenge, functions);

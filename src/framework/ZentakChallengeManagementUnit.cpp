@@ -123,8 +123,8 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
     std::vector<TFunctionResultRec*> records;
     records.reserve(Functions.size());
     const auto m = static_cast<size_t>(Challenge->BenchmarkCount());
-    PreparedRuns.clear();
-    PreparedRuns.reserve(Functions.size());
+    StepTexts.clear();
+    StepTexts.reserve(Functions.size());
     for (TZentakChallengeFunction* function : Functions) {
         TFunctionResultRec* record = AddResult(Challenge, function);
         record->Total = std::numeric_limits<double>::quiet_NaN();
@@ -132,13 +132,18 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
         records.push_back(record);
         TResultsRun run;
         run.SubResults.assign(m, std::numeric_limits<double>::quiet_NaN());
-        run.Order = static_cast<uint32_t>(ResultCount() - 1);
-        PreparedRuns.emplace_back(record, std::move(run));
-        ModelEntry(Challenge, function);
+        run.Order = RunOrder++;
+        ModelEntry(Challenge, function).UnfinishedRuns.push_back(std::move(run));
+        std::vector<std::string> texts;
+        for (size_t j = 0; j < m; ++j)
+            texts.push_back(
+                RunningStepText("benchmark", static_cast<int32_t>(j + 1), static_cast<int32_t>(m), function->Name));
+        StepTexts.emplace_back(function, std::move(texts));
     }
+    // Room for each finished run; the functions' entries stand still from here on.
     for (TZentakChallengeFunction* function : Functions) {
         TResultsFunction& entry = ModelEntry(Challenge, function);
-        entry.Runs.reserve(entry.Runs.size() + Functions.size());
+        entry.Runs.reserve(entry.Runs.size() + entry.UnfinishedRuns.size());
     }
     // Where the benchmarks run in another process, that process settles and raises its own
     // priority; this one would only compete with it.
@@ -188,8 +193,12 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
     double sum = 0.0;
     const int32_t m = Challenge->BenchmarkCount();
     const TNoiseSample before = NoiseProbe->Sample(RunSource->BenchmarkProcessId());
+    const std::vector<std::string>* texts = PreparedStepTexts(Function);
     for (int32_t j = 0; j < m; ++j) {
-        DoStatus(RunningStepText("benchmark", j + 1, m, Function->Name), true);
+        if (texts != nullptr && static_cast<size_t>(j) < texts->size())
+            DoStatus((*texts)[static_cast<size_t>(j)], true);
+        else
+            DoStatus(RunningStepText("benchmark", j + 1, m, Function->Name), true);
         Lock();
         FailureCount = 0;
         Unlock();
@@ -208,11 +217,8 @@ void TZentakChallengeManager::BenchmarkFunction(TZentakChallenge* Challenge, TZe
     const std::optional<TResultsRunNoise> noise =
         NoiseBetween(before, NoiseProbe->Sample(RunSource->BenchmarkProcessId()), BaseNice);
     Lock();
-    for (auto& [record, run] : PreparedRuns)
-        if (record == R)
-            run.Noise = noise;
     R->Total = passed ? sum : kFailedTotal;
-    Bracketed([&] { RecordFinishedRun(Challenge, Function, R, passed); }, [&] { Unlock(); });
+    Bracketed([&] { RecordFinishedRun(Challenge, Function, R, passed, noise); }, [&] { Unlock(); });
     DoResultsChanged(Challenge);
 }
 
@@ -264,24 +270,35 @@ TResultsFunction& TZentakChallengeManager::ModelEntry(TZentakChallenge* Challeng
 }
 
 void TZentakChallengeManager::RecordFinishedRun(TZentakChallenge* Challenge, TZentakChallengeFunction* Function,
-                                                const TFunctionResultRec* R, bool Passed)
+                                                const TFunctionResultRec* R, bool Passed,
+                                                const std::optional<TResultsRunNoise>& Noise)
 {
-    const auto prepared =
-        std::find_if(PreparedRuns.begin(), PreparedRuns.end(), [R](const auto& p) { return p.first == R; });
-    TResultsRun run;
-    if (prepared != PreparedRuns.end()) {
-        run = std::move(prepared->second);
-    } else {
-        const auto at = std::find_if(Results.begin(), Results.end(),
-                                     [R](const std::unique_ptr<TFunctionResultRec>& r) { return r.get() == R; });
-        run.Order = static_cast<uint32_t>(at - Results.begin());
+    TResultsFunction& entry = ModelEntry(Challenge, Function);
+    // The request's run is the function's last unfinished one; a stopped request's runs before
+    // it stay unfinished. A run benchmarked without a request gets its run here.
+    if (entry.UnfinishedRuns.empty()) {
+        TResultsRun unprepared;
+        unprepared.Order = RunOrder++;
+        entry.UnfinishedRuns.push_back(std::move(unprepared));
     }
+    TResultsRun& run = entry.UnfinishedRuns.back();
     run.State = Passed ? TRunState::Finished : TRunState::Failed;
-    run.SubResults = R->SubResults;
     // Every run of the model has one score per benchmark.
+    run.SubResults.assign(R->SubResults.begin(), R->SubResults.end());
     run.SubResults.resize(static_cast<size_t>(Challenge->BenchmarkCount()), std::numeric_limits<double>::quiet_NaN());
     run.Total = Passed ? R->Total : std::numeric_limits<double>::quiet_NaN();
-    ModelEntry(Challenge, Function).Runs.push_back(std::move(run));
+    run.Noise = Noise;
+    entry.Runs.push_back(std::move(run));
+    entry.UnfinishedRuns.pop_back();
+}
+
+const std::vector<std::string>*
+TZentakChallengeManager::PreparedStepTexts(const TZentakChallengeFunction* Function) const
+{
+    for (const auto& [function, texts] : StepTexts)
+        if (function == Function)
+            return &texts;
+    return nullptr;
 }
 
 const TResultsFunction* TZentakChallengeManager::FunctionResults(const TZentakChallenge* Challenge,
@@ -397,24 +414,31 @@ TFunctionResultRec* TZentakChallengeManager::GetResult(int32_t Index) const
 
 bool TZentakChallengeManager::HasResults(TZentakChallenge* Challenge) const
 {
-    return std::any_of(Results.begin(), Results.end(),
-                       [&](const std::unique_ptr<TFunctionResultRec>& r) { return r->Challenge == Challenge; });
+    const auto at = ModelChallenges.find(Challenge);
+    if (at == ModelChallenges.end())
+        return false;
+    const std::vector<TResultsFunction>& functions = Model.Challenges[at->second].Functions;
+    return std::any_of(functions.begin(), functions.end(),
+                       [](const TResultsFunction& f) { return !f.Runs.empty() || !f.UnfinishedRuns.empty(); });
 }
 
 double TZentakChallengeManager::GetSpread(TZentakChallenge* Challenge, TZentakChallengeFunction* Function) const
 {
-    std::vector<double> totals;
-    for (const auto& r : Results)
-        if (r->Challenge == Challenge && r->Function == Function)
-            totals.push_back(r->Total);
-    return SpreadCountingFailedRuns(totals);
+    const TResultsFunction* results = FunctionResults(Challenge, Function);
+    return results ? SpreadCountingFailedRuns(results->Runs) : std::numeric_limits<double>::quiet_NaN();
 }
 
 void TZentakChallengeManager::ClearResults()
 {
     Lock();
     Results.clear();
-    PreparedRuns.clear();
+    StepTexts.clear();
+    for (TResultsChallenge& challenge : Model.Challenges)
+        for (TResultsFunction& function : challenge.Functions) {
+            function.Runs.clear();
+            function.UnfinishedRuns.clear();
+            function.Ranking.reset();
+        }
     Unlock();
 }
 

@@ -81,13 +81,19 @@ public:
     // Where the runs of later requests take place; null: in this process, one after the other.
     void SetRunSource(std::unique_ptr<TRunSource> Source);
 
+    // The records of every benchmark run, made before a request's first run with NaN and
+    // written as the run goes; the run enters the model from its record when it ends, and every
+    // view, report and file reads the model.
     int32_t ResultCount() const;
     // The Index-th record in order of creation; EListError outside the list.
     TFunctionResultRec* GetResult(int32_t Index) const;
     // True as soon as a benchmark request for the challenge has begun.
     bool HasResults(TZentakChallenge* Challenge) const;
-    // SpreadCountingFailedRuns over the function's records.
+    // SpreadCountingFailedRuns over the function's runs.
     double GetSpread(TZentakChallenge* Challenge, TZentakChallengeFunction* Function) const;
+    // The Order the next run prepared will have: runs from here on belong to requests not yet
+    // begun.
+    uint32_t NextRunOrder() const { return RunOrder; }
     void ClearResults();
 
     // What this manager has seen of each function it validated or benchmarked: the verdict of
@@ -158,17 +164,21 @@ protected:
 private:
     // The function's entry in the model, made (with its identity and no results) on first use.
     TResultsFunction& ModelEntry(TZentakChallenge* Challenge, TZentakChallengeFunction* Function);
-    // A finished run enters the model when its record's Total is set, as the run prepared for
-    // its record (so nothing is allocated between the timed runs).
+    // The one place a run ends: its record's scores and total, and its disturbance, go into the
+    // function's unfinished run, which moves to its runs; both were made before the first run,
+    // so nothing is allocated between the timed runs.
     void RecordFinishedRun(TZentakChallenge* Challenge, TZentakChallengeFunction* Function, const TFunctionResultRec* R,
-                           bool Passed);
+                           bool Passed, const std::optional<TResultsRunNoise>& Noise);
+    // The status texts of the running request's benchmark steps, made before its first run.
+    const std::vector<std::string>* PreparedStepTexts(const TZentakChallengeFunction* Function) const;
 
     TResultsReport Model;
     // Where each challenge and each function stands in Model.
     std::map<const TZentakChallenge*, size_t> ModelChallenges;
     std::map<std::pair<const TZentakChallenge*, const TZentakChallengeFunction*>, size_t> ModelFunctions;
-    // The model runs of the running benchmark request, made before its first benchmark.
-    std::vector<std::pair<const TFunctionResultRec*, TResultsRun>> PreparedRuns;
+    // The Order of the next run prepared.
+    uint32_t RunOrder = 0;
+    std::vector<std::pair<const TZentakChallengeFunction*, std::vector<std::string>>> StepTexts;
 
     void WriteMachineDescription(TReportWriter& Writer);
     void WriteRankingSection(const TResultsChallenge& Challenge, TReportWriter& Writer);

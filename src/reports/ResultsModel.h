@@ -130,7 +130,12 @@ struct TResultsFunction {
     // When validation failed: the failing validator, counted from 1, and the messages it sent.
     int32_t FailedValidator = 0;
     std::vector<std::string> Messages;
+    // Finished and failed runs: what every report, file and statistic reads.
     std::vector<TResultsRun> Runs;
+    // Runs of a benchmark request made before its first run and not finished (yet, or ever, when
+    // the request was stopped): shown by the results list as empty rows, skipped by the rest;
+    // never written to a file.
+    std::vector<TResultsRun> UnfinishedRuns;
     // Only once an extended validation of the function has run.
     std::optional<TResultsExtendedValidation> ExtendedValidation;
     // Only for a function with runs, once its challenge was ranked (RankFunctions).

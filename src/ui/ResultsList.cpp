@@ -271,13 +271,23 @@ void TResultsListController::RefreshResults()
                 withoutResult.push_back(C->GetFunctions(i));
             TZentakChallengeFunctionArray withoutRow = withoutResult;
             if (Shows(Columns, rcResult) || Shows(Columns, rcSpread) || Shows(Columns, rcSubBenchmarks)) {
-                for (int32_t i = 0; i < Manager->ResultCount(); ++i) {
-                    TFunctionResultRec* R = Manager->GetResult(i);
-                    if (R->Challenge != C)
+                // One row per run, finished or not, in the order the runs were prepared.
+                std::vector<std::pair<const TResultsRun*, TZentakChallengeFunction*>> runs;
+                for (int32_t i = 0; i < C->FunctionCount(); ++i) {
+                    TZentakChallengeFunction* F = C->GetFunctions(i);
+                    const TResultsFunction* results = Manager->FunctionResults(C, F);
+                    if (!results)
                         continue;
-                    AddResultRow(R->Function, R);
-                    std::erase(withoutResult, R->Function);
-                    std::erase(withoutRow, R->Function);
+                    for (const std::vector<TResultsRun>* list : {&results->Runs, &results->UnfinishedRuns})
+                        for (const TResultsRun& run : *list)
+                            runs.emplace_back(&run, F);
+                }
+                std::sort(runs.begin(), runs.end(),
+                          [](const auto& a, const auto& b) { return a.first->Order < b.first->Order; });
+                for (const auto& [run, F] : runs) {
+                    AddResultRow(F, run);
+                    std::erase(withoutResult, F);
+                    std::erase(withoutRow, F);
                 }
             }
             if (Shows(Columns, rcValidation)) {
@@ -311,14 +321,14 @@ void TResultsListController::RefreshResults()
         Sources.RowsRebuilt();
 }
 
-void TResultsListController::AddResultRow(TZentakChallengeFunction* function, TFunctionResultRec* result)
+void TResultsListController::AddResultRow(TZentakChallengeFunction* function, const TResultsRun* result)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     double score = nan;
     double spread = nan;
     if (result) {
-        score = result->Total;
-        spread = Manager->GetSpread(result->Challenge, result->Function);
+        score = ReportedTotal(*result);
+        spread = Manager->GetSpread(Sources.CurrentChallenge(), function);
         if (!std::isnan(spread) && (std::isnan(WorstSpread) || WorstSpread < spread))
             WorstSpread = spread;
     }

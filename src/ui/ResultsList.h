@@ -107,7 +107,7 @@ public:
     void UpdateSortImages();
     void RefreshResults();
     // One row of the function; with a result record, one of its runs.
-    void AddResultRow(TZentakChallengeFunction* function, TFunctionResultRec* result);
+    void AddResultRow(TZentakChallengeFunction* function, const TResultsRun* result);
 
     int32_t ListViewResultsCompare(const QTreeWidgetItem* left, const QTreeWidgetItem* right) const;
     // A header click: the same column again turns the order round, another sorts ascending by it.

@@ -321,7 +321,7 @@ void TRunController::RunBenchmarkRequest(const TZentakChallengeFunctionArray& re
     if (!C)
         return;
     BenchmarkRequestRunning = true;
-    const auto firstRun = static_cast<uint32_t>(Manager->ResultCount());
+    const uint32_t firstRun = Manager->NextRunOrder();
     Bracketed(
         [&] {
             ChooseRunSource(false);
