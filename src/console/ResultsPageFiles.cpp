@@ -58,11 +58,11 @@ TPageCharts DrawPageCharts(const TResultsPage& page, const TChartSvgRenderer& re
     std::vector<std::pair<size_t, size_t>> places;
     for (size_t c = 0; c < page.Challenges.size(); ++c) {
         for (size_t m = 0; m < page.Machines.size(); ++m) {
-            const int32_t at = page.Challenges[c].PerMachine[m];
-            if (at < 0)
+            const std::optional<size_t> at = page.Challenges[c].PerMachine[m];
+            if (!at)
                 continue;
             const TResultsReport& report = page.Sources[m].Report;
-            const TResultsChallenge& challenge = report.Challenges[static_cast<size_t>(at)];
+            const TResultsChallenge& challenge = report.Challenges[*at];
             TChartContent content =
                 ChartContentOfResults(challenge,
                                       "CPU: " + ChartText(report.Machine.CPU) + "   Generated on: " + report.Generated +

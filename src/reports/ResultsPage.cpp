@@ -122,10 +122,9 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
     std::map<std::pair<std::string, size_t>, size_t> places;
     std::vector<std::vector<const TResultsFunction*>> found;  // [function][machine]
     for (size_t m = 0; m < machines; ++m) {
-        if (challenge.PerMachine[m] < 0)
+        if (!challenge.PerMachine[m])
             continue;
-        const TResultsChallenge& results =
-            page.Sources[m].Report.Challenges[static_cast<size_t>(challenge.PerMachine[m])];
+        const TResultsChallenge& results = page.Sources[m].Report.Challenges[*challenge.PerMachine[m]];
         std::map<std::string, size_t> occurrences;
         for (size_t f = 0; f < results.Functions.size(); ++f) {
             const TResultsFunction& function = results.Functions[f];
@@ -188,7 +187,7 @@ void GatherChallenge(const TResultsPage& page, TPageChallenge& challenge)
             TPageCell& cell = function.Cells[m];
             if (!cell.Present) {
                 // A file without the whole challenge has its own note.
-                if (challenge.PerMachine[m] >= 0)
+                if (challenge.PerMachine[m])
                     missing.push_back(page.Machines[m].Label);
                 continue;
             }
@@ -291,22 +290,21 @@ TResultsPage GatherResultsPage(std::vector<TPageSource> Sources)
             if (challenge == page.Challenges.end()) {
                 challenge = page.Challenges.insert(page.Challenges.end(), TPageChallenge());
                 challenge->Name = challenges[c].Name;
-                challenge->PerMachine.assign(page.Sources.size(), -1);
+                challenge->PerMachine.assign(page.Sources.size(), std::nullopt);
             }
             // A name repeated within one file: its first place counts.
-            if (challenge->PerMachine[m] < 0)
-                challenge->PerMachine[m] = static_cast<int32_t>(c);
+            if (!challenge->PerMachine[m])
+                challenge->PerMachine[m] = c;
         }
     }
     for (TPageChallenge& challenge : page.Challenges) {
         std::vector<std::pair<size_t, std::string>> challengeVersions;
         std::vector<std::string> without;
         for (size_t m = 0; m < page.Sources.size(); ++m) {
-            if (challenge.PerMachine[m] < 0)
+            if (!challenge.PerMachine[m])
                 without.push_back(page.Machines[m].Label);
             else
-                challengeVersions.emplace_back(
-                    m, page.Sources[m].Report.Challenges[static_cast<size_t>(challenge.PerMachine[m])].Version);
+                challengeVersions.emplace_back(m, page.Sources[m].Report.Challenges[*challenge.PerMachine[m]].Version);
         }
         NoteDisagreement(page, challenge.Notes, "the challenge's version", challengeVersions);
         if (!without.empty())

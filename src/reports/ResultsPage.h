@@ -95,8 +95,8 @@ struct TPageFunction {
 struct TPageChallenge {
     std::string Name;
     std::string ReferenceName;  // empty when no function is the reference
-    // The challenge's place in each machine's report; -1 where the file lacks it.
-    std::vector<int32_t> PerMachine;
+    // The challenge's place in each machine's report; none where the file lacks it.
+    std::vector<std::optional<size_t>> PerMachine;
     std::vector<TPageFunction> Functions;  // in the order they first appear
     std::vector<std::string> Notes;
 };

@@ -205,7 +205,7 @@ std::string SpeedAcrossMachinesSvg(const TResultsPage& Page, size_t Challenge)
         if (function.IsReference)
             reference = &function;
     for (size_t m = 0; m < machines && reference != nullptr; ++m)
-        if (challenge.PerMachine[m] >= 0 && std::isnan(reference->Cells[m].Mean))
+        if (challenge.PerMachine[m] && std::isnan(reference->Cells[m].Mean))
             without.push_back(Page.Machines[m].Label);
 
     const double plotBottom = kTop + kRowHeight * static_cast<double>(rows.size());
