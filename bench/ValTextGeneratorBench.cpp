@@ -1,7 +1,7 @@
 // The cost of generating ValExt texts: nanoseconds per text for each family and for all texts
 // together, over texts 0 .. count-1 of a seed. Each figure is the fastest of several rounds, the
 // families taking turns within a round so that a slow phase of this shared machine hits all of
-// them alike.
+// them alike. Also prints the memory the decimal expansions' table of powers holds.
 //
 // Usage: ValTextGeneratorBench [count [seed [rounds]]]   (default: 200000 texts, seed 20261224,
 // 3 rounds)
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "challenges/ValDecimalExpansion.h"
 #include "challenges/ValTextGenerator.h"
 #include "platform/PerformanceCounter.h"
 #include "platform/Priority.h"
@@ -82,5 +83,6 @@ int main(int argc, char** argv)
                     static_cast<double>(measure.Characters) / texts,
                     100.0 * static_cast<double>(measure.Fastest) / static_cast<double>(familiesTotal));
     }
+    std::printf("The table of powers of the decimal expansions holds %zu bytes.\n", DecimalExpansionTableBytes());
     return 0;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
-#include <vector>
+
+#include "challenges/ValDecimalExpansion.h"
 
 using namespace std::string_view_literals;
 
@@ -409,99 +410,11 @@ std::string LongDigitsText(TRandom& random)
     return text;
 }
 
-// A natural number in base 10^9 limbs, least significant first: just enough arithmetic for the
-// exact decimal expansion of a binary fraction.
-class TDecimalNumber {
-public:
-    explicit TDecimalNumber(TUint128 value)
-    {
-        do {
-            FLimbs.push_back(static_cast<uint32_t>(value % kBase));
-            value /= kBase;
-        } while (value != 0);
-    }
-    // The factor is split at 10^9, so that every partial product and carry stays below 2^64 for
-    // factors up to 2^63: a pass multiplies by 5^27 or 2^63, half the passes of a factor that
-    // fits beside a limb.
-    void Multiply(uint64_t factor)
-    {
-        const uint64_t high = factor / kBase;
-        const uint64_t low = factor % kBase;
-        uint64_t carry = 0;
-        for (uint32_t& limb : FLimbs) {
-            const uint64_t part = limb * low + carry;
-            carry = limb * high + part / kBase;
-            limb = static_cast<uint32_t>(part % kBase);
-        }
-        while (carry != 0) {
-            FLimbs.push_back(static_cast<uint32_t>(carry % kBase));
-            carry /= kBase;
-        }
-    }
-    void MultiplyByPowerOfTwo(int32_t exponent)
-    {
-        for (; exponent >= 63; exponent -= 63)
-            Multiply(uint64_t(1) << 63);
-        Multiply(uint64_t(1) << exponent);
-    }
-    void MultiplyByPowerOfFive(int32_t exponent)
-    {
-        constexpr uint64_t kFiveTo27 = 7450580596923828125ull;
-        for (; exponent >= 27; exponent -= 27)
-            Multiply(kFiveTo27);
-        uint64_t factor = 1;
-        for (; exponent > 0; --exponent)
-            factor *= 5;
-        Multiply(factor);
-    }
-    std::string Digits() const
-    {
-        std::string text = std::to_string(FLimbs.back());
-        for (std::size_t i = FLimbs.size() - 1; i-- > 0;) {
-            const std::string limb = std::to_string(FLimbs[i]);
-            text.append(9 - limb.size(), '0');
-            text += limb;
-        }
-        return text;
-    }
-
-private:
-    static constexpr uint64_t kBase = 1000000000;
-    std::vector<uint32_t> FLimbs;
-};
-
-// Significant digits D and the position P of the decimal point: the value is 0.D * 10^P.
-struct TDecimalExpansion {
-    std::string Digits;
-    int32_t Point = 0;
-};
-
-// The exact decimal expansion of value * 2^power.
-TDecimalExpansion ExactExpansion(TUint128 value, int32_t power)
-{
-    TDecimalNumber number(value);
-    if (power >= 0)
-        number.MultiplyByPowerOfTwo(power);
-    else
-        number.MultiplyByPowerOfFive(-power);
-    TDecimalExpansion expansion{number.Digits(), 0};
-    expansion.Point = static_cast<int32_t>(expansion.Digits.size()) + std::min(power, 0);
-    const std::size_t end = expansion.Digits.find_last_not_of('0');
-    expansion.Digits.resize(end + 1);
-    return expansion;
-}
-
-// The midpoint between significand * 2^exponent and the next value of that spacing.
-TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
-{
-    return ExactExpansion(TUint128(significand) * 2 + 1, exponent - 1);
-}
-
 }  // namespace
 
 std::string ExactMidpointText(uint64_t significand, int32_t exponent)
 {
-    const TDecimalExpansion expansion = ExactMidpoint(significand, exponent);
+    const TDecimalExpansion expansion = ExactMidpointExpansion(significand, exponent);
     return "0." + expansion.Digits + "e" + std::to_string(expansion.Point);
 }
 
@@ -603,7 +516,7 @@ std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate)
     const TExtendedValue& value = kExtendedBoundaries[c % std::size(kExtendedBoundaries)];
     c /= std::size(kExtendedBoundaries);
     const bool negative = c % 2 == 1;
-    TDecimalExpansion expansion = ExactExpansion(value.Significand, value.Exponent);
+    TDecimalExpansion expansion = ExactDecimalExpansion(0, value.Significand, value.Exponent);
     const uint64_t digits = c / 2;
     if (digits > 0)
         RoundToDigits(expansion, digits == 1 ? 21 : 25);
@@ -662,7 +575,7 @@ std::string MidpointText(TRandom& random)
         significand = biased == 0 ? random.Next() >> 1 : random.Next() | kTop;
         exponent = std::max(biased, 1) - kBias;
     }
-    TDecimalExpansion expansion = ExactMidpoint(significand, exponent);
+    TDecimalExpansion expansion = ExactMidpointExpansion(significand, exponent);
     switch (random.Below(5)) {
     case 0:  // exactly the midpoint
         break;
