@@ -160,6 +160,9 @@ TEST(ValDecimalExpansionTest, ShortExpansionsAreTheKnownDigits)
         {0, 3, -3, "375", 0},
         {0, 1, -10, "9765625", -3},
         {0, 1000, 5, "32", 5},
+        // Limbs of nine digits at their ends: 100000000 and 999999999 between two others.
+        {0, 5100000000000000001ull, 0, "5100000000000000001", 19},
+        {0, 1999999999000000001ull, 0, "1999999999000000001", 19},
         {1, 1, 0, "18446744073709551617", 20},
         {kAllOnes, kAllOnes, 0, "340282366920938463463374607431768211455", 39},
     };

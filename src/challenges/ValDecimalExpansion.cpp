@@ -1,6 +1,7 @@
 #include "challenges/ValDecimalExpansion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -131,31 +132,33 @@ constexpr char kDigitPairs[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-// The count digits of limb, with leading zeros, ending just before end.
-void WriteLimb(char* end, uint32_t limb, std::size_t count)
+// The nine digits of a limb, with leading zeros, from end - 9 on, two at a time out of the limb
+// read as a fixed-point number of 10^8 units with 57 fraction bits: no division, and no carry
+// between the digits. The scale is rounded up so that no digit comes out one short; its excess
+// stays below 0.17 of the last digit's unit for any limb, too little to reach the next digit.
+void WriteNineDigits(char* end, uint32_t limb)
 {
-    for (; count >= 2; count -= 2) {
-        end -= 2;
-        const uint32_t pair = limb % 100;
-        limb /= 100;
-        end[0] = kDigitPairs[2 * pair];
-        end[1] = kDigitPairs[2 * pair + 1];
+    constexpr uint64_t kToFraction = 1441151881;  // 2^57 / 10^8, rounded up
+    constexpr uint64_t kFraction = (uint64_t(1) << 57) - 1;
+    char* p = end - kLimbDigits;
+    uint64_t fixed = limb * kToFraction;
+    *p++ = static_cast<char>('0' + (fixed >> 57));
+    for (int pair = 0; pair < 4; ++pair, p += 2) {
+        fixed = (fixed & kFraction) * 100;
+        const auto digits = static_cast<uint32_t>(fixed >> 57);
+        std::memcpy(p, kDigitPairs + 2 * digits, 2);
     }
-    if (count == 1)
-        end[-1] = static_cast<char>('0' + limb % 10);
 }
 
 // The number's digits, without leading zeros; the number is not zero.
 std::string DigitsOf(const TLimbs& limbs)
 {
-    std::size_t topDigits = 1;
-    for (uint32_t top = limbs.back(); top >= 10; top /= 10)
-        ++topDigits;
-    std::string digits(topDigits + (limbs.size() - 1) * kLimbDigits, '0');
+    const std::string top = std::to_string(limbs.back());
+    std::string digits(top.size() + (limbs.size() - 1) * kLimbDigits, '0');
+    digits.replace(0, top.size(), top);
     char* end = digits.data() + digits.size();
     for (std::size_t i = 0; i + 1 < limbs.size(); ++i, end -= kLimbDigits)
-        WriteLimb(end, limbs[i], kLimbDigits);
-    WriteLimb(end, limbs.back(), topDigits);
+        WriteNineDigits(end, limbs[i]);
     return digits;
 }
 
