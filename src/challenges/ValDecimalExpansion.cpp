@@ -41,9 +41,9 @@ void MultiplyShort(TLimbs& limbs, uint64_t factor)
 }
 
 // A value below 2^128 times a power below 2^63 has at most 7 limbs; a column of the long
-// product then adds at most 7 limb products and a carry, which stays below 2^64.
+// product then adds at most 7 limb products and a carry below 7 * 10^9, and stays below 2^64.
 constexpr std::size_t kMaxShortLimbs = 7;
-static_assert(kMaxShortLimbs * (kBase - 1) * (kBase - 1) + (kMaxShortLimbs + 1) * kBase < UINT64_MAX / 2);
+static_assert(kMaxShortLimbs * kBase <= UINT64_MAX - kMaxShortLimbs * (kBase - 1) * (kBase - 1));
 
 // a * b for b of at most kMaxShortLimbs limbs, column by column: one division per limb of the
 // product.
