@@ -1,9 +1,11 @@
 #include "challenges/ValTextGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
-#include <vector>
+
+#include "challenges/ValDecimalExpansion.h"
 
 using namespace std::string_view_literals;
 
@@ -151,8 +153,14 @@ void AddSign(TRandom& random, std::string& text)
 
 void AddDigits(TRandom& random, std::string& text, int32_t count, bool firstNonZero = false)
 {
+    if (count <= 0)
+        return;
+    // Written in place: the long digit strings run to thousands.
+    const std::size_t start = text.size();
+    text.resize(start + static_cast<std::size_t>(count));
+    char* digits = text.data() + start;
     for (int32_t i = 0; i < count; ++i)
-        text += static_cast<char>('0' + (firstNonZero && i == 0 ? 1 + random.Below(9) : random.Below(10)));
+        digits[i] = static_cast<char>('0' + (firstNonZero && i == 0 ? 1 + random.Below(9) : random.Below(10)));
 }
 
 constexpr std::string_view kHexPrefixes[] = {"$"sv, "x"sv, "X"sv, "0x"sv, "0X"sv};
@@ -409,99 +417,11 @@ std::string LongDigitsText(TRandom& random)
     return text;
 }
 
-// A natural number in base 10^9 limbs, least significant first: just enough arithmetic for the
-// exact decimal expansion of a binary fraction.
-class TDecimalNumber {
-public:
-    explicit TDecimalNumber(TUint128 value)
-    {
-        do {
-            FLimbs.push_back(static_cast<uint32_t>(value % kBase));
-            value /= kBase;
-        } while (value != 0);
-    }
-    // The factor is split at 10^9, so that every partial product and carry stays below 2^64 for
-    // factors up to 2^63: a pass multiplies by 5^27 or 2^63, half the passes of a factor that
-    // fits beside a limb.
-    void Multiply(uint64_t factor)
-    {
-        const uint64_t high = factor / kBase;
-        const uint64_t low = factor % kBase;
-        uint64_t carry = 0;
-        for (uint32_t& limb : FLimbs) {
-            const uint64_t part = limb * low + carry;
-            carry = limb * high + part / kBase;
-            limb = static_cast<uint32_t>(part % kBase);
-        }
-        while (carry != 0) {
-            FLimbs.push_back(static_cast<uint32_t>(carry % kBase));
-            carry /= kBase;
-        }
-    }
-    void MultiplyByPowerOfTwo(int32_t exponent)
-    {
-        for (; exponent >= 63; exponent -= 63)
-            Multiply(uint64_t(1) << 63);
-        Multiply(uint64_t(1) << exponent);
-    }
-    void MultiplyByPowerOfFive(int32_t exponent)
-    {
-        constexpr uint64_t kFiveTo27 = 7450580596923828125ull;
-        for (; exponent >= 27; exponent -= 27)
-            Multiply(kFiveTo27);
-        uint64_t factor = 1;
-        for (; exponent > 0; --exponent)
-            factor *= 5;
-        Multiply(factor);
-    }
-    std::string Digits() const
-    {
-        std::string text = std::to_string(FLimbs.back());
-        for (std::size_t i = FLimbs.size() - 1; i-- > 0;) {
-            const std::string limb = std::to_string(FLimbs[i]);
-            text.append(9 - limb.size(), '0');
-            text += limb;
-        }
-        return text;
-    }
-
-private:
-    static constexpr uint64_t kBase = 1000000000;
-    std::vector<uint32_t> FLimbs;
-};
-
-// Significant digits D and the position P of the decimal point: the value is 0.D * 10^P.
-struct TDecimalExpansion {
-    std::string Digits;
-    int32_t Point = 0;
-};
-
-// The exact decimal expansion of value * 2^power.
-TDecimalExpansion ExactExpansion(TUint128 value, int32_t power)
-{
-    TDecimalNumber number(value);
-    if (power >= 0)
-        number.MultiplyByPowerOfTwo(power);
-    else
-        number.MultiplyByPowerOfFive(-power);
-    TDecimalExpansion expansion{number.Digits(), 0};
-    expansion.Point = static_cast<int32_t>(expansion.Digits.size()) + std::min(power, 0);
-    const std::size_t end = expansion.Digits.find_last_not_of('0');
-    expansion.Digits.resize(end + 1);
-    return expansion;
-}
-
-// The midpoint between significand * 2^exponent and the next value of that spacing.
-TDecimalExpansion ExactMidpoint(uint64_t significand, int32_t exponent)
-{
-    return ExactExpansion(TUint128(significand) * 2 + 1, exponent - 1);
-}
-
 }  // namespace
 
 std::string ExactMidpointText(uint64_t significand, int32_t exponent)
 {
-    const TDecimalExpansion expansion = ExactMidpoint(significand, exponent);
+    const TDecimalExpansion expansion = ExactMidpointExpansion(significand, exponent);
     return "0." + expansion.Digits + "e" + std::to_string(expansion.Point);
 }
 
@@ -533,32 +453,47 @@ std::string FormatExpansion(TRandom& random, const TDecimalExpansion& expansion)
     const std::string& d = expansion.Digits;
     const int32_t length = static_cast<int32_t>(d.size());
     const int32_t point = expansion.Point;
-    if (point >= -30 && point <= 40 && random.Percent(50)) {
-        if (point <= 0)
-            return "0." + std::string(static_cast<std::size_t>(-point), '0') + d;
-        if (point < length)
-            return d.substr(0, static_cast<std::size_t>(point)) + "." + d.substr(static_cast<std::size_t>(point));
-        return d + std::string(static_cast<std::size_t>(point - length), '0');
-    }
+    // Built in one string, without copies of the digits, which run to thousands.
     std::string text;
+    text.reserve(d.size() + 48);
+    if (point >= -30 && point <= 40 && random.Percent(50)) {
+        if (point <= 0) {
+            text += "0.";
+            text.append(static_cast<std::size_t>(-point), '0');
+            text += d;
+        } else if (point < length) {
+            text.append(d, 0, static_cast<std::size_t>(point));
+            text += '.';
+            text.append(d, static_cast<std::size_t>(point));
+        } else {
+            text += d;
+            text.append(static_cast<std::size_t>(point - length), '0');
+        }
+        return text;
+    }
     int64_t exponent;
     switch (random.Below(3)) {
     case 0:  // d.ddd e(P-1)
-        text = d.substr(0, 1);
-        if (length > 1)
-            text += "." + d.substr(1);
+        text.append(d, 0, 1);
+        if (length > 1) {
+            text += '.';
+            text.append(d, 1);
+        }
         exponent = point - 1;
         break;
     case 1:  // 0.ddd eP
-        text = "0." + d;
+        text += "0.";
+        text += d;
         exponent = point;
         break;
     default:  // ddd e(P-length)
-        text = d;
+        text += d;
         exponent = int64_t(point) - length;
         break;
     }
-    return text + (random.Percent(70) ? "e" : "E") + SignedDecimal(exponent);
+    text += random.Percent(70) ? 'e' : 'E';
+    text += SignedDecimal(exponent);
+    return text;
 }
 
 // The limits of the extended range and their neighbours, as significand * 2^exponent.
@@ -596,17 +531,34 @@ void RoundToDigits(TDecimalExpansion& expansion, std::size_t count)
         expansion.Digits.resize(expansion.Digits.find_last_not_of('0') + 1);
 }
 
+// The exact expansions of the limits, made once: the smallest have some 11500 digits.
+const TDecimalExpansion& ExtendedBoundaryExpansion(std::size_t i)
+{
+    static const auto expansions = [] {
+        std::array<TDecimalExpansion, std::size(kExtendedBoundaries)> all;
+        for (std::size_t j = 0; j < all.size(); ++j)
+            all[j] = ExactDecimalExpansion(0, kExtendedBoundaries[j].Significand, kExtendedBoundaries[j].Exponent);
+        return all;
+    }();
+    return expansions[i];
+}
+
 // Case c: the value, its sign (plain or negative) and its digits (exact, 21 or 25 significant
 // digits, rounded). The plain round writes d.ddd e+-x; later ones take any form.
 std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate)
 {
-    const TExtendedValue& value = kExtendedBoundaries[c % std::size(kExtendedBoundaries)];
+    const TDecimalExpansion& exact = ExtendedBoundaryExpansion(c % std::size(kExtendedBoundaries));
     c /= std::size(kExtendedBoundaries);
     const bool negative = c % 2 == 1;
-    TDecimalExpansion expansion = ExactExpansion(value.Significand, value.Exponent);
     const uint64_t digits = c / 2;
-    if (digits > 0)
-        RoundToDigits(expansion, digits == 1 ? 21 : 25);
+    TDecimalExpansion rounded;
+    if (digits > 0) {
+        const std::size_t count = digits == 1 ? 21 : 25;
+        // Rounding reads one digit past those it keeps.
+        rounded = {exact.Digits.substr(0, count + 1), exact.Point};
+        RoundToDigits(rounded, count);
+    }
+    const TDecimalExpansion& expansion = digits > 0 ? rounded : exact;
     std::string text;
     if (decorate)
         AddBlanks(random, text);
@@ -614,10 +566,14 @@ std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate)
         text += '-';
     if (decorate)
         return text + FormatExpansion(random, expansion);
-    text += expansion.Digits.substr(0, 1);
-    if (expansion.Digits.size() > 1)
-        text += "." + expansion.Digits.substr(1);
-    return text + "e" + SignedDecimal(expansion.Point - 1);
+    text.append(expansion.Digits, 0, 1);
+    if (expansion.Digits.size() > 1) {
+        text += '.';
+        text.append(expansion.Digits, 1);
+    }
+    text += 'e';
+    text += SignedDecimal(expansion.Point - 1);
+    return text;
 }
 
 // The texts near a rounding midpoint of two adjacent extended values x and its successor: the
@@ -662,7 +618,7 @@ std::string MidpointText(TRandom& random)
         significand = biased == 0 ? random.Next() >> 1 : random.Next() | kTop;
         exponent = std::max(biased, 1) - kBias;
     }
-    TDecimalExpansion expansion = ExactMidpoint(significand, exponent);
+    TDecimalExpansion expansion = ExactMidpointExpansion(significand, exponent);
     switch (random.Below(5)) {
     case 0:  // exactly the midpoint
         break;
