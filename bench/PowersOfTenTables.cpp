@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/PowersOfTen.h"
+#include "platform/WideInteger.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TBigInteger PowerOfTen(int n)
 
 // Significand * 2^Exponent, the significand of Bits bits (64 or 128) with its top bit set.
 struct TRounded {
-    unsigned __int128 Significand = 0;
+    TUInt128 Significand = 0;
     int Exponent = 0;
 };
 
@@ -101,10 +102,10 @@ struct TRounded {
 // the significand is odd; a carry out of the top bit moves the exponent.
 void RoundUp(TRounded& r, int bits, bool above, bool half)
 {
-    if (above || (half && (r.Significand & 1))) {
+    if (above || (half && (r.Significand.Low() & 1))) {
         ++r.Significand;
         if (bits < 128 ? (r.Significand >> bits) != 0 : r.Significand == 0) {
-            r.Significand = static_cast<unsigned __int128>(1) << (bits - 1);
+            r.Significand = TUInt128(1) << (bits - 1);
             ++r.Exponent;
         }
     }
@@ -163,11 +164,11 @@ TRounded Round(int n, int bits)
 
 uint64_t High(const TRounded& r)
 {
-    return static_cast<uint64_t>(r.Significand >> 64);
+    return r.Significand.High();
 }
 uint64_t Low(const TRounded& r)
 {
-    return static_cast<uint64_t>(r.Significand);
+    return r.Significand.Low();
 }
 
 // Prints one extended table and tells whether the compiled one holds the same values.

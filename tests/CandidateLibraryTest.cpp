@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/AssemblyExample.h"
 #include "fixtures/DizEZRuns.h"
 #include "framework/CandidateLibraryUnit.h"
 #include "framework/ZentakChallengeUnit.h"
@@ -164,7 +165,7 @@ TEST_F(CandidateLibraryTest, ARefusedLibraryRegistersNothing)
 
 TEST_F(CandidateLibraryTest, LoadedCandidatesFollowTheCompiledInOnesWithTheirAuthorsAndCategories)
 {
-    const std::vector<std::string> libraries = {Example("val_long_example"), Example("val_int64_example"),
+    const std::vector<std::string> libraries = {Example("val_long_example"), Example(kAssemblyExample.Library),
                                                 Example("val_ext_example"), Fixture("fixture_limits")};
     std::map<std::string, std::vector<std::string>> names;
     for (TZentakChallenge* challenge : GetChallenges())
@@ -172,6 +173,12 @@ TEST_F(CandidateLibraryTest, LoadedCandidatesFollowTheCompiledInOnesWithTheirAut
             names[challenge->GetName()].push_back(challenge->GetFunctions(i)->Name);
     const int32_t authors = AuthorCount();
     const int32_t categories = CategoryCount();
+    std::vector<std::string> newCategories = {kAssemblyExample.Category, "Fixture Category"};
+    for (int32_t i = 0; i < categories; ++i)
+        if (CategoryName(i) == newCategories.front()) {
+            newCategories.erase(newCategories.begin());
+            break;
+        }
 
     for (const std::string& library : libraries)
         LoadCandidateLibrary(library);
@@ -182,7 +189,7 @@ TEST_F(CandidateLibraryTest, LoadedCandidatesFollowTheCompiledInOnesWithTheirAut
     longest.pop_back();
     ASSERT_EQ(longest.size(), 255u);
     names["ValLong"].insert(names["ValLong"].end(), {"ValLong_EXA_GEN_1_a", "Fixture_First"});
-    names["ValInt64"].insert(names["ValInt64"].end(), {"ValInt64_EXA_X64_1_a", longest});
+    names["ValInt64"].insert(names["ValInt64"].end(), {kAssemblyExample.Function, longest});
     names["ValExt"].insert(names["ValExt"].end(), {"ValExt_EXA_GEN_1_a", "Fixture_Third"});
     for (const auto& [challengeName, expected] : names) {
         const TZentakChallenge* challenge = ChallengeNamed(challengeName);
@@ -193,13 +200,15 @@ TEST_F(CandidateLibraryTest, LoadedCandidatesFollowTheCompiledInOnesWithTheirAut
         EXPECT_EQ(registered, expected) << challengeName;
     }
 
-    // New names extend the lists once each, in the order they came; "Generic" is the old one.
+    // New names extend the lists once each, in the order they came; "Generic" is an old one,
+    // and so is the 32-bit assembly example's "IA32".
     ASSERT_EQ(AuthorCount(), authors + 2);
     EXPECT_STREQ(AuthorName(authors), "Example Author");
     EXPECT_STREQ(AuthorName(authors + 1), "Fixture Author");
-    ASSERT_EQ(CategoryCount(), categories + 2);
-    EXPECT_STREQ(CategoryName(categories), "x86-64");
-    EXPECT_STREQ(CategoryName(categories + 1), "Fixture Category");
+    std::vector<std::string> added;
+    for (int32_t i = categories; i < CategoryCount(); ++i)
+        added.push_back(CategoryName(i));
+    EXPECT_EQ(added, newCategories);
     EXPECT_EQ(LoadedCandidateLibraries(), libraries);
 
     // Each record holds what its library's table says; a null description becomes empty.
@@ -267,7 +276,7 @@ TEST(CandidateLibraryConsoleTest, TheListingShowsLoadedCandidatesAfterTheCompile
 {
     const TChildRun plain = RunDizEZ({"-i"});
     ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
-    const TChildRun loaded = RunDizEZ({"-l", Example("val_long_example"), "-l", Example("val_int64_example"), "-l",
+    const TChildRun loaded = RunDizEZ({"-l", Example("val_long_example"), "-l", Example(kAssemblyExample.Library), "-l",
                                        Example("val_ext_example"), "-l", Example("val_long_faulty"), "-i"});
     ASSERT_EQ(loaded.ExitCode, 0) << loaded.Err;
     EXPECT_EQ(loaded.Err, "");
@@ -275,7 +284,7 @@ TEST(CandidateLibraryConsoleTest, TheListingShowsLoadedCandidatesAfterTheCompile
     TListing expected = ParseListing(plain.Out);
     ASSERT_EQ(expected.size(), 3u) << plain.Out;
     expected["ValLong"].insert(expected["ValLong"].end(), {"ValLong_EXA_GEN_1_a", "ValLong_EXA_GEN_1_b"});
-    expected["ValInt64"].push_back("ValInt64_EXA_X64_1_a");
+    expected["ValInt64"].push_back(kAssemblyExample.Function);
     expected["ValExt"].push_back("ValExt_EXA_GEN_1_a");
     EXPECT_EQ(ParseListing(loaded.Out), expected);
 }
@@ -296,8 +305,8 @@ TEST(CandidateLibraryConsoleTest, LoadedCandidatesGetTheVerdictsOfTheirResults)
     } cases[] = {
         {"ValInt64",
          "TZentakChallengeValInt64",
-         {Example("val_int64_example")},
-         {{"ValInt64_EXA_X64_1_a", {{}, "Validation passed"}}}},
+         {Example(kAssemblyExample.Library)},
+         {{kAssemblyExample.Function, {{}, "Validation passed"}}}},
         {"ValExt",
          "TZentakChallengeValExt",
          {Example("val_ext_example"), Fixture("fixture_double_val_ext")},

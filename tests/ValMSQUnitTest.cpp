@@ -65,8 +65,8 @@ TDeparture DepartureOf(const std::string& text)
         return TDeparture::None;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
         return TDeparture::None;
-    const unsigned __int128 topBit = static_cast<unsigned __int128>(1) << 63;
-    unsigned __int128 value = 0;
+    const uint64_t topBit = uint64_t{1} << 63;
+    uint64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (value == topBit || value == topBit + 1)
             return TDeparture::AccumulatesPastTopBit;

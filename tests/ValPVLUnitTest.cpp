@@ -377,10 +377,9 @@ bool ReachesInt64TopBitWithMoreDigits(const std::string& text)
         return false;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] | 32) == 'x')
         return false;
-    unsigned __int128 value = 0;
+    uint64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value == (static_cast<unsigned __int128>(1) << 63) + 1 ||
-            (!negative && value == (static_cast<unsigned __int128>(1) << 63)))
+        if (value == (uint64_t{1} << 63) + 1 || (!negative && value == (uint64_t{1} << 63)))
             return true;
         if (value > 922337203685477580u)
             return false;

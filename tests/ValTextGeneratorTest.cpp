@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "challenges/ValTextGenerator.h"
+#include "platform/WideInteger.h"
 
 // The texts are judged here by a small reader of their own: the shape of an integer or float
 // text, its magnitude and its exponent, independent of how the generator built them.
 namespace {
-
-using TUint128 = unsigned __int128;
 
 constexpr TValTextKind kKinds[] = {TValTextKind::ValLong, TValTextKind::ValInt64, TValTextKind::ValExt};
 constexpr uint64_t kSeed = 20;
@@ -72,7 +71,7 @@ bool ReadInteger(std::string_view text, bool hexAllowed, TIntegerShape& shape)
     return suffix.empty() || suffix == " " || suffix == "z" || suffix == "  " || suffix == "zz";
 }
 
-bool Magnitude(const TIntegerShape& shape, TUint128& value)
+bool Magnitude(const TIntegerShape& shape, TUInt128& value)
 {
     if (shape.Digits.size() > 30)
         return false;
@@ -84,11 +83,11 @@ bool Magnitude(const TIntegerShape& shape, TUint128& value)
     return true;
 }
 
-bool IsBoundary(TUint128 value)
+bool IsBoundary(TUInt128 value)
 {
-    const TUint128 bounds[] = {TUint128(1) << 31, TUint128(1) << 32, TUint128(1) << 63,      TUint128(1) << 64,
+    const TUInt128 bounds[] = {TUInt128(1) << 31, TUInt128(1) << 32, TUInt128(1) << 63,      TUInt128(1) << 64,
                                1000000000ull,     10000000000ull,    1000000000000000000ull, 10000000000000000000ull};
-    for (const TUint128 bound : bounds)
+    for (const TUInt128 bound : bounds)
         if (value + 4 >= bound && value <= bound + 4)
             return true;
     return false;
@@ -252,7 +251,7 @@ std::set<std::string> Fits(TValTextKind kind, const std::string& text)
     TIntegerShape integer;
     if (ReadInteger(text, true, integer)) {
         fits.insert("random integer");
-        TUint128 value;
+        TUInt128 value;
         if ((kind != TValTextKind::ValExt || !integer.Hex) && Magnitude(integer, value) && IsBoundary(value))
             fits.insert("boundary");
     }
@@ -298,9 +297,9 @@ TEST(ValTextGeneratorTest, TextKIsAPureFunctionOfKindSeedAndK)
         SCOPED_TRACE(static_cast<int>(kind));
         const std::vector<TValText> forward = Generate(kind, kSeed, 3000);
         // In reverse and in chunks from the middle, as workers make them.
-        for (uint64_t k = 3000; k-- > 0;)
+        for (std::size_t k = 3000; k-- > 0;)
             ASSERT_EQ(GenerateValText(kind, kSeed, k).Text, forward[k].Text) << k;
-        for (uint64_t k = 1500; k < 1600; ++k) {
+        for (std::size_t k = 1500; k < 1600; ++k) {
             const TValText again = GenerateValText(kind, kSeed, k);
             EXPECT_EQ(again.Family, forward[k].Family);
             EXPECT_EQ(again.Base, forward[k].Base);
@@ -310,7 +309,7 @@ TEST(ValTextGeneratorTest, TextKIsAPureFunctionOfKindSeedAndK)
         // not depend on the seed.
         int same = 0;
         int compared = 0;
-        for (uint64_t k = 0; k < 3000; ++k) {
+        for (std::size_t k = 0; k < 3000; ++k) {
             if (forward[k].Family == TValTextFamily::Boundary)
                 continue;
             ++compared;
@@ -320,7 +319,7 @@ TEST(ValTextGeneratorTest, TextKIsAPureFunctionOfKindSeedAndK)
         // The same texts for the other kinds would test nothing new.
         int sameAcrossKinds = 0;
         const TValTextKind other = kind == TValTextKind::ValLong ? TValTextKind::ValInt64 : TValTextKind::ValLong;
-        for (uint64_t k = 0; k < 3000; ++k)
+        for (std::size_t k = 0; k < 3000; ++k)
             if (forward[k].Family != TValTextFamily::Boundary)
                 sameAcrossKinds += GenerateValText(other, kSeed, k).Text == forward[k].Text;
         EXPECT_LT(sameAcrossKinds, compared / 50);

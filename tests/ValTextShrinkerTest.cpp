@@ -8,6 +8,7 @@
 
 #include "challenges/ValExtendedValidation.h"
 #include "challenges/ValTextShrinker.h"
+#include "platform/WideInteger.h"
 
 namespace {
 
@@ -57,11 +58,9 @@ bool ExponentBeyond(const std::string& text, bool above, int64_t bound)
     return above ? exponent > bound : exponent < bound;
 }
 
-using TUint128 = unsigned __int128;
-
 // Blanks, the given sign (optional if it is '+'; another sign gives 0) and digits, read as a magnitude;
 // 0 for any other text, beyond 30 digits the largest magnitude.
-TUint128 ReadUnsigned(const std::string& text, char sign)
+TUInt128 ReadUnsigned(const std::string& text, char sign)
 {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string::npos)
@@ -74,8 +73,8 @@ TUint128 ReadUnsigned(const std::string& text, char sign)
         return 0;
     }
     if (i == text.size() || text.size() - i > 30)
-        return i == text.size() ? 0 : ~TUint128(0);
-    TUint128 value = 0;
+        return i == text.size() ? 0 : ~TUInt128(0);
+    TUInt128 value = 0;
     for (; i < text.size(); ++i) {
         if (!IsDigit(text[i]))
             return 0;
@@ -137,7 +136,7 @@ TEST(ValTextShrinkerTest, FindsTheKnownSmallestText)
         {"a decimal beyond 32 bits", "  +000098765432109",
          [](const std::string& t) { return ReadUnsigned(t, '+') > 2147483647; }, "2147483648"},
         {"a negative decimal beyond 64 bits", "-99999999999999999999",
-         [](const std::string& t) { return ReadUnsigned(t, '-') > TUint128(1) << 63; }, "-9223372036854775809"},
+         [](const std::string& t) { return ReadUnsigned(t, '-') > TUInt128(1) << 63; }, "-9223372036854775809"},
         {"anything fails", "-123.5e7", [](const std::string&) { return true; }, ""},
         {"only the text itself fails", "-2147483649", [](const std::string& t) { return t == "-2147483649"; },
          "-2147483649"},

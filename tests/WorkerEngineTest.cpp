@@ -27,6 +27,7 @@
 
 extern "C" int32_t ZooNullWriteWithoutUnwindInfo(const char* S, int32_t* Code);
 // A plain routine with no CFI directives: the unwinder cannot leave it.
+#if defined(__x86_64__)
 asm(R"(
     .text
     .globl ZooNullWriteWithoutUnwindInfo
@@ -35,6 +36,16 @@ ZooNullWriteWithoutUnwindInfo:
     movl $1, (%rax)
     ret
 )");
+#else
+asm(R"(
+    .text
+    .globl ZooNullWriteWithoutUnwindInfo
+ZooNullWriteWithoutUnwindInfo:
+    xorl %eax, %eax
+    movl $1, (%eax)
+    ret
+)");
+#endif
 
 namespace {
 

@@ -15,15 +15,26 @@
  *
  * These are the machine-level forms of the compiled-in candidates: their reference parameter is
  * passed as a pointer. Use the default calling convention of a C compiler for the system:
+ *   - 32-bit x86 (Linux i686 and 32-bit Windows): cdecl. Both arguments are on the stack, s at
+ *     4(%esp) and code at 8(%esp) on entry (the return address at 0(%esp)), and the caller
+ *     removes them. A ValLong result comes back in eax, a ValInt64 result in edx:eax (the high
+ *     word in edx), a ValExt result in the x87 stack register st(0), the only register then on
+ *     the x87 stack. ebx, esi, edi and ebp must be as they were on return; eax, ecx and edx
+ *     may be changed. On Windows a C name carries a leading underscore: the routine f is the
+ *     symbol _f in assembly (on Linux it is f);
  *   - x86-64 Linux: the System V convention; the long double (the x87 80-bit extended type)
  *     comes back in the x87 stack register st(0);
  *   - x86-64 Windows: the Microsoft x64 convention (s in rcx, code in rdx); a long double
  *     result comes back through memory, at an address the caller passes first (then s is in
  *     rdx and code in r8), which a C compiler does by itself.
- * In assembly, follow that convention.
+ * In assembly, follow that convention. On every system a routine is called with the x87
+ * control word that DizEZ sets, 0x037F (every exception masked, 64-bit precision, rounding to
+ * nearest), the MXCSR a program starts with, 0x1F80 (likewise), the x87 stack empty and the
+ * direction flag clear; it returns them so, a ValExt result in st(0) apart.
  *
  * ValExt candidates need a compiler whose long double is the x87 80-bit type: gcc or clang on
- * Linux, MinGW-w64 gcc on Windows; not MSVC, whose long double is the 64-bit double. A source
+ * Linux, MinGW-w64 gcc on Windows; not MSVC, whose long double is the 64-bit double. In memory
+ * it takes 16 bytes on x86-64 and 12 on 32-bit x86, of which the first 10 hold it. A source
  * with ValExt candidates defines ZENTAK_VALEXT before including this header, which then refuses
  * to compile it with any other long double.
  *

@@ -4,8 +4,6 @@
 
 namespace {
 
-using TMagnitude = unsigned __int128;
-
 // The two challenges differ in width and in one choice the ValInt64 table closes and the
 // ValLong table leaves open: whether a routine may take a last decimal digit that carries the
 // magnitude past the range but not past the width, when the magnitude before it was already
@@ -22,16 +20,16 @@ public:
     TAllowanceBuilder(int width, bool negative) : FWidth(width), FNegative(negative) {}
 
     // The magnitude wrapped to the width with the sign applied, read as signed.
-    int64_t ValueOf(TMagnitude magnitude) const
+    int64_t ValueOf(uint64_t magnitude) const
     {
-        uint64_t pattern = static_cast<uint64_t>(magnitude);
+        uint64_t pattern = magnitude;
         if (FNegative)
             pattern = 0 - pattern;
         if (FWidth == 32)
             return static_cast<int32_t>(static_cast<uint32_t>(pattern));
         return static_cast<int64_t>(pattern);
     }
-    TAllowanceBuilder& Allow(std::size_t position, TMagnitude magnitude)
+    TAllowanceBuilder& Allow(std::size_t position, uint64_t magnitude)
     {
         FAllowance.Answers[FAllowance.Count++] = {static_cast<int32_t>(position), ValueOf(magnitude)};
         return *this;
@@ -81,21 +79,24 @@ TIntegerAllowance Allowance(std::string_view text, const TIntegerRules& rules)
 
     TAllowanceBuilder answer(rules.Width, negative);
     const unsigned base = hex ? 16 : 10;
-    const TMagnitude widthMax = (TMagnitude(1) << rules.Width) - 1;
-    const TMagnitude signedMax = (TMagnitude(1) << (rules.Width - 1)) - 1;
+    const uint64_t widthMax = ~uint64_t{0} >> (64 - rules.Width);
+    const uint64_t signedMax = widthMax >> 1;
     // Hexadecimal digits give the bit pattern, so only the width bounds them; decimal ones the
     // signed range, one further below zero.
-    const TMagnitude rangeMax = hex ? widthMax : signedMax + (negative ? 1 : 0);
-    const TMagnitude tenth = signedMax / 10;
+    const uint64_t rangeMax = hex ? widthMax : signedMax + (negative ? 1 : 0);
+    const uint64_t tenth = signedMax / 10;
 
     const std::size_t firstDigit = i;
-    TMagnitude magnitude = 0;
+    uint64_t magnitude = 0;
     for (; i < n; ++i) {
         const int digit = DigitValue(at(i), hex);
         if (digit < 0)
             return answer.Allow(i + 1, magnitude).Done(TIntegerTextClass::Malformed);
-        const TMagnitude next = magnitude * base + static_cast<unsigned>(digit);
-        if (next <= rangeMax) {
+        // The magnitude stays within the width, so the next one past 64 bits is past every limit.
+        uint64_t next = 0;
+        const bool beyond64 = __builtin_mul_overflow(magnitude, base, &next) ||
+            __builtin_add_overflow(next, static_cast<unsigned>(digit), &next);
+        if (!beyond64 && next <= rangeMax) {
             magnitude = next;
             continue;
         }
@@ -107,7 +108,7 @@ TIntegerAllowance Allowance(std::string_view text, const TIntegerRules& rules)
             digitsToTheEnd ? TIntegerTextClass::OutOfRange : TIntegerTextClass::Malformed;
         const std::size_t breakPosition = i + 1;
         // A digit that does not fit the width is never taken.
-        if (next > widthMax)
+        if (beyond64 || next > widthMax)
             return answer.Allow(breakPosition, magnitude).Done(textClass);
         // With more characters after it, a routine may have taken the digit or not, and may
         // test the range when its digits end, on the next character.

@@ -184,9 +184,12 @@ void ForSteppedRange(TChecker& check, const TSteppedRange& range, TCheckValue ch
 {
     using TValue = typename TChecker::TValue;
     // One step per value, so that a chunk of the validator covers a share of the values.
-    // The span of a 64-bit range exceeds 64 signed bits; the values themselves never do.
-    const auto span = static_cast<__int128>(range.Limit) - range.First;
-    const auto count = static_cast<int64_t>(span > 0 ? (span + range.Step - 1) / range.Step : 0);
+    // The span of a 64-bit range exceeds 64 signed bits, never 64 unsigned ones; the values
+    // themselves never do.
+    const uint64_t span =
+        range.Limit > range.First ? static_cast<uint64_t>(range.Limit) - static_cast<uint64_t>(range.First) : 0;
+    const uint64_t step = static_cast<uint64_t>(range.Step);
+    const auto count = static_cast<int64_t>(span / step + (span % step != 0 ? 1 : 0));
     for (const int64_t k : check.Steps(count)) {
         const uint64_t offset = static_cast<uint64_t>(k) * static_cast<uint64_t>(range.Step);
         checkValue(static_cast<TValue>(static_cast<int64_t>(static_cast<uint64_t>(range.First) + offset)));

@@ -6,12 +6,18 @@
 #include <string_view>
 
 #include "challenges/ValDecimalExpansion.h"
+#include "platform/WideInteger.h"
 
 using namespace std::string_view_literals;
 
 namespace {
 
-using TUint128 = unsigned __int128;
+// A signed value taken to 128 bits as a conversion of a built-in integer takes it: a negative
+// one wraps.
+TUInt128 Wide(int64_t value)
+{
+    return {value < 0 ? ~uint64_t{0} : 0, static_cast<uint64_t>(value)};
+}
 
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 
@@ -98,7 +104,7 @@ bool AllowsHex(TValTextKind kind)
     return kind != TValTextKind::ValExt;
 }
 
-std::string Decimal(TUint128 value)
+std::string Decimal(TUInt128 value)
 {
     char digits[40];
     int count = 0;
@@ -112,12 +118,12 @@ std::string Decimal(TUint128 value)
     return text;
 }
 
-std::string Hexadecimal(TUint128 value)
+std::string Hexadecimal(TUInt128 value)
 {
     char digits[32];
     int count = 0;
     do {
-        digits[count++] = "0123456789ABCDEF"[static_cast<int>(value & 15)];
+        digits[count++] = "0123456789ABCDEF"[value.Low() & 15];
         value >>= 4;
     } while (value != 0);
     std::string text;
@@ -197,7 +203,7 @@ std::string RandomIntegerText(TValTextKind kind, TRandom& random)
                                                        "4294967295"sv,          "9223372036854775807"sv,
                                                        "9223372036854775808"sv, "18446744073709551615"sv};
         const std::string_view limit = random.Pick(kLimits);
-        digits = std::string(limit.substr(0, limit.size() - random.Below(2)));
+        digits = std::string(limit.substr(0, limit.size() - static_cast<std::size_t>(random.Below(2))));
         const int32_t extra = random.Between(1, 4);
         for (int32_t i = 0; i < extra; ++i)
             digits += static_cast<char>('0' + random.Below(10));
@@ -243,10 +249,9 @@ std::string BoundaryText(TValTextKind kind, uint64_t index, TRandom& random)
     c /= kOffsets;
     const std::string_view sign = kBoundarySigns[c % 3];
     const bool hex = c / 3 == 1;
-    const TUint128 base =
-        boundary < 4 ? TUint128(1) << kBoundaryShifts[boundary] : TUint128(kBoundaryPowersOfTen[boundary - 4]);
-    const TUint128 magnitude =
-        offset < 0 ? base - static_cast<TUint128>(-offset) : base + static_cast<TUint128>(offset);
+    const TUInt128 base =
+        boundary < 4 ? TUInt128(1) << kBoundaryShifts[boundary] : TUInt128(kBoundaryPowersOfTen[boundary - 4]);
+    const TUInt128 magnitude = offset < 0 ? base - Wide(-offset) : base + Wide(offset);
     return DecorateInteger(random, sign, hex, hex ? Hexadecimal(magnitude) : Decimal(magnitude), decorate);
 }
 
@@ -275,11 +280,7 @@ std::string RandomFloatText(TRandom& random)
         const uint64_t range = random.Below(10);
         const int32_t limit = range < 4 ? 30 : range < 7 ? 400 : 5200;
         const uint64_t sign = random.Below(5);
-        AddExponent(random, text,
-                    sign < 2       ? ""sv
-                        : sign < 3 ? "+"sv
-                                   : "-"sv,
-                    Decimal(static_cast<TUint128>(random.Between(0, limit))));
+        AddExponent(random, text, sign < 2 ? ""sv : sign < 3 ? "+"sv : "-"sv, Decimal(Wide(random.Between(0, limit))));
     }
     if (text.find_first_of("0123456789") == std::string::npos)
         AddDigits(random, text, 1);
@@ -362,7 +363,7 @@ std::string ExponentEdgeText(TRandom& random)
                 exponent < 0             ? "-"sv
                     : random.Percent(30) ? "+"sv
                                          : ""sv,
-                Decimal(static_cast<TUint128>(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent)));
+                Decimal(Wide(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent)));
     return text;
 }
 
@@ -395,16 +396,15 @@ std::string LongDigitsText(TRandom& random)
     }
     case 3: {  // an exponent that brings the value back near one
         AddDigits(random, text, length, true);
-        AddExponent(random, text, "-"sv, Decimal(static_cast<TUint128>(length - 1 + random.Between(-20, 20))));
+        AddExponent(random, text, "-"sv, Decimal(Wide(length - 1 + random.Between(-20, 20))));
         break;
     }
     case 4: {  // a short significand followed by many zeros
         AddDigits(random, text, random.Between(1, 20), true);
         text.append(static_cast<std::size_t>(length), '0');
         if (random.Percent(50))
-            AddExponent(
-                random, text, "-"sv,
-                Decimal(static_cast<TUint128>(length + random.Between(-5, 5) + (random.Percent(50) ? 4932 : 0))));
+            AddExponent(random, text, "-"sv,
+                        Decimal(Wide(length + random.Between(-5, 5) + (random.Percent(50) ? 4932 : 0))));
         break;
     }
     default:  // many leading zeros, then a short significand
@@ -445,7 +445,7 @@ void IncrementLastDigit(TDecimalExpansion& expansion)
 
 std::string SignedDecimal(int64_t value)
 {
-    return value < 0 ? "-" + Decimal(static_cast<TUint128>(-value)) : Decimal(static_cast<TUint128>(value));
+    return value < 0 ? "-" + Decimal(Wide(-value)) : Decimal(Wide(value));
 }
 
 std::string FormatExpansion(TRandom& random, const TDecimalExpansion& expansion)
@@ -547,7 +547,8 @@ const TDecimalExpansion& ExtendedBoundaryExpansion(std::size_t i)
 // digits, rounded). The plain round writes d.ddd e+-x; later ones take any form.
 std::string ExtendedBoundaryText(uint64_t c, TRandom& random, bool decorate)
 {
-    const TDecimalExpansion& exact = ExtendedBoundaryExpansion(c % std::size(kExtendedBoundaries));
+    const TDecimalExpansion& exact =
+        ExtendedBoundaryExpansion(static_cast<std::size_t>(c % std::size(kExtendedBoundaries)));
     c /= std::size(kExtendedBoundaries);
     const bool negative = c % 2 == 1;
     const uint64_t digits = c / 2;
@@ -684,7 +685,7 @@ TValText MalformedText(TValTextKind kind, uint64_t index, TRandom& random)
     std::string bad(kBadAnywhere);
     bad += kind == TValTextKind::ValExt ? kBadForFloats : kBadForIntegers;
     const std::string_view from = random.Percent(25) ? kPlausible : std::string_view(bad);
-    std::size_t pick = random.Below(from.size());
+    std::size_t pick = static_cast<std::size_t>(random.Below(from.size()));
     const char original = text.Base[static_cast<std::size_t>(text.Position)];
     if (from[pick] == original)
         pick = (pick + 1) % from.size();

@@ -4,6 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/WideInteger.h"
+
 namespace {
 
 bool IsDigit(char c)
@@ -149,9 +151,9 @@ private:
     }
 
     // The number the digits of the best text from begin to end spell (at most 38 of them).
-    unsigned __int128 Value(std::size_t begin, std::size_t end) const
+    TUInt128 Value(std::size_t begin, std::size_t end) const
     {
-        unsigned __int128 value = 0;
+        TUInt128 value = 0;
         for (std::size_t i = begin; i < end; ++i)
             value = value * 10 + static_cast<unsigned>(FBest[i] - '0');
         return value;
@@ -160,12 +162,12 @@ private:
     // Lowers a number between a fixed head and tail of the text by bisection over 0 to high,
     // keeping the smallest whose text (digitsOf) still fails; true when one was kept.
     template <class TDigitsOf>
-    bool LowestFailing(unsigned __int128 high, const std::string& head, const std::string& tail, TDigitsOf digitsOf)
+    bool LowestFailing(TUInt128 high, const std::string& head, const std::string& tail, TDigitsOf digitsOf)
     {
         bool improved = false;
-        unsigned __int128 low = 0;
+        TUInt128 low = 0;
         while (low < high && !FBoundReached) {
-            const unsigned __int128 middle = low + (high - low) / 2;
+            const TUInt128 middle = low + (high - low) / 2;
             if (Try(head + digitsOf(middle) + tail)) {
                 improved = true;
                 high = middle;
@@ -197,7 +199,7 @@ private:
             if (end == begin || end - first > 30)
                 continue;
             improved |= LowestFailing(Value(first, end), FBest.substr(0, begin), FBest.substr(end),
-                                      [](unsigned __int128 value) { return Decimal(value); });
+                                      [](TUInt128 value) { return Decimal(value); });
         }
         return improved;
     }
@@ -213,7 +215,7 @@ private:
             if (length > 30)
                 continue;
             improved |= LowestFailing(Value(run->Begin, run->End), FBest.substr(0, run->Begin), FBest.substr(run->End),
-                                      [length](unsigned __int128 value) {
+                                      [length](TUInt128 value) {
                                           const std::string digits = Decimal(value);
                                           return std::string(length - digits.size(), '0') + digits;
                                       });
@@ -255,7 +257,7 @@ private:
         return improved;
     }
 
-    static std::string Decimal(unsigned __int128 value)
+    static std::string Decimal(TUInt128 value)
     {
         std::string text;
         do {

@@ -121,9 +121,11 @@ public:
     const int64_t Last;
 
 private:
+    // total * part / parts without a wider product: with total = q * parts + r it is
+    // q * part + r * part / parts, and r * part stays below 2^62.
     static int64_t Bound(int64_t total, int32_t part, int32_t parts)
     {
-        return static_cast<int64_t>(static_cast<__int128>(total) * part / parts);
+        return total / parts * part + total % parts * part / parts;
     }
     bool* FCompleted;
 };

@@ -22,7 +22,11 @@ std::string Hex(const void* p)
 const void* FaultAddress(void* context)
 {
     auto* uc = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
     return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+#else
+    return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_EIP]);
+#endif
 }
 
 // Set by EnableStackOverflowDetection: the hook and the lowest address of the main stack.

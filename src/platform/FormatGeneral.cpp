@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/PowersOfTen.h"
+#include "platform/WideInteger.h"
 
 namespace {
 
@@ -101,20 +102,17 @@ std::string FormatGeneralByPrintf(Extended x)
     return LayOutGeneral(negative, digits, count, exponent);
 }
 
-using UInt128 = unsigned __int128;
-
 // 10^0 .. 10^31, exact.
 constexpr std::array<TWidePower, 32> MakeSmallWidePowers()
 {
     std::array<TWidePower, 32> powers{};
-    UInt128 n = 1;
+    TUInt128 n = 1;
     for (int a = 0; a < 32; ++a, n *= 10) {
         int shift = 0;
-        while (!((n << shift) >> 127))
+        while (((n << shift) >> 127) == 0)
             ++shift;
-        const UInt128 normalised = n << shift;
-        powers[static_cast<std::size_t>(a)] = {static_cast<uint64_t>(normalised >> 64),
-                                               static_cast<uint64_t>(normalised), -shift};
+        const TUInt128 normalised = n << shift;
+        powers[static_cast<std::size_t>(a)] = {normalised.High(), normalised.Low(), -shift};
     }
     return powers;
 }
@@ -130,18 +128,18 @@ TWidePower WidePowerOfTen(int s)
     if (a == 0)
         return large;
     const TWidePower& small = kSmallWidePowers[static_cast<std::size_t>(a)];
-    const UInt128 ll = static_cast<UInt128>(small.Low) * large.Low;
-    const UInt128 lh = static_cast<UInt128>(small.Low) * large.High;
-    const UInt128 hl = static_cast<UInt128>(small.High) * large.Low;
-    const UInt128 hh = static_cast<UInt128>(small.High) * large.High;
-    const UInt128 middle = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
-    UInt128 top = hh + (lh >> 64) + (hl >> 64) + (middle >> 64);
+    const TWideProduct ll = MultiplyWide(small.Low, large.Low);
+    const TWideProduct lh = MultiplyWide(small.Low, large.High);
+    const TWideProduct hl = MultiplyWide(small.High, large.Low);
+    const TWideProduct hh = MultiplyWide(small.High, large.High);
+    const TUInt128 middle = TUInt128(ll.High) + lh.Low + hl.Low;
+    TUInt128 top = TUInt128(hh) + lh.High + hl.High + middle.High();
     int exponent = small.Exponent + large.Exponent + 128;
-    if (!(top >> 127)) {
-        top = (top << 1) | (static_cast<uint64_t>(middle) >> 63);
+    if ((top >> 127) == 0) {
+        top = (top << 1) | (middle.Low() >> 63);
         --exponent;
     }
-    return {static_cast<uint64_t>(top >> 64), static_cast<uint64_t>(top), exponent};
+    return {top.High(), top.Low(), exponent};
 }
 
 constexpr uint64_t kTenToTheFourteen = 100000000000000ULL;
@@ -176,10 +174,10 @@ bool FastGeneralDigits(Extended x, uint64_t& digits, int& exponent)
     int k = static_cast<int>((static_cast<int64_t>(e + 63) * 1292913986LL) >> 32);
     for (int attempt = 0; attempt < 2; ++attempt, ++k) {
         const TWidePower p = WidePowerOfTen(kGeneralDigits - 1 - k);
-        const UInt128 low = static_cast<UInt128>(m) * p.Low;
-        const UInt128 upper = static_cast<UInt128>(m) * p.High + (low >> 64);
-        const uint64_t q2 = static_cast<uint64_t>(upper >> 64);
-        const uint64_t q1 = static_cast<uint64_t>(upper);
+        const TWideProduct low = MultiplyWide(m, p.Low);
+        const TUInt128 upper = TUInt128(MultiplyWide(m, p.High)) + low.High;
+        const uint64_t q2 = upper.High();
+        const uint64_t q1 = upper.Low();
         // y = (q2:q1:q0) * 2^-t with y below 2^54 and the product at least 2^190: 9 <= r <= 17.
         const int r = -(e + p.Exponent) - 128;
         if (r < 1 || r > 63)

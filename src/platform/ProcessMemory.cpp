@@ -93,6 +93,7 @@ int64_t ProcessDataBytes(int64_t processId)
 
 void LimitProcessData(uint64_t bytes)
 {
+    static_assert(sizeof(rlim_t) == sizeof(uint64_t), "a limit of 4 GiB or more must not wrap");
     const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     if (setrlimit(RLIMIT_DATA, &limit) != 0)
         RaiseLastOSError("setrlimit");

@@ -9,7 +9,7 @@ struct TWideProduct {
     uint64_t Low;
 };
 
-inline TWideProduct MultiplyWidePortable(uint64_t a, uint64_t b)
+constexpr TWideProduct MultiplyWidePortable(uint64_t a, uint64_t b)
 {
     const uint64_t aLow = a & 0xFFFFFFFFu;
     const uint64_t aHigh = a >> 32;
@@ -24,7 +24,7 @@ inline TWideProduct MultiplyWidePortable(uint64_t a, uint64_t b)
     return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32), (middle << 32) | (lowLow & 0xFFFFFFFFu)};
 }
 
-inline TWideProduct MultiplyWide(uint64_t a, uint64_t b)
+constexpr TWideProduct MultiplyWide(uint64_t a, uint64_t b)
 {
 #if defined(__SIZEOF_INT128__)
     const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;

@@ -17,6 +17,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/PerformanceCounter.h"
 #include "platform/Processors.h"
+#include "platform/WideInteger.h"
 
 namespace {
 
@@ -193,8 +194,10 @@ double ClockHzFromReadings(int64_t tsc0, int64_t tsc1, int64_t counter0, int64_t
 {
     // With a nanosecond counter a 64-bit product overflows after about two seconds of
     // time-stamp counts, which a preempted measurement can reach; 128 bits cannot overflow.
-    const __int128 product = static_cast<__int128>(tsc1 - tsc0) * frequency;
-    return static_cast<double>(product) / static_cast<double>(counter1 - counter0);
+    auto magnitude = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
+    const double product = ToDouble(TUInt128(MultiplyWide(magnitude(tsc1 - tsc0), magnitude(frequency))));
+    const bool negative = (tsc1 - tsc0 < 0) != (frequency < 0);
+    return (negative ? -product : product) / static_cast<double>(counter1 - counter0);
 }
 
 double GetCPUClockHz()

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/AssemblyExample.h"
 #include "fixtures/DizEZRuns.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(CandidateLibrarySlowTest, TheOtherExamplesAreBenchmarkedBesideTheCompiledIn
         std::string Library;
         std::string Name;
     } cases[] = {
-        {"ValInt64", "TZentakChallengeValInt64", Example("val_int64_example"), "ValInt64_EXA_X64_1_a"},
+        {"ValInt64", "TZentakChallengeValInt64", Example(kAssemblyExample.Library), kAssemblyExample.Function},
         {"ValExt", "TZentakChallengeValExt", Example("val_ext_example"), "ValExt_EXA_GEN_1_a"},
     };
     for (const auto& c : cases) {

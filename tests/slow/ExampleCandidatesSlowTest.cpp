@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/AssemblyExample.h"
 #include "fixtures/DizEZRuns.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct TExample {
 
 const TExample kExamples[] = {
     {"val_long_example", "TZentakChallengeValLong", "ValLong_EXA_GEN_1_a", ""},
-    {"val_int64_example", "TZentakChallengeValInt64", "ValInt64_EXA_X64_1_a", ""},
+    {kAssemblyExample.Library, "TZentakChallengeValInt64", kAssemblyExample.Function, ""},
     {"val_ext_example", "TZentakChallengeValExt", "ValExt_EXA_GEN_1_a", "200000"},
 };
 constexpr const char* kFaultyExample = "val_long_faulty";

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs the x86-64 build (build/) and the 32-bit x86 build (build-i686/) with the same switches and
+# compares what they print and save: the validation lines and report (-v -rv), the extended
+# validation's findings (-vx), both -rj files, and the exit codes; every example library is
+# loaded (-l), so its lines come after the compiled-in ones'. The lines and fields that describe
+# the machine, the build and the moment are left out; so is the one difference the examples
+# have on purpose: each build loads the assembly example of its own processor, whose name and
+# category are read as the x86-64 one's.
+#
+# Usage: scripts/compare-i686.sh [texts]   (the -vx count; default: the program's own)
+# Both builds must be there (scripts/build.sh, scripts/build-i686.sh). Exit code 1 when the
+# builds differ, with the differences on standard error.
+set -eu
+cd "$(dirname "$0")/.."
+texts=()
+[ $# -gt 0 ] && texts=(-n "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The examples' libraries of a build, the assembly one being the processor's own.
+examples() {
+  local dir=$1/examples/candidates asm=val_int64_example
+  [ -f "$dir/$asm.so" ] || asm=val_int64_ia32_example
+  printf -- '-l\n%s\n' "$dir/val_long_example.so" "$dir/$asm.so" "$dir/val_ext_example.so" "$dir/val_long_faulty.so"
+}
+
+run() {
+  local build=$1 name=$2
+  shift 2
+  local libraries
+  mapfile -t libraries < <(examples "$build")
+  # The noise probe's figures belong to the machine.
+  DIZEZ_NO_NOISE_PROBE=1 "$build/DizEZ" "${libraries[@]}" "$@" -rj "$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" &&
+    echo 0 >"$work/$name.code" || echo $? >"$work/$name.code"
+}
+
+for build in build build-i686; do
+  [ -x "$build/DizEZ" ] || { echo "compare-i686: $build/DizEZ is missing; build it first" >&2; exit 1; }
+done
+run_both() {
+  local name=$1
+  shift
+  echo "compare-i686: $name: DizEZ -l (the examples) $*" >&2
+  run build "$name.x86-64" "$@"
+  run build-i686 "$name.i686" "$@"
+}
+run_both validation -v -rv
+run_both extended "${texts[@]}" -vx
+
+python3 - "$work" <<'EOF'
+import difflib, json, re, sys
+
+work = sys.argv[1]
+# The report heading's lines of the machine, the build and the moment; the others are padded to
+# the widest of them.
+machine_lines = (b"Compile flags:", b"Compiler:", b"CPU:", b"Generated on:", b"Windows:")
+heading_lines = (b"Version:",)
+renames = [(b"ValInt64_EXA_IA32_1_a", b"ValInt64_EXA_X64_1_a")]
+
+
+def table_cells(line, starts):
+    bounds = starts[1:] + [len(line)]
+    return b" | ".join(line[a:b].strip() for a, b in zip(starts, bounds))
+
+
+def text(name):
+    """The lines, report tables as their cells: a renamed example makes a column narrower."""
+    with open(f"{work}/{name}", "rb") as f:
+        data = f.read()
+    lines, starts = [], None
+    for line in data.split(b"\n"):
+        bare = line.rstrip(b"\r")
+        if line.startswith(machine_lines):
+            continue
+        if line.startswith(heading_lines):
+            line = bare.rstrip()
+        if re.fullmatch(rb"(-+ +)+", bare):
+            starts = [m.start() for m in re.finditer(rb"-+", bare)]
+            lines[-1] = table_cells(lines[-1], starts)
+        elif starts is not None and bare.strip() == b"":
+            starts = None
+        if starts is not None:
+            line = table_cells(bare, starts)
+        lines.append(line)
+    for old, new in renames:
+        lines = [line.replace(old, new) for line in lines]
+    return lines
+
+
+def results(name):
+    with open(f"{work}/{name}", "rb") as f:
+        report = json.load(f)
+    del report["generated"], report["machine"]
+    for challenge in report["challenges"]:
+        for function in challenge["functions"]:
+            if function["name"] == "ValInt64_EXA_IA32_1_a":
+                function["name"], function["category"] = "ValInt64_EXA_X64_1_a", "x86-64"
+    return [line.encode() for line in json.dumps(report, indent=1, sort_keys=True).split("\n")]
+
+
+differences = 0
+for case in ("validation", "extended"):
+    for part, read in ((".code", text), (".out", text), (".err", text), (".json", results)):
+        a, b = read(case + ".x86-64" + part), read(case + ".i686" + part)
+        if a != b:
+            differences += 1
+            sys.stderr.buffer.writelines(
+                line + b"\n" for line in difflib.diff_bytes(difflib.unified_diff, a, b, b"x86-64 " + (case + part).encode(),
+                                                             b"i686 " + (case + part).encode(), lineterm=b""))
+        else:
+            lines = sum(1 for line in a if line.strip())
+            print(f"compare-i686: {case}{part}: the same ({lines} lines)", file=sys.stderr)
+if differences:
+    print(f"compare-i686: {differences} output(s) differ", file=sys.stderr)
+    sys.exit(1)
+print("compare-i686: the i686 build gives the same answers as the x86-64 build", file=sys.stderr)
+EOF
