@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, the layer and format checks, build, then every test (the full validation included);
-# then the Windows build, cross-built, with its tests under Wine where Wine can start.
+# then the 32-bit x86 build with its quick tests (the slow ones would take some 20 minutes more
+# on two processors) and the comparison of its answers with the x86-64 build's; then the
+# Windows build, cross-built, with its tests under Wine where Wine can start.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,6 +11,9 @@ scripts/check-platform-headers.sh
 scripts/check-format.sh
 scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@")
+scripts/build-i686.sh
+(cd build-i686 && ctest --output-on-failure -j"$(nproc)" -LE slow)
+scripts/compare-i686.sh 100000
 scripts/build-windows.sh
 # Wine's first start in a new prefix takes some seconds; one that cannot start at all skips the
 # Windows tests, said as such, instead of failing or passing them.

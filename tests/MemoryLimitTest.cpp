@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/MemoryLimit.h"
@@ -85,6 +88,26 @@ TEST(MemoryLimitTest, EachWorkerGetsHalfTheMemoryOverTheWorkersUpTo2GiB)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MemoryLimitFor(c.Physical, c.Workers), c.ExpectedMB) << c.Physical << " " << c.Workers;
+}
+
+// A limit of 4 GiB or more must reach the system whole, also where rlim_t could be 32 bits.
+TEST(MemoryLimitTest, AWorkersLimitOf4GiBOrMoreIsSetAsGiven)
+{
+    if (!MemoryLimitsSupported())
+        GTEST_SKIP() << "no memory limits in sanitizer builds";
+    for (const int32_t limitMB : {4096, 5000}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ApplyWorkerMemoryLimit(limitMB);
+            rlimit limit{};
+            getrlimit(RLIMIT_DATA, &limit);
+            _exit(limit.rlim_cur == static_cast<uint64_t>(limitMB) * kMiB ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << limitMB;
+    }
 }
 
 }  // namespace

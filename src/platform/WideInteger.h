@@ -22,12 +22,15 @@ public:
 
     friend constexpr TUInt128 operator+(TUInt128 a, TUInt128 b)
     {
-        const uint64_t low = a.FLow + b.FLow;
-        return {a.FHigh + b.FHigh + (low < a.FLow ? 1 : 0), low};
+        uint64_t low = 0;
+        const bool carry = __builtin_add_overflow(a.FLow, b.FLow, &low);
+        return {a.FHigh + b.FHigh + carry, low};
     }
     friend constexpr TUInt128 operator-(TUInt128 a, TUInt128 b)
     {
-        return {a.FHigh - b.FHigh - (a.FLow < b.FLow ? 1 : 0), a.FLow - b.FLow};
+        uint64_t low = 0;
+        const bool borrow = __builtin_sub_overflow(a.FLow, b.FLow, &low);
+        return {a.FHigh - b.FHigh - borrow, low};
     }
     friend constexpr TUInt128 operator*(TUInt128 a, TUInt128 b)
     {
@@ -85,9 +88,13 @@ public:
 
 private:
     // Long division by 32-bit digits: each step divides a remainder below the divisor, followed
-    // by one digit, which fits 64 bits.
+    // by one digit, which fits 64 bits. Most values fit the low word alone.
     static constexpr TUInt128 Divide(TUInt128 a, uint32_t divisor, uint32_t& remainder)
     {
+        if (a.FHigh == 0) {
+            remainder = static_cast<uint32_t>(a.FLow % divisor);
+            return a.FLow / divisor;
+        }
         uint64_t rest = 0;
         uint64_t digits[4] = {a.FHigh >> 32, a.FHigh & 0xFFFFFFFFu, a.FLow >> 32, a.FLow & 0xFFFFFFFFu};
         for (uint64_t& digit : digits) {
