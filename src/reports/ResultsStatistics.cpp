@@ -1,6 +1,7 @@
 #include "reports/ResultsStatistics.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,11 @@
 #include <utility>
 
 #include "platform/FormatSettings.h"
+
+// Every build gives the same figures to the last digit only when double arithmetic rounds to
+// double at each step: 32-bit x86 builds take SSE2 for it (-msse2 -mfpmath=sse), since the x87
+// unit would keep extended precision between steps.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in double");
 
 namespace {
 
