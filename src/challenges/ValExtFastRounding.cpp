@@ -273,8 +273,8 @@ struct TBracket {
     bool Exact = false;
 };
 
-// From the first 38 digits as w (below 2^127) and 10^q to its error: the number lies in
-// [w * (p - e), (w + 1) * (p + e)], where the digits beyond the 38th make it inexact.
+// From the first 38 digits as w (below 2^127) and 10^q as p to its error e: the number lies in
+// [w * (p - e), w * (p + e)], up to (w + 1) * (p + e) where digits beyond the 38th are cut off.
 bool Bracket(const TDecimalValue& value, TBracket& bracket)
 {
     const std::size_t count = value.DigitCount();
