@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
+#include "challenges/ValExtFastRounding.h"
 #include "challenges/ValExtRounding.h"
 #include "challenges/ValExtValidators.h"
 #include "challenges/ValValidationKit.h"
@@ -15,7 +17,7 @@ namespace {
 
 // The value 0.d1d2... times 10^K lies in [10^(K-1), 10^K): from K = 4934 on it is beyond the
 // largest extended value (about 1.19E4932), up to K = -4951 below half the smallest denormal
-// (about 1.82E-4951), so it rounds to zero. MPFR is asked only between, with some margin.
+// (about 1.82E-4951), so it rounds to zero. Only numbers between, with some margin, are rounded.
 constexpr int64_t kSurelyOverflows = 4940;
 constexpr int64_t kSurelyZero = -4960;
 
@@ -360,30 +362,91 @@ bool TValExtAnswers::AllowsWith(Extended value, int32_t code, bool byMagnitude) 
     return false;
 }
 
-TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
-                             int64_t exponent)
+namespace {
+
+thread_local TExtRoundingObserver* RoundingObserver = nullptr;
+
+// The number's significant digits and the decimal exponent K of 0.<digits> * 10^K; false for zero
+// digits.
+bool SignificantDigits(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent,
+                       TDecimalValue& value)
 {
-    std::string digits;
-    digits.reserve(integerDigits.size() + fractionDigits.size());
-    digits.append(integerDigits).append(fractionDigits);
-    const std::size_t first = digits.find_first_not_of('0');
+    value.Negative = negative;
+    if (const std::size_t first = integerDigits.find_first_not_of('0'); first != std::string_view::npos) {
+        value.Head = integerDigits.substr(first);
+        value.Tail = fractionDigits;
+        value.Point = exponent + static_cast<int64_t>(value.Head.size());
+    } else {
+        const std::size_t firstInFraction = fractionDigits.find_first_not_of('0');
+        if (firstInFraction == std::string_view::npos)
+            return false;
+        value.Tail = fractionDigits.substr(firstInFraction);
+        value.Point = exponent - static_cast<int64_t>(firstInFraction);
+    }
+    // Trailing zeros change nothing; without them more numbers are exact in few digits.
+    if (const std::size_t last = value.Tail.find_last_not_of('0'); last != std::string_view::npos) {
+        value.Tail = value.Tail.substr(0, last + 1);
+    } else {
+        value.Tail = {};
+        value.Head = value.Head.substr(0, value.Head.find_last_not_of('0') + 1);
+    }
+    return true;
+}
+
+TExactExtended RoundByMpfr(const TDecimalValue& value)
+{
+    std::string decimal = value.Negative ? "-0." : "0.";
+    decimal.reserve(decimal.size() + value.DigitCount() + 8);
+    decimal.append(value.Head).append(value.Tail);
+    decimal += 'e';
+    decimal += std::to_string(value.Point);
+    return RoundDecimalToExtended(decimal);
+}
+
+TExactExtended Round(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent,
+                     bool fastSteps, TExtRoundingPath& path)
+{
+    path = TExtRoundingPath::Trivial;
+    TDecimalValue value;
     // Zero stays zero whatever the exponent.
-    if (first == std::string::npos)
+    if (!SignificantDigits(negative, integerDigits, fractionDigits, exponent, value))
         return {SignedZero(negative), false};
-    // The value is 0.<digits from the first non-zero one> times 10^K.
-    const int64_t k =
-        exponent - static_cast<int64_t>(fractionDigits.size()) + static_cast<int64_t>(digits.size() - first);
-    if (k > kSurelyOverflows) {
+    if (value.Point > kSurelyOverflows) {
         const Extended infinity = std::numeric_limits<Extended>::infinity();
         return {negative ? -infinity : infinity, true};
     }
-    if (k < kSurelyZero)
+    if (value.Point < kSurelyZero)
         return {SignedZero(negative), false};
-    std::string decimal = negative ? "-0." : "0.";
-    decimal.append(digits, first, std::string::npos);
-    decimal += 'e';
-    decimal += std::to_string(k);
-    return RoundDecimalToExtended(decimal);
+    if (fastSteps) {
+        if (const std::optional<TExactExtended> rounded = RoundDecimalFast(value, &CompareDecimalWithBinary, path))
+            return *rounded;
+    }
+    path = TExtRoundingPath::Mpfr;
+    return RoundByMpfr(value);
+}
+
+}  // namespace
+
+TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                             int64_t exponent)
+{
+    TExtRoundingPath path;
+    const TExactExtended result = Round(negative, integerDigits, fractionDigits, exponent, true, path);
+    if (RoundingObserver)
+        RoundingObserver->Rounded({negative, integerDigits, fractionDigits, exponent, result, path});
+    return result;
+}
+
+TExactExtended ExactExtendedByMpfr(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                                   int64_t exponent)
+{
+    TExtRoundingPath path;
+    return Round(negative, integerDigits, fractionDigits, exponent, false, path);
+}
+
+TExtRoundingObserver* SetExtRoundingObserver(TExtRoundingObserver* observer)
+{
+    return std::exchange(RoundingObserver, observer);
 }
 
 TValExtAnswers ValExtAllowedAnswers(std::string_view text)
