@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "challenges/ValExtFastRounding.h"
+#include "challenges/ValExtRounding.h"
 #include "challenges/ValTextGenerator.h"
 #include "support/ExtRoundingCheck.h"
 
@@ -167,6 +169,58 @@ TEST(ExtRoundingTest, HardNumbersRoundLikeMpfrByTheFastSteps)
         if (c.Expected) {
             EXPECT_EQ(DescribeExactExtended(rounding.Result), DescribeExactExtended(*c.Expected));
             EXPECT_TRUE(SameBits(rounding.Result.Value, c.Expected->Value));
+        }
+    }
+}
+
+// The comparison with a midpoint by its digits against the one by whole-number arithmetic (GMP),
+// and both against what the number was made to be: the midpoint itself, a unit above or below at
+// a late digit, cut short, or with leading and trailing zeros, over the whole range.
+TEST(ExtRoundingTest, ComparisonWithAMidpointByDigitsAgreesWithWholeNumbers)
+{
+    struct TMidpoint {
+        uint64_t Half;
+        int32_t Exponent;
+    };
+    const TMidpoint midpoints[] = {
+        {0, -16445},       {1, -16445},         {kTop - 1, -16445},
+        {kTop, -16445},    {kTop, -63},         {kAllOnes, -64},
+        {kAllOnes, 16320}, {kTop + 12345, 100}, {0xDEADBEEFCAFEBABEu, -5000},
+        {kTop | 1, 16000},
+    };
+    for (const TMidpoint& m : midpoints) {
+        const std::string text = ExactMidpointText(m.Half, m.Exponent);
+        const std::size_t e = text.find('e');
+        const std::string digits = text.substr(2, e - 2);
+        const int64_t point = std::stoll(text.substr(e + 1));
+        struct TVariant {
+            std::string Head;
+            std::string Tail;
+            int64_t Point;
+            int Expected;
+        };
+        std::string above = digits + "000001";
+        std::string below = digits;
+        below.back() = static_cast<char>(below.back() - 1);
+        below += "99";
+        std::string cut = digits.substr(0, digits.size() / 2 + 1);
+        const std::vector<TVariant> variants = {
+            {digits, "", point, 0},
+            {"000" + digits.substr(0, 7), digits.substr(7) + "0000", point + 3, 0},
+            {above, "", point, 1},
+            {below, "", point, -1},
+            {cut, "", point, digits.size() > cut.size() ? -1 : 0},
+            {digits, "", point + 1, 1},
+            {digits, "", point - 1, -1},
+        };
+        for (const TVariant& v : variants) {
+            SCOPED_TRACE(std::to_string(m.Half) + " " + std::to_string(m.Exponent) + " " + v.Head.substr(0, 30));
+            TDecimalValue value;
+            value.Head = v.Head;
+            value.Tail = v.Tail;
+            value.Point = v.Point;
+            EXPECT_EQ(CompareDecimalWithMidpoint(value, m.Half, m.Exponent), v.Expected);
+            EXPECT_EQ(CompareDecimalWithBinary(value, m.Half, m.Exponent), v.Expected);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "challenges/ValDecimalExpansion.h"
 #include "platform/PowersOfTen.h"
 #include "platform/WideMultiply.h"
 
@@ -361,4 +362,33 @@ std::optional<TExactExtended> RoundDecimalFast(const TDecimalValue& value, TExac
     }
     path = compared ? TExtRoundingPath::Midpoint : bracket.Exact ? TExtRoundingPath::Exact : TExtRoundingPath::Bracket;
     return rounded;
+}
+
+int CompareDecimalWithMidpoint(const TDecimalValue& value, uint64_t half, int32_t exponent)
+{
+    // Both as 0.D * 10^P with D's first digit not zero: the larger point is the larger number, and
+    // at the same point the digits decide, a number that runs out first being the smaller.
+    const TDecimalExpansion midpoint = ExactMidpointExpansion(half, exponent);
+    const std::size_t count = value.DigitCount();
+    std::size_t first = 0;
+    while (first < count && value.Digit(first) == '0')
+        ++first;
+    std::size_t end = count;
+    while (end > first && value.Digit(end - 1) == '0')
+        --end;
+    if (first == end)
+        return -1;
+    const int64_t point = value.Point - static_cast<int64_t>(first);
+    if (point != midpoint.Point)
+        return point < midpoint.Point ? -1 : 1;
+    const std::string& digits = midpoint.Digits;
+    const std::size_t length = end - first;
+    for (std::size_t i = 0; i < length && i < digits.size(); ++i) {
+        const char a = value.Digit(first + i);
+        if (a != digits[i])
+            return a < digits[i] ? -1 : 1;
+    }
+    if (length == digits.size())
+        return 0;
+    return length < digits.size() ? -1 : 1;
 }

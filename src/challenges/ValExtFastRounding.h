@@ -28,6 +28,10 @@ struct TDecimalValue {
 // zero or positive as it is below, at or above.
 using TExactComparison = int (*)(const TDecimalValue& value, uint64_t half, int32_t exponent);
 
+// That comparison digit by digit against the midpoint's exact decimal expansion
+// (ValDecimalExpansion), which costs a pass over its digits, not arithmetic on the whole numbers.
+int CompareDecimalWithMidpoint(const TDecimalValue& value, uint64_t half, int32_t exponent);
+
 // The extended value nearest to the number, ties to even, with denormals, Overflow and
 // AboveLargest as RoundDecimalToExtended gives them; compare is asked where the number lies too
 // near a midpoint (or the largest value) for the interval to tell. Nothing where neither decides,

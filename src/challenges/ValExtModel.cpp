@@ -418,7 +418,7 @@ TExactExtended Round(bool negative, std::string_view integerDigits, std::string_
     if (value.Point < kSurelyZero)
         return {SignedZero(negative), false};
     if (fastSteps) {
-        if (const std::optional<TExactExtended> rounded = RoundDecimalFast(value, &CompareDecimalWithBinary, path))
+        if (const std::optional<TExactExtended> rounded = RoundDecimalFast(value, &CompareDecimalWithMidpoint, path))
             return *rounded;
     }
     path = TExtRoundingPath::Mpfr;
@@ -704,13 +704,28 @@ std::string ValExtGroup(std::string_view text)
     return sign + ", " + value + digits + pointWords + exponentWords + Stop(text.substr(i));
 }
 
+namespace {
+
+TFindingKind OverflowKindOf(const TValExtAnswers& answers)
+{
+    if (answers.OutOfRange)
+        return TFindingKind::None;
+    return answers.WellFormed ? TFindingKind::OverflowInRange : TFindingKind::WrongErrorPosition;
+}
+
+}  // namespace
+
+TFindingKind JudgeValExtOverflowKind(std::string_view text)
+{
+    return OverflowKindOf(ValExtAllowedAnswers(text));
+}
+
 TJudgment JudgeValExtOverflow(std::string_view text)
 {
     const TValExtAnswers answers = ValExtAllowedAnswers(text);
-    if (answers.OutOfRange)
-        return {};
     TJudgment judgment;
-    judgment.Expected = DescribeValExtAnswers(answers);
-    judgment.Kind = answers.WellFormed ? TFindingKind::OverflowInRange : TFindingKind::WrongErrorPosition;
+    judgment.Kind = OverflowKindOf(answers);
+    if (judgment.Kind != TFindingKind::None)
+        judgment.Expected = DescribeValExtAnswers(answers);
     return judgment;
 }

@@ -151,3 +151,5 @@ TFindingKind JudgeValExtKind(std::string_view text, Extended value, int32_t code
 // The routine raised the floating-point overflow exception on the text: allowed only where the
 // text's value (or a part read before the failure) is beyond the extended range.
 TJudgment JudgeValExtOverflow(std::string_view text);
+// Its kind alone, without the words.
+TFindingKind JudgeValExtOverflowKind(std::string_view text);
