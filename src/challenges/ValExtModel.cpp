@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "challenges/ValDecimalExpansion.h"
 #include "challenges/ValExtFastRounding.h"
 #include "challenges/ValExtRounding.h"
 #include "challenges/ValExtValidators.h"
@@ -268,14 +269,101 @@ void AppendCodes(std::string& words, const TExtAlternative& alternative)
         words += " to " + std::to_string(alternative.LastCode);
 }
 
-std::string ScientificText(Extended value, int significantDigits, char decimalSeparator)
+// The exact decimal digits of a finite value's magnitude (zero: none).
+TDecimalExpansion ExactDigitsOf(Extended value)
 {
-    const std::string text = FormatWithDecimalSeparator(decimalSeparator, "%.*LE", significantDigits - 1, value);
-    const std::size_t e = text.find('E');
-    std::string exponent = text.substr(e + 2);
-    while (exponent.size() < 3)
-        exponent.insert(exponent.begin(), '0');
-    return text.substr(0, e + 2) + exponent;
+    // The x87 layout: 64-bit significand with its integer bit, then sign and 15-bit exponent;
+    // denormals share the exponent of the smallest normal.
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &value, 10);
+    uint64_t significand = 0;
+    uint16_t signAndExponent = 0;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    const int32_t biased = std::max<int32_t>(signAndExponent & 0x7FFF, 1);
+    if (significand == 0)
+        return {};
+    return ExactDecimalExpansion(0, significand, biased - 16383 - 63);
+}
+
+// The exact digits rounded to count significant digits, ties to even, as printf rounds them: the
+// digits (exactly count of them) and the decimal exponent of the first.
+struct TRoundedDigits {
+    std::string Digits;
+    int64_t Exponent = 0;
+};
+
+TRoundedDigits RoundedDigits(const TDecimalExpansion& exact, std::size_t count)
+{
+    TRoundedDigits rounded;
+    if (exact.Digits.empty()) {
+        rounded.Digits.assign(count, '0');
+        return rounded;
+    }
+    const std::string& d = exact.Digits;
+    rounded.Exponent = exact.Point - 1;
+    rounded.Digits = d.substr(0, std::min(count, d.size()));
+    rounded.Digits.append(count - rounded.Digits.size(), '0');
+    if (d.size() <= count)
+        return rounded;
+    // The expansion has no trailing zeros: a 5 that is its last digit is an exact tie.
+    const char next = d[count];
+    const bool tie = next == '5' && d.size() == count + 1;
+    const bool up = next > '5' || (next == '5' && !tie) || (tie && (rounded.Digits.back() - '0') % 2 == 1);
+    if (!up)
+        return rounded;
+    std::size_t i = count;
+    while (i > 0 && rounded.Digits[i - 1] == '9')
+        rounded.Digits[--i] = '0';
+    if (i == 0) {
+        rounded.Digits.insert(rounded.Digits.begin(), '1');
+        rounded.Digits.pop_back();
+        ++rounded.Exponent;
+    } else {
+        ++rounded.Digits[i - 1];
+    }
+    return rounded;
+}
+
+// printf's "%.*LE" of the value to significantDigits digits, with the exponent widened to at
+// least three digits and the given decimal separator: "-1.25000000000000E+003".
+std::string ScientificText(bool negative, const TRoundedDigits& rounded, char decimalSeparator)
+{
+    std::string text;
+    if (negative)
+        text += '-';
+    text += rounded.Digits[0];
+    if (rounded.Digits.size() > 1) {
+        text += decimalSeparator;
+        text.append(rounded.Digits, 1, std::string::npos);
+    }
+    text += 'E';
+    text += rounded.Exponent < 0 ? '-' : '+';
+    std::string exponent = std::to_string(rounded.Exponent < 0 ? -rounded.Exponent : rounded.Exponent);
+    if (exponent.size() < 3)
+        exponent.insert(0, 3 - exponent.size(), '0');
+    return text + exponent;
+}
+
+// The fewest digits from 15 to 21 whose rounding reads back as the value (21 where none does),
+// and the value at that many digits.
+int ValueDigits(Extended value, const TDecimalExpansion& exact, TRoundedDigits* at)
+{
+    int digits = 15;
+    TRoundedDigits rounded;
+    for (; digits <= 21; ++digits) {
+        rounded = RoundedDigits(exact, static_cast<std::size_t>(digits));
+        if (exact.Digits.empty())
+            break;
+        const TExactExtended back = ExactExtended(false, rounded.Digits, std::string_view(),
+                                                  rounded.Exponent - static_cast<int64_t>(digits) + 1);
+        if (!back.Overflow && back.Value == __builtin_fabsl(value))
+            break;
+    }
+    digits = std::min(digits, 21);
+    if (at != nullptr)
+        *at = RoundedDigits(exact, static_cast<std::size_t>(digits));
+    return digits;
 }
 
 // A finite value's place in the ordered values of its sign: the binade (the exponent field, 0
@@ -470,13 +558,7 @@ int ValExtValueDigits(Extended value)
     if (__builtin_isnan(value) || __builtin_isinf(value))
         return 0;
     // The validators' 15 digits where they tell the value apart, more where they do not.
-    int digits = 15;
-    for (; digits < 21; ++digits) {
-        const std::string plain = ScientificText(value, digits, '.');
-        if (std::strtold(plain.c_str(), nullptr) == value)
-            break;
-    }
-    return digits;
+    return ValueDigits(value, ExactDigitsOf(value), nullptr);
 }
 
 std::string FormatValExtValue(Extended value)
@@ -490,8 +572,13 @@ std::string FormatValExtValue(Extended value, int leastDigits)
         return "NAN";
     if (__builtin_isinf(value))
         return value < 0 ? "-INF" : "INF";
-    const int digits = std::clamp(std::max(leastDigits, ValExtValueDigits(value)), 15, 21);
-    return ScientificText(value, digits, FormatSettings().DecimalSeparator);
+    const TDecimalExpansion exact = ExactDigitsOf(value);
+    TRoundedDigits rounded;
+    const int needed = ValueDigits(value, exact, &rounded);
+    const int digits = std::clamp(std::max(leastDigits, needed), 15, 21);
+    if (digits != needed)
+        rounded = RoundedDigits(exact, static_cast<std::size_t>(digits));
+    return ScientificText(__builtin_signbit(value) != 0, rounded, FormatSettings().DecimalSeparator);
 }
 
 std::optional<int64_t> ValExtUnitsApart(Extended returned, Extended expected)
