@@ -368,7 +368,7 @@ int CompareDecimalWithMidpoint(const TDecimalValue& value, uint64_t half, int32_
 {
     // Both as 0.D * 10^P with D's first digit not zero: the larger point is the larger number, and
     // at the same point the digits decide, a number that runs out first being the smaller.
-    const TDecimalExpansion midpoint = ExactMidpointExpansion(half, exponent);
+    const TDecimalExpansion& midpoint = ExactMidpointExpansion(half, exponent);
     const std::size_t count = value.DigitCount();
     std::size_t first = 0;
     while (first < count && value.Digit(first) == '0')
@@ -381,14 +381,21 @@ int CompareDecimalWithMidpoint(const TDecimalValue& value, uint64_t half, int32_
     const int64_t point = value.Point - static_cast<int64_t>(first);
     if (point != midpoint.Point)
         return point < midpoint.Point ? -1 : 1;
-    const std::string& digits = midpoint.Digits;
-    const std::size_t length = end - first;
-    for (std::size_t i = 0; i < length && i < digits.size(); ++i) {
-        const char a = value.Digit(first + i);
-        if (a != digits[i])
-            return a < digits[i] ? -1 : 1;
+    // The number's digits in its two parts, each compared with the midpoint's at once.
+    const std::string_view digits = midpoint.Digits;
+    std::size_t at = 0;
+    for (std::string_view part : {value.Head, value.Tail}) {
+        const std::size_t from = std::min(first, part.size());
+        const std::size_t to = std::min(end, part.size());
+        first -= from;
+        end -= to;
+        part = part.substr(from, to - from);
+        const std::size_t n = std::min(part.size(), digits.size() - at);
+        if (const int order = part.compare(0, n, digits.substr(at, n)); order != 0)
+            return order < 0 ? -1 : 1;
+        at += n;
+        if (n < part.size())
+            return 1;
     }
-    if (length == digits.size())
-        return 0;
-    return length < digits.size() ? -1 : 1;
+    return at == digits.size() ? 0 : -1;
 }
