@@ -675,7 +675,7 @@ namespace {
 constexpr int64_t kSurelyNormalLow = -4930;
 constexpr int64_t kSurelyNormalHigh = 4931;
 
-std::string ValueClass(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent)
+const char* ValueClass(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent)
 {
     const std::size_t integerFirst = integerDigits.find_first_not_of('0');
     const std::size_t fractionFirst = fractionDigits.find_first_not_of('0');
@@ -698,7 +698,7 @@ std::string ValueClass(bool negative, std::string_view integerDigits, std::strin
     return "normal";
 }
 
-std::string DigitsClass(std::string_view integerDigits, std::string_view fractionDigits)
+const char* DigitsClass(std::string_view integerDigits, std::string_view fractionDigits)
 {
     std::size_t significant = 0;
     const std::size_t integerFirst = integerDigits.find_first_not_of('0');
@@ -713,7 +713,7 @@ std::string DigitsClass(std::string_view integerDigits, std::string_view fractio
     return "more than 40 digits";
 }
 
-std::string ExponentClass(bool negative, int64_t magnitude)
+const char* ExponentClass(bool negative, int64_t magnitude)
 {
     static const char* const kPositive[] = {"exponent 0-9", "exponent 10-99", "exponent 100-999", "exponent 1000-9999",
                                             "exponent 10000 and more"};
@@ -726,10 +726,10 @@ std::string ExponentClass(bool negative, int64_t magnitude)
 }
 
 // What stops a number before the end: nothing but blanks, or any other character.
-std::string Stop(std::string_view rest)
+const char* Stop(std::string_view rest)
 {
     if (rest.empty())
-        return std::string();
+        return "";
     return rest.find_first_not_of(' ') == std::string_view::npos ? ", then blanks" : ", then a bad character";
 }
 
@@ -738,20 +738,22 @@ std::string Stop(std::string_view rest)
 std::string ValExtGroup(std::string_view text)
 {
     // Leading blanks and a plus sign do not make a cause of their own: grouped apart, one cause
-    // would fill the shown groups and hide another.
+    // would fill the shown groups and hide another. Written into one string: every failing text
+    // the shrinker tries is grouped.
     text = text.substr(0, text.find('\0'));
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
     bool negative = false;
-    std::string sign = "positive";
     if (i < text.size() && IsSign(text[i])) {
         negative = text[i] == '-';
-        sign = negative ? "negative" : "positive";
         ++i;
     }
+    std::string group;
+    group.reserve(96);
+    group += negative ? "negative" : "positive";
     if (i == text.size())
-        return sign + ", no digit";
+        return group += ", no digit";
     const std::size_t integerStart = i;
     while (i < text.size() && IsDigit(text[i]))
         ++i;
@@ -764,11 +766,11 @@ std::string ValExtGroup(std::string_view text)
             ++i;
         fractionDigits = text.substr(fractionStart, i - fractionStart);
     }
-    const std::string pointWords = point ? ", a point" : "";
+    const char* pointWords = point ? ", a point" : "";
     if (integerDigits.empty() && fractionDigits.empty())
-        return sign + ", no digit" + pointWords + Stop(text.substr(i));
+        return ((group += ", no digit") += pointWords) += Stop(text.substr(i));
     int64_t exponent = 0;
-    std::string exponentWords;
+    const char* exponentWords = "";
     if (i < text.size() && IsExponentLetter(text[i])) {
         std::size_t j = i + 1;
         bool negativeExponent = false;
@@ -777,18 +779,23 @@ std::string ValExtGroup(std::string_view text)
         if (j < text.size() && IsDigit(text[j])) {
             while (j < text.size() && IsDigit(text[j]))
                 exponent = std::min(exponent * 10 + (text[j++] - '0'), kExponentCeiling);
-            exponentWords = ", " + ExponentClass(negativeExponent, exponent);
+            exponentWords = ExponentClass(negativeExponent, exponent);
             if (negativeExponent)
                 exponent = -exponent;
             i = j;
         } else {
-            exponentWords = ", an exponent without digits";
+            exponentWords = "an exponent without digits";
             i = j;
         }
     }
-    const std::string value = ValueClass(negative, integerDigits, fractionDigits, exponent);
-    const std::string digits = value == "zero" ? std::string() : ", " + DigitsClass(integerDigits, fractionDigits);
-    return sign + ", " + value + digits + pointWords + exponentWords + Stop(text.substr(i));
+    const char* value = ValueClass(negative, integerDigits, fractionDigits, exponent);
+    (group += ", ") += value;
+    if (std::strcmp(value, "zero") != 0)
+        (group += ", ") += DigitsClass(integerDigits, fractionDigits);
+    group += pointWords;
+    if (*exponentWords != '\0')
+        (group += ", ") += exponentWords;
+    return group += Stop(text.substr(i));
 }
 
 namespace {
