@@ -144,12 +144,15 @@ TAnswered Answer(TValTextKind kind, TCodePointer address, const char* pointer, c
     return Worded(TExtendedFinding{});
 }
 
-// The answer to a text placed on that side, judged; the group of a failing one.
-TAnswered JudgePlaced(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side, bool words)
+// The answer to a text placed on that side, judged; the group of a failing one (with groupOf,
+// only of one failing in that kind: the shrinker's texts are compared by kind first).
+TAnswered JudgePlaced(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side, bool words,
+                      std::optional<TFindingKind> groupOf = std::nullopt)
 {
     TAnswered answered = Answer(kind, address, GuardedTexts().Place(text, side), text, words);
     answered.Finding.Text = text;
-    if (answered.Finding.Kind != TFindingKind::None)
+    const TFindingKind found = answered.Finding.Kind;
+    if (found != TFindingKind::None && (!groupOf || *groupOf == found))
         answered.Finding.Group = GroupOfText(kind, text);
     return answered;
 }
@@ -254,7 +257,7 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
         const TShrinkResult smaller = ShrinkValText(
             generated.Text,
             [&](const std::string& text) {
-                const TExtendedFinding tried = JudgePlaced(kind, address, text, side, false).Finding;
+                const TExtendedFinding tried = JudgePlaced(kind, address, text, side, false, finding.Kind).Finding;
                 return tried.Kind == finding.Kind && tried.Group == finding.Group;
             },
             std::clamp<int64_t>(shrinkCalls, kLeastShrinkCalls, kFindingShrinkCalls));
