@@ -7,6 +7,7 @@
 #include <cstring>
 #include <io.h>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "platform/ChildProcess.h"
@@ -48,11 +49,17 @@ int RunChild(int argc, char** argv)
         return 0;
     }
     if (routine == kChildArguments) {
+        // As the program takes them: in UTF-8.
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
         std::string all;
-        for (int i = 3; i < argc; ++i)
-            all += std::string(argv[i]) + "\n";
+        for (size_t i = 3; i < arguments.size(); ++i)
+            all += arguments[i] + "\n";
         WriteAll(ParentResultChannel(), all);
         return 0;
+    }
+    if (routine == kChildUtf8Console) {
+        UseUtf8Console();
+        return static_cast<int>(GetConsoleOutputCP());
     }
     if (routine == kChildExit)
         return 3;

@@ -262,11 +262,11 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
         if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
     if (!created) {
-        failure = WindowsErrorText(code);
+        failure = WindowsErrorText(code, executable);
         return false;
     }
     if (!AssignProcessToJobObject(ProgramJob(), started.hProcess)) {
-        failure = WindowsErrorText(GetLastError());
+        failure = WindowsErrorText(GetLastError(), executable);
         TerminateProcess(started.hProcess, 1);
         WaitForSingleObject(started.hProcess, INFINITE);
         CloseHandle(started.hThread);

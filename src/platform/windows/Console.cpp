@@ -1,9 +1,14 @@
 #include "platform/Console.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include "platform/windows/WindowsSupport.h"
 
 namespace {
 
@@ -13,7 +18,57 @@ bool Binary(int fd)
     return _setmode(fd, _O_BINARY) != -1;
 }
 
+bool IsConsole(DWORD which)
+{
+    DWORD mode;
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// The console's output code page before the program changed it; 0 while unchanged.
+UINT OutputCodePageBefore = 0;
+
+void RestoreOutputCodePage()
+{
+    if (OutputCodePageBefore != 0)
+        SetConsoleOutputCP(OutputCodePageBefore);
+}
+
+// Ctrl+C and the console's closing end the program without its exit handlers; the shell that
+// shares the console gets its code page back all the same.
+BOOL WINAPI RestoreOnConsoleEnd(DWORD)
+{
+    RestoreOutputCodePage();
+    return FALSE;
+}
+
 }  // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Narrowed(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+void UseUtf8Console()
+{
+    if (!IsConsole(STD_OUTPUT_HANDLE) && !IsConsole(STD_ERROR_HANDLE))
+        return;
+    const UINT before = GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    OutputCodePageBefore = before;
+    std::atexit(RestoreOutputCodePage);
+    SetConsoleCtrlHandler(RestoreOnConsoleEnd, TRUE);
+}
 
 int GetStdOutputHandle()
 {
