@@ -6,6 +6,8 @@ inline constexpr const char* kChildSwitch = "--zentak-test-child";
 inline constexpr const char* kChildEcho = "echo";
 // Sends its further arguments, one a line, in UTF-8.
 inline constexpr const char* kChildArguments = "arguments";
+// Writes a line to its standard error, then exits.
+inline constexpr const char* kChildErrors = "errors";
 // Exits with code 3.
 inline constexpr const char* kChildExit = "exit";
 // Reads from address 0 without any fault handler.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <io.h>
 #include <string>
@@ -60,6 +61,10 @@ int RunChild(int argc, char** argv)
     if (routine == kChildUtf8Console) {
         UseUtf8Console();
         return static_cast<int>(GetConsoleOutputCP());
+    }
+    if (routine == kChildErrors) {
+        std::fprintf(stderr, "a child's complaint\n");
+        return 0;
     }
     if (routine == kChildExit)
         return 3;

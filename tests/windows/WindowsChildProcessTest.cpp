@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include "platform/ChildProcess.h"
+#include "platform/Cleanup.h"
 #include "windows/ChildRoutines.h"
+#include "windows/SharedConsole.h"
 #include "windows/WindowsTempFolder.h"
 
 namespace {
@@ -139,6 +141,25 @@ TEST(WindowsChildProcessTest, TheWaitTellsWhichChildrenHaveSomething)
     talking.End(false);
     EXPECT_EQ(WaitForChildOutput({&talking}, TClock::now() + std::chrono::milliseconds(50)),
               (std::vector<bool>{false}));
+}
+
+// A child has no console of its own, yet what it writes to its standard error reaches the
+// program's, also where that is a console.
+TEST(WindowsChildProcessTest, AChildsErrorsGoWhereTheProgramsGo)
+{
+    const TSharedConsole console;
+    if (!console.Usable())
+        GTEST_SKIP() << "no console to share here";
+    const HANDLE ownErrors = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, console.Output());
+    const ScopeExit restore([&] { SetStdHandle(STD_ERROR_HANDLE, ownErrors); });
+    TChildProcess child;
+    Start(child, {kChildErrors});
+    bool open = true;
+    ReadUntil(child, "\x01", open);
+    EXPECT_EQ(child.End(true), "");
+    EXPECT_NE(console.Shown().find(L"a child's complaint"), std::wstring::npos)
+        << TWindowsTempFolder::Utf8(console.Shown());
 }
 
 // What is no program is not started, with the system's reason, which names the file where the

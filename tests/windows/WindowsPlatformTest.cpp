@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "platform/AtomicFileSave.h"
-#include "platform/ChildProcess.h"
-#include "platform/Cleanup.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
@@ -26,7 +24,7 @@
 #include "platform/ProcessMemory.h"
 #include "platform/Processors.h"
 #include "platform/SharedLibrary.h"
-#include "windows/ChildRoutines.h"
+#include "windows/SharedConsole.h"
 #include "windows/WindowsTempFolder.h"
 
 namespace {
@@ -200,29 +198,9 @@ TEST(WindowsPlatformTest, NamesBeyondTheAnsiCodePageReachTheSystemWhole)
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
-// A child test program that runs the routine: with its standard output and error on the handle
-// (inherited) and this process's console, or with a new console of its own.
-PROCESS_INFORMATION StartChild(const char* routine, HANDLE output, DWORD flags)
-{
-    PROCESS_INFORMATION started{};
-    wchar_t own[MAX_PATH];
-    if (GetModuleFileNameW(nullptr, own, MAX_PATH) == 0)
-        return started;
-    std::wstring commandLine = L"\"" + std::wstring(own) + L"\" " +
-        TWindowsTempFolder::Utf8Path(kChildSwitch).wstring() + L" " + TWindowsTempFolder::Utf8Path(routine).wstring();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = output ? STARTF_USESTDHANDLES : 0;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    CreateProcessW(own, commandLine.data(), nullptr, nullptr, output != nullptr, flags, nullptr, nullptr, &startup,
-                   &started);
-    return started;
-}
-
 long ExitCodeOf(const char* routine, HANDLE output)
 {
-    const PROCESS_INFORMATION started = StartChild(routine, output, 0);
+    const PROCESS_INFORMATION started = StartTestChild(routine, output, 0);
     if (started.hProcess == nullptr)
         return -1;
     WaitForSingleObject(started.hProcess, INFINITE);
@@ -235,42 +213,21 @@ long ExitCodeOf(const char* routine, HANDLE output)
 
 // A program whose output goes to a console shows UTF-8 there while it runs, and gives the
 // console its code page back when it ends (the console is shared with the shell that started
-// it); one whose output goes elsewhere leaves the console as it is. The console is that of a
-// child that holds it open, which this test shares as a shell would.
+// it); one whose output goes elsewhere leaves the console as it is.
 TEST(WindowsPlatformTest, AConsoleShowsUtf8WhileTheProgramRuns)
 {
-    const PROCESS_INFORMATION holder = StartChild(kChildHang, nullptr, CREATE_NO_WINDOW);
-    ASSERT_NE(holder.hProcess, nullptr);
-    const ScopeExit end([&] {
-        FreeConsole();
-        TerminateProcess(holder.hProcess, 0);
-        WaitForSingleObject(holder.hProcess, INFINITE);
-        CloseHandle(holder.hThread);
-        CloseHandle(holder.hProcess);
-    });
-    // The holder's console exists once its process has started.
-    bool attached = false;
-    for (int attempt = 0; attempt < 200 && !attached; ++attempt) {
-        FreeConsole();
-        attached = AttachConsole(holder.dwProcessId);
-        if (!attached)
-            Sleep(10);
-    }
-    if (!attached)
+    const TSharedConsole console;
+    if (!console.Usable())
         GTEST_SKIP() << "no console to share here";
     ASSERT_TRUE(SetConsoleOutputCP(437));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 OPEN_EXISTING, 0, nullptr);
     HANDLE null =
         CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(console, INVALID_HANDLE_VALUE);
     ASSERT_NE(null, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ExitCodeOf(kChildUtf8Console, console), static_cast<long>(CP_UTF8));
+    EXPECT_EQ(ExitCodeOf(kChildUtf8Console, console.Output()), static_cast<long>(CP_UTF8));
     EXPECT_EQ(GetConsoleOutputCP(), 437u);
     EXPECT_EQ(ExitCodeOf(kChildUtf8Console, null), 437);
     EXPECT_EQ(GetConsoleOutputCP(), 437u);
-    CloseHandle(console);
     CloseHandle(null);
 }
 
