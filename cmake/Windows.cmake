@@ -12,7 +12,7 @@ foreach(source IN LISTS ZENTAK_WINDOWS_SOURCES)
 endforeach()
 add_library(zentak_platform STATIC ${ZENTAK_PLATFORM_SOURCES} ${ZENTAK_WINDOWS_SOURCES})
 target_include_directories(zentak_platform PUBLIC src)
-target_link_libraries(zentak_platform PUBLIC psapi ntdll shell32)
+target_link_libraries(zentak_platform PUBLIC psapi ntdll)
 # The layers above the platform build on Windows as they are, but for the one step of the exact
 # ValExt model that rounds with MPFR, which MinGW-w64 has no package of: its Windows form says
 # there is no exact model of ValExt.

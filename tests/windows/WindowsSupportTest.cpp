@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "platform/windows/WindowsSupport.h"
@@ -76,6 +77,31 @@ TEST(WindowsSupportTest, TextsAreUtf8)
     EXPECT_EQ(Widened("\xF0\x9F\x98\x80"), L"\U0001F600");
     EXPECT_EQ(Widened(""), L"");
     EXPECT_EQ(Narrowed(L""), "");
+}
+
+// The C library's rules, as its documentation shows them, and the program's name, where a
+// backslash is only a backslash.
+TEST(WindowsSupportTest, CommandLinesSplitAsTheCLibrarySplitsThem)
+{
+    const struct {
+        std::wstring Line;
+        std::vector<std::string> Words;
+    } cases[] = {
+        {LR"(x.exe "a b c" d e)", {"x.exe", "a b c", "d", "e"}},
+        {LR"(x.exe "ab\"c" "\\" d)", {"x.exe", "ab\"c", "\\", "d"}},
+        {LR"(x.exe a\\\b d"e f"g h)", {"x.exe", "a\\\\\\b", "de fg", "h"}},
+        {LR"(x.exe a\\\"b c d)", {"x.exe", "a\\\"b", "c", "d"}},
+        {LR"(x.exe a\\\\"b c" d e)", {"x.exe", "a\\\\b c", "d", "e"}},
+        {LR"(x.exe a"b"" c d)", {"x.exe", "ab\" c d"}},
+        {L"x.exe \"\" \t \"\"", {"x.exe", "", ""}},
+        {LR"(x.exe trailing\   )", {"x.exe", "trailing\\"}},
+        {LR"("C:\a b\x.exe" -v)", {"C:\\a b\\x.exe", "-v"}},
+        {LR"(C:\a\"b c"\x.exe)", {"C:\\a\\b c\\x.exe"}},
+        {L"x.exe " + kCyrillicWide, {"x.exe", kCyrillicName}},
+        {L"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineWords(c.Line), c.Words) << Narrowed(c.Line);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include "platform/windows/WindowsSupport.h"
 
@@ -44,18 +42,11 @@ BOOL WINAPI RestoreOnConsoleEnd(DWORD)
 
 }  // namespace
 
-std::vector<std::string> ProgramArguments(int argc, char** argv)
+std::vector<std::string> ProgramArguments(int, char**)
 {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
-        return std::vector<std::string>(argv, argv + argc);
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        arguments.push_back(Narrowed(wide[i]));
-    LocalFree(wide);
-    return arguments;
+    // Split here rather than by CommandLineToArgvW, whose library brings a dozen more with it:
+    // a good part of a process's start under Wine, and every worker is a process.
+    return CommandLineWords(GetCommandLineW());
 }
 
 void UseUtf8Console()

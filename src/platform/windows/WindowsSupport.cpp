@@ -109,3 +109,52 @@ std::string Narrowed(const std::wstring& text)
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
     return narrow;
 }
+
+std::vector<std::string> CommandLineWords(const std::wstring& line)
+{
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    std::vector<std::string> words;
+    size_t at = 0;
+    // The program's name ends at the first blank outside quotes; a backslash is just a
+    // character of a path there.
+    std::wstring name;
+    for (bool quoted = false; at < line.size() && (quoted || !blank(line[at])); ++at) {
+        if (line[at] == L'"')
+            quoted = !quoted;
+        else
+            name += line[at];
+    }
+    words.push_back(Narrowed(name));
+    for (;;) {
+        while (at < line.size() && blank(line[at]))
+            ++at;
+        if (at == line.size())
+            return words;
+        std::wstring word;
+        bool quoted = false;
+        for (;;) {
+            size_t backslashes = 0;
+            while (at < line.size() && line[at] == L'\\') {
+                ++backslashes;
+                ++at;
+            }
+            if (at < line.size() && line[at] == L'"') {
+                // Backslashes before a quote come in pairs; an odd one makes the quote a character.
+                word.append(backslashes / 2, L'\\');
+                if (backslashes % 2 == 1)
+                    word += L'"';
+                else if (quoted && at + 1 < line.size() && line[at + 1] == L'"')
+                    word += line[++at];
+                else
+                    quoted = !quoted;
+                ++at;
+                continue;
+            }
+            word.append(backslashes, L'\\');
+            if (at == line.size() || (!quoted && blank(line[at])))
+                break;
+            word += line[at++];
+        }
+        words.push_back(Narrowed(word));
+    }
+}

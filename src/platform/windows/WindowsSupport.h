@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Raises EOSError for GetLastError(), in the text RaiseLastOSError gives on Linux.
 [[noreturn]] void RaiseLastWindowsError(const char* call);
@@ -18,6 +19,9 @@ std::string FilledMessageInserts(const std::string& message, const std::string& 
 // line, and every name passes to the system through its wide calls.
 std::wstring Widened(const std::string& text);
 std::string Narrowed(const std::wstring& text);
+// A command line split into its words, the program's name first, by the C library's rules (the
+// ones its main gets its arguments by; ChildProcess quotes by them); in UTF-8.
+std::vector<std::string> CommandLineWords(const std::wstring& line);
 
 // Points every loaded module's imports of malloc, calloc and realloc at the wrappers that count
 // refusals (ProcessMemory); for the modules a library brought with it once it is loaded.
