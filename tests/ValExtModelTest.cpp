@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -524,6 +526,67 @@ TEST_F(ValExtModelTest, WrongAnswersAreRejectedWithTheirKind)
     const TJudgment tiny = JudgeValExtOverflow("1e-5000");
     EXPECT_EQ(tiny.Kind, TFindingKind::OverflowInRange);
     EXPECT_EQ(JudgeValExtOverflow("1x").Kind, TFindingKind::WrongErrorPosition);
+}
+
+// The value written from its exact digits, as printf's "%.*LE" would round them and strtold read
+// them back: held to those two library routines over random values of the whole range (denormals
+// and the largest values too) and over values whose digits end in an exact tie.
+TEST_F(ValExtModelTest, ValuesAreWrittenAsPrintfRoundsThem)
+{
+    const auto byLibrary = [](Extended value, int leastDigits) {
+        const auto text = [&](int digits) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*LE", digits - 1, value);
+            std::string t = buffer;
+            const std::size_t e = t.find('E');
+            std::string exponent = t.substr(e + 2);
+            while (exponent.size() < 3)
+                exponent.insert(exponent.begin(), '0');
+            return t.substr(0, e + 2) + exponent;
+        };
+        int digits = 15;
+        for (; digits < 21; ++digits)
+            if (std::strtold(text(digits).c_str(), nullptr) == value)
+                break;
+        return text(std::clamp(std::max(leastDigits, digits), 15, 21));
+    };
+    std::vector<Extended> values = {0.5L,
+                                    2.5L,
+                                    1234567890123456.5L,
+                                    12345678901234567.5L,
+                                    0.125L,
+                                    std::numeric_limits<Extended>::denorm_min(),
+                                    kLargest,
+                                    -kLargest,
+                                    std::numeric_limits<Extended>::min(),
+                                    1e4932L,
+                                    9.999999999999999999e-4933L};
+    // Integers and halves with 16 to 21 digits: their last digit is an exact tie for fewer.
+    for (uint64_t m = 1000000000000000005u; m < 1000000000000000005u + 2000; m += 10)
+        values.push_back(static_cast<Extended>(m));
+    for (uint64_t m = 123456789012345u; m < 123456789012345u + 500; ++m)
+        values.push_back(static_cast<Extended>(m) + 0.5L);
+    uint64_t x = 20261224;
+    const auto next = [&x] {
+        x += 0x9E3779B97F4A7C15u;
+        uint64_t z = x;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    };
+    for (int i = 0; i < 60000; ++i) {
+        const uint64_t r = next();
+        // Exponents over the whole range, and half of the values near one.
+        const int32_t power = i % 2 == 0 ? static_cast<int32_t>(r % 32800) - 16445 : static_cast<int32_t>(r % 140) - 70;
+        Extended value = std::ldexp(static_cast<Extended>(next() | (uint64_t{1} << 63)), power - 63);
+        if (r & 1)
+            value = -value;
+        values.push_back(value);
+    }
+    for (const Extended value : values)
+        for (const int least : {15, 18, 21}) {
+            ASSERT_EQ(FormatValExtValue(value, least), byLibrary(value, least)) << static_cast<double>(value);
+        }
 }
 
 // The validators' own form where 15 digits tell the value apart, the regional separator.

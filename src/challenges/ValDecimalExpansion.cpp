@@ -1,5 +1,7 @@
 #include "challenges/ValDecimalExpansion.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -197,9 +199,29 @@ TDecimalExpansion ExactDecimalExpansion(uint64_t high, uint64_t low, int32_t pow
     return Expand(high, low, power);
 }
 
-TDecimalExpansion ExactMidpointExpansion(uint64_t significand, int32_t exponent)
+const TDecimalExpansion& ExactMidpointExpansion(uint64_t significand, int32_t exponent)
 {
-    return Expand(significand >> 63, significand << 1 | 1, int64_t(exponent) - 1);
+    // A text near a midpoint has it expanded by the generator, then by the exact model for each
+    // routine's answer and for every text the shrinker tries: the last few are kept. A midpoint
+    // (2s + 1) * 2^(e - 1) has one pair (s, e).
+    struct TEntry {
+        bool Used = false;
+        uint64_t Significand = 0;
+        int32_t Exponent = 0;
+        TDecimalExpansion Expansion;
+    };
+    static thread_local std::array<TEntry, 4> entries;
+    static thread_local std::size_t next = 0;
+    for (const TEntry& entry : entries)
+        if (entry.Used && entry.Significand == significand && entry.Exponent == exponent)
+            return entry.Expansion;
+    TEntry& entry = entries[next];
+    next = (next + 1) % entries.size();
+    entry.Used = true;
+    entry.Significand = significand;
+    entry.Exponent = exponent;
+    entry.Expansion = Expand(significand >> 63, significand << 1 | 1, int64_t(exponent) - 1);
+    return entry.Expansion;
 }
 
 std::size_t DecimalExpansionTableBytes()

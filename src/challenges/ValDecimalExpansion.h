@@ -21,8 +21,8 @@ struct TDecimalExpansion {
 TDecimalExpansion ExactDecimalExpansion(uint64_t high, uint64_t low, int32_t power);
 
 // The exact expansion of the midpoint between significand * 2^exponent and
-// (significand + 1) * 2^exponent.
-TDecimalExpansion ExactMidpointExpansion(uint64_t significand, int32_t exponent);
+// (significand + 1) * 2^exponent; valid until the thread's fourth call after this one.
+const TDecimalExpansion& ExactMidpointExpansion(uint64_t significand, int32_t exponent);
 
 // The memory the table of powers holds (it is built at the first expansion).
 std::size_t DecimalExpansionTableBytes();

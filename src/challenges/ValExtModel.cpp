@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
+#include "challenges/ValDecimalExpansion.h"
+#include "challenges/ValExtFastRounding.h"
 #include "challenges/ValExtRounding.h"
 #include "challenges/ValExtValidators.h"
 #include "challenges/ValValidationKit.h"
@@ -15,7 +18,7 @@ namespace {
 
 // The value 0.d1d2... times 10^K lies in [10^(K-1), 10^K): from K = 4934 on it is beyond the
 // largest extended value (about 1.19E4932), up to K = -4951 below half the smallest denormal
-// (about 1.82E-4951), so it rounds to zero. MPFR is asked only between, with some margin.
+// (about 1.82E-4951), so it rounds to zero. Only numbers between, with some margin, are rounded.
 constexpr int64_t kSurelyOverflows = 4940;
 constexpr int64_t kSurelyZero = -4960;
 
@@ -266,14 +269,101 @@ void AppendCodes(std::string& words, const TExtAlternative& alternative)
         words += " to " + std::to_string(alternative.LastCode);
 }
 
-std::string ScientificText(Extended value, int significantDigits, char decimalSeparator)
+// The exact decimal digits of a finite value's magnitude (zero: none).
+TDecimalExpansion ExactDigitsOf(Extended value)
 {
-    const std::string text = FormatWithDecimalSeparator(decimalSeparator, "%.*LE", significantDigits - 1, value);
-    const std::size_t e = text.find('E');
-    std::string exponent = text.substr(e + 2);
-    while (exponent.size() < 3)
-        exponent.insert(exponent.begin(), '0');
-    return text.substr(0, e + 2) + exponent;
+    // The x87 layout: 64-bit significand with its integer bit, then sign and 15-bit exponent;
+    // denormals share the exponent of the smallest normal.
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &value, 10);
+    uint64_t significand = 0;
+    uint16_t signAndExponent = 0;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    const int32_t biased = std::max<int32_t>(signAndExponent & 0x7FFF, 1);
+    if (significand == 0)
+        return {};
+    return ExactDecimalExpansion(0, significand, biased - 16383 - 63);
+}
+
+// The exact digits rounded to count significant digits, ties to even, as printf rounds them: the
+// digits (exactly count of them) and the decimal exponent of the first.
+struct TRoundedDigits {
+    std::string Digits;
+    int64_t Exponent = 0;
+};
+
+TRoundedDigits RoundedDigits(const TDecimalExpansion& exact, std::size_t count)
+{
+    TRoundedDigits rounded;
+    if (exact.Digits.empty()) {
+        rounded.Digits.assign(count, '0');
+        return rounded;
+    }
+    const std::string& d = exact.Digits;
+    rounded.Exponent = exact.Point - 1;
+    rounded.Digits = d.substr(0, std::min(count, d.size()));
+    rounded.Digits.append(count - rounded.Digits.size(), '0');
+    if (d.size() <= count)
+        return rounded;
+    // The expansion has no trailing zeros: a 5 that is its last digit is an exact tie.
+    const char next = d[count];
+    const bool tie = next == '5' && d.size() == count + 1;
+    const bool up = next > '5' || (next == '5' && !tie) || (tie && (rounded.Digits.back() - '0') % 2 == 1);
+    if (!up)
+        return rounded;
+    std::size_t i = count;
+    while (i > 0 && rounded.Digits[i - 1] == '9')
+        rounded.Digits[--i] = '0';
+    if (i == 0) {
+        rounded.Digits.insert(rounded.Digits.begin(), '1');
+        rounded.Digits.pop_back();
+        ++rounded.Exponent;
+    } else {
+        ++rounded.Digits[i - 1];
+    }
+    return rounded;
+}
+
+// printf's "%.*LE" of the value to significantDigits digits, with the exponent widened to at
+// least three digits and the given decimal separator: "-1.25000000000000E+003".
+std::string ScientificText(bool negative, const TRoundedDigits& rounded, char decimalSeparator)
+{
+    std::string text;
+    if (negative)
+        text += '-';
+    text += rounded.Digits[0];
+    if (rounded.Digits.size() > 1) {
+        text += decimalSeparator;
+        text.append(rounded.Digits, 1, std::string::npos);
+    }
+    text += 'E';
+    text += rounded.Exponent < 0 ? '-' : '+';
+    std::string exponent = std::to_string(rounded.Exponent < 0 ? -rounded.Exponent : rounded.Exponent);
+    if (exponent.size() < 3)
+        exponent.insert(0, 3 - exponent.size(), '0');
+    return text + exponent;
+}
+
+// The fewest digits from 15 to 21 whose rounding reads back as the value (21 where none does),
+// and the value at that many digits.
+int ValueDigits(Extended value, const TDecimalExpansion& exact, TRoundedDigits* at)
+{
+    int digits = 15;
+    TRoundedDigits rounded;
+    for (; digits <= 21; ++digits) {
+        rounded = RoundedDigits(exact, static_cast<std::size_t>(digits));
+        if (exact.Digits.empty())
+            break;
+        const TExactExtended back = ExactExtended(false, rounded.Digits, std::string_view(),
+                                                  rounded.Exponent - static_cast<int64_t>(digits) + 1);
+        if (!back.Overflow && back.Value == __builtin_fabsl(value))
+            break;
+    }
+    digits = std::min(digits, 21);
+    if (at != nullptr)
+        *at = RoundedDigits(exact, static_cast<std::size_t>(digits));
+    return digits;
 }
 
 // A finite value's place in the ordered values of its sign: the binade (the exponent field, 0
@@ -360,30 +450,91 @@ bool TValExtAnswers::AllowsWith(Extended value, int32_t code, bool byMagnitude) 
     return false;
 }
 
-TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
-                             int64_t exponent)
+namespace {
+
+thread_local TExtRoundingObserver* RoundingObserver = nullptr;
+
+// The number's significant digits and the decimal exponent K of 0.<digits> * 10^K; false for zero
+// digits.
+bool SignificantDigits(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent,
+                       TDecimalValue& value)
 {
-    std::string digits;
-    digits.reserve(integerDigits.size() + fractionDigits.size());
-    digits.append(integerDigits).append(fractionDigits);
-    const std::size_t first = digits.find_first_not_of('0');
+    value.Negative = negative;
+    if (const std::size_t first = integerDigits.find_first_not_of('0'); first != std::string_view::npos) {
+        value.Head = integerDigits.substr(first);
+        value.Tail = fractionDigits;
+        value.Point = exponent + static_cast<int64_t>(value.Head.size());
+    } else {
+        const std::size_t firstInFraction = fractionDigits.find_first_not_of('0');
+        if (firstInFraction == std::string_view::npos)
+            return false;
+        value.Tail = fractionDigits.substr(firstInFraction);
+        value.Point = exponent - static_cast<int64_t>(firstInFraction);
+    }
+    // Trailing zeros change nothing; without them more numbers are exact in few digits.
+    if (const std::size_t last = value.Tail.find_last_not_of('0'); last != std::string_view::npos) {
+        value.Tail = value.Tail.substr(0, last + 1);
+    } else {
+        value.Tail = {};
+        value.Head = value.Head.substr(0, value.Head.find_last_not_of('0') + 1);
+    }
+    return true;
+}
+
+TExactExtended RoundByMpfr(const TDecimalValue& value)
+{
+    std::string decimal = value.Negative ? "-0." : "0.";
+    decimal.reserve(decimal.size() + value.DigitCount() + 8);
+    decimal.append(value.Head).append(value.Tail);
+    decimal += 'e';
+    decimal += std::to_string(value.Point);
+    return RoundDecimalToExtended(decimal);
+}
+
+TExactExtended Round(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent,
+                     bool fastSteps, TExtRoundingPath& path)
+{
+    path = TExtRoundingPath::Trivial;
+    TDecimalValue value;
     // Zero stays zero whatever the exponent.
-    if (first == std::string::npos)
+    if (!SignificantDigits(negative, integerDigits, fractionDigits, exponent, value))
         return {SignedZero(negative), false};
-    // The value is 0.<digits from the first non-zero one> times 10^K.
-    const int64_t k =
-        exponent - static_cast<int64_t>(fractionDigits.size()) + static_cast<int64_t>(digits.size() - first);
-    if (k > kSurelyOverflows) {
+    if (value.Point > kSurelyOverflows) {
         const Extended infinity = std::numeric_limits<Extended>::infinity();
         return {negative ? -infinity : infinity, true};
     }
-    if (k < kSurelyZero)
+    if (value.Point < kSurelyZero)
         return {SignedZero(negative), false};
-    std::string decimal = negative ? "-0." : "0.";
-    decimal.append(digits, first, std::string::npos);
-    decimal += 'e';
-    decimal += std::to_string(k);
-    return RoundDecimalToExtended(decimal);
+    if (fastSteps) {
+        if (const std::optional<TExactExtended> rounded = RoundDecimalFast(value, &CompareDecimalWithMidpoint, path))
+            return *rounded;
+    }
+    path = TExtRoundingPath::Mpfr;
+    return RoundByMpfr(value);
+}
+
+}  // namespace
+
+TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                             int64_t exponent)
+{
+    TExtRoundingPath path;
+    const TExactExtended result = Round(negative, integerDigits, fractionDigits, exponent, true, path);
+    if (RoundingObserver)
+        RoundingObserver->Rounded({negative, integerDigits, fractionDigits, exponent, result, path});
+    return result;
+}
+
+TExactExtended ExactExtendedByMpfr(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                                   int64_t exponent)
+{
+    TExtRoundingPath path;
+    return Round(negative, integerDigits, fractionDigits, exponent, false, path);
+}
+
+TExtRoundingObserver* SetExtRoundingObserver(TExtRoundingObserver* observer)
+{
+    return std::exchange(RoundingObserver, observer);
 }
 
 TValExtAnswers ValExtAllowedAnswers(std::string_view text)
@@ -407,13 +558,7 @@ int ValExtValueDigits(Extended value)
     if (__builtin_isnan(value) || __builtin_isinf(value))
         return 0;
     // The validators' 15 digits where they tell the value apart, more where they do not.
-    int digits = 15;
-    for (; digits < 21; ++digits) {
-        const std::string plain = ScientificText(value, digits, '.');
-        if (std::strtold(plain.c_str(), nullptr) == value)
-            break;
-    }
-    return digits;
+    return ValueDigits(value, ExactDigitsOf(value), nullptr);
 }
 
 std::string FormatValExtValue(Extended value)
@@ -427,8 +572,13 @@ std::string FormatValExtValue(Extended value, int leastDigits)
         return "NAN";
     if (__builtin_isinf(value))
         return value < 0 ? "-INF" : "INF";
-    const int digits = std::clamp(std::max(leastDigits, ValExtValueDigits(value)), 15, 21);
-    return ScientificText(value, digits, FormatSettings().DecimalSeparator);
+    const TDecimalExpansion exact = ExactDigitsOf(value);
+    TRoundedDigits rounded;
+    const int needed = ValueDigits(value, exact, &rounded);
+    const int digits = std::clamp(std::max(leastDigits, needed), 15, 21);
+    if (digits != needed)
+        rounded = RoundedDigits(exact, static_cast<std::size_t>(digits));
+    return ScientificText(__builtin_signbit(value) != 0, rounded, FormatSettings().DecimalSeparator);
 }
 
 std::optional<int64_t> ValExtUnitsApart(Extended returned, Extended expected)
@@ -525,7 +675,7 @@ namespace {
 constexpr int64_t kSurelyNormalLow = -4930;
 constexpr int64_t kSurelyNormalHigh = 4931;
 
-std::string ValueClass(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent)
+const char* ValueClass(bool negative, std::string_view integerDigits, std::string_view fractionDigits, int64_t exponent)
 {
     const std::size_t integerFirst = integerDigits.find_first_not_of('0');
     const std::size_t fractionFirst = fractionDigits.find_first_not_of('0');
@@ -548,7 +698,7 @@ std::string ValueClass(bool negative, std::string_view integerDigits, std::strin
     return "normal";
 }
 
-std::string DigitsClass(std::string_view integerDigits, std::string_view fractionDigits)
+const char* DigitsClass(std::string_view integerDigits, std::string_view fractionDigits)
 {
     std::size_t significant = 0;
     const std::size_t integerFirst = integerDigits.find_first_not_of('0');
@@ -563,7 +713,7 @@ std::string DigitsClass(std::string_view integerDigits, std::string_view fractio
     return "more than 40 digits";
 }
 
-std::string ExponentClass(bool negative, int64_t magnitude)
+const char* ExponentClass(bool negative, int64_t magnitude)
 {
     static const char* const kPositive[] = {"exponent 0-9", "exponent 10-99", "exponent 100-999", "exponent 1000-9999",
                                             "exponent 10000 and more"};
@@ -576,10 +726,10 @@ std::string ExponentClass(bool negative, int64_t magnitude)
 }
 
 // What stops a number before the end: nothing but blanks, or any other character.
-std::string Stop(std::string_view rest)
+const char* Stop(std::string_view rest)
 {
     if (rest.empty())
-        return std::string();
+        return "";
     return rest.find_first_not_of(' ') == std::string_view::npos ? ", then blanks" : ", then a bad character";
 }
 
@@ -588,20 +738,22 @@ std::string Stop(std::string_view rest)
 std::string ValExtGroup(std::string_view text)
 {
     // Leading blanks and a plus sign do not make a cause of their own: grouped apart, one cause
-    // would fill the shown groups and hide another.
+    // would fill the shown groups and hide another. Written into one string: every failing text
+    // the shrinker tries is grouped.
     text = text.substr(0, text.find('\0'));
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
     bool negative = false;
-    std::string sign = "positive";
     if (i < text.size() && IsSign(text[i])) {
         negative = text[i] == '-';
-        sign = negative ? "negative" : "positive";
         ++i;
     }
+    std::string group;
+    group.reserve(96);
+    group += negative ? "negative" : "positive";
     if (i == text.size())
-        return sign + ", no digit";
+        return group += ", no digit";
     const std::size_t integerStart = i;
     while (i < text.size() && IsDigit(text[i]))
         ++i;
@@ -614,11 +766,11 @@ std::string ValExtGroup(std::string_view text)
             ++i;
         fractionDigits = text.substr(fractionStart, i - fractionStart);
     }
-    const std::string pointWords = point ? ", a point" : "";
+    const char* pointWords = point ? ", a point" : "";
     if (integerDigits.empty() && fractionDigits.empty())
-        return sign + ", no digit" + pointWords + Stop(text.substr(i));
+        return ((group += ", no digit") += pointWords) += Stop(text.substr(i));
     int64_t exponent = 0;
-    std::string exponentWords;
+    const char* exponentWords = "";
     if (i < text.size() && IsExponentLetter(text[i])) {
         std::size_t j = i + 1;
         bool negativeExponent = false;
@@ -627,27 +779,47 @@ std::string ValExtGroup(std::string_view text)
         if (j < text.size() && IsDigit(text[j])) {
             while (j < text.size() && IsDigit(text[j]))
                 exponent = std::min(exponent * 10 + (text[j++] - '0'), kExponentCeiling);
-            exponentWords = ", " + ExponentClass(negativeExponent, exponent);
+            exponentWords = ExponentClass(negativeExponent, exponent);
             if (negativeExponent)
                 exponent = -exponent;
             i = j;
         } else {
-            exponentWords = ", an exponent without digits";
+            exponentWords = "an exponent without digits";
             i = j;
         }
     }
-    const std::string value = ValueClass(negative, integerDigits, fractionDigits, exponent);
-    const std::string digits = value == "zero" ? std::string() : ", " + DigitsClass(integerDigits, fractionDigits);
-    return sign + ", " + value + digits + pointWords + exponentWords + Stop(text.substr(i));
+    const char* value = ValueClass(negative, integerDigits, fractionDigits, exponent);
+    (group += ", ") += value;
+    if (std::strcmp(value, "zero") != 0)
+        (group += ", ") += DigitsClass(integerDigits, fractionDigits);
+    group += pointWords;
+    if (*exponentWords != '\0')
+        (group += ", ") += exponentWords;
+    return group += Stop(text.substr(i));
+}
+
+namespace {
+
+TFindingKind OverflowKindOf(const TValExtAnswers& answers)
+{
+    if (answers.OutOfRange)
+        return TFindingKind::None;
+    return answers.WellFormed ? TFindingKind::OverflowInRange : TFindingKind::WrongErrorPosition;
+}
+
+}  // namespace
+
+TFindingKind JudgeValExtOverflowKind(std::string_view text)
+{
+    return OverflowKindOf(ValExtAllowedAnswers(text));
 }
 
 TJudgment JudgeValExtOverflow(std::string_view text)
 {
     const TValExtAnswers answers = ValExtAllowedAnswers(text);
-    if (answers.OutOfRange)
-        return {};
     TJudgment judgment;
-    judgment.Expected = DescribeValExtAnswers(answers);
-    judgment.Kind = answers.WellFormed ? TFindingKind::OverflowInRange : TFindingKind::WrongErrorPosition;
+    judgment.Kind = OverflowKindOf(answers);
+    if (judgment.Kind != TFindingKind::None)
+        judgment.Expected = DescribeValExtAnswers(answers);
     return judgment;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,6 +74,45 @@ struct TExactExtended {
 TExactExtended ExactExtended(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
                              int64_t exponent);
 
+// The step that decided a rounding of ExactExtended.
+enum class TExtRoundingPath : uint8_t {
+    // Zero digits, or an exponent that puts the value far beyond the range or far below it.
+    Trivial,
+    // The number held exactly in 256 bits and rounded once.
+    Exact,
+    // Both ends of a narrow interval around the number round to the same value.
+    Bracket,
+    // An exact comparison with the rounding midpoint (or the largest value) in that interval.
+    Midpoint,
+    // MPFR.
+    Mpfr,
+};
+inline constexpr std::size_t kExtRoundingPathCount = static_cast<std::size_t>(TExtRoundingPath::Mpfr) + 1;
+
+// ExactExtended by MPFR alone, which the fast steps are held to.
+TExactExtended ExactExtendedByMpfr(bool negative, std::string_view integerDigits, std::string_view fractionDigits,
+                                   int64_t exponent);
+
+// One rounding as ExactExtended made it: its arguments, its result and the step that decided.
+struct TExtRoundingCall {
+    bool Negative = false;
+    std::string_view IntegerDigits;
+    std::string_view FractionDigits;
+    int64_t Exponent = 0;
+    TExactExtended Result;
+    TExtRoundingPath Path = TExtRoundingPath::Trivial;
+};
+
+// Sees every rounding of ExactExtended on the thread it is set for: the fast steps are checked
+// and measured through the model's own reading of texts.
+class TExtRoundingObserver {
+public:
+    virtual ~TExtRoundingObserver() = default;
+    virtual void Rounded(const TExtRoundingCall& call) = 0;
+};
+// Sets the observer of this thread's roundings (nullptr for none) and returns the one before.
+TExtRoundingObserver* SetExtRoundingObserver(TExtRoundingObserver* observer);
+
 // Extended values as the validators' mismatch messages print them ("1.00000000000000E+000", the
 // regional decimal separator, "INF", "-INF", "NAN"), with as many more digits (up to 21
 // significant) as it takes to tell the value from its neighbours.
@@ -111,3 +151,5 @@ TFindingKind JudgeValExtKind(std::string_view text, Extended value, int32_t code
 // The routine raised the floating-point overflow exception on the text: allowed only where the
 // text's value (or a part read before the failure) is beyond the extended range.
 TJudgment JudgeValExtOverflow(std::string_view text);
+// Its kind alone, without the words.
+TFindingKind JudgeValExtOverflowKind(std::string_view text);

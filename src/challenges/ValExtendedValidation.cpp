@@ -63,11 +63,13 @@ struct TAnswered {
     TExtendedFinding Finding;
     bool Wordless = false;
     Extended Returned = 0;
+    // The routine raised the overflow exception instead of returning.
+    bool RaisedOverflow = false;
 };
 
 TAnswered Worded(TExtendedFinding finding)
 {
-    return {std::move(finding), false, 0};
+    return {std::move(finding), false, 0, false};
 }
 
 void AddWords(TAnswered& answered)
@@ -75,11 +77,15 @@ void AddWords(TAnswered& answered)
     if (!answered.Wordless)
         return;
     TExtendedFinding& finding = answered.Finding;
+    answered.Wordless = false;
+    if (answered.RaisedOverflow) {
+        finding.Expected = JudgeValExtOverflow(finding.Text).Expected;
+        return;
+    }
     const TJudgment judgment = JudgeValExt(finding.Text, answered.Returned, finding.Code);
     finding.Expected = judgment.Expected;
     finding.Ulps = judgment.Ulps;
     finding.Value = FormatValExtValue(answered.Returned);
-    answered.Wordless = false;
 }
 
 // Calls the routine with the pointer to the text (null for the null text, judged as the empty
@@ -102,7 +108,7 @@ TAnswered Answer(TValTextKind kind, TCodePointer address, const char* pointer, c
             if (words)
                 return Worded(Judged(JudgeValExt(text, value, code), FormatValExtValue(value), code));
             TAnswered answered{Judged({JudgeValExtKind(text, value, code), std::string()}, std::string(), code), true,
-                               value};
+                               value, false};
             answered.Wordless = answered.Finding.Kind != TFindingKind::None;
             return answered;
         }
@@ -118,8 +124,15 @@ TAnswered Answer(TValTextKind kind, TCodePointer address, const char* pointer, c
         return Worded(std::move(finding));
     } catch (const EOverflow& e) {
         // The overflow exception is one of the answers the float rules know.
-        if (kind == TValTextKind::ValExt)
-            return Worded(Judged(JudgeValExtOverflow(text), std::string("raised ") + e.ClassName(), 0));
+        if (kind == TValTextKind::ValExt) {
+            if (words)
+                return Worded(Judged(JudgeValExtOverflow(text), std::string("raised ") + e.ClassName(), 0));
+            TAnswered answered{
+                Judged({JudgeValExtOverflowKind(text), std::string()}, std::string("raised ") + e.ClassName(), 0), true,
+                0, true};
+            answered.Wordless = answered.Finding.Kind != TFindingKind::None;
+            return answered;
+        }
         return Worded(Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text)));
     } catch (const Exception& e) {
         return Worded(Raised(std::string(e.ClassName()) + ": " + e.Message(), AllowedAnswers(kind, text)));
@@ -131,12 +144,15 @@ TAnswered Answer(TValTextKind kind, TCodePointer address, const char* pointer, c
     return Worded(TExtendedFinding{});
 }
 
-// The answer to a text placed on that side, judged; the group of a failing one.
-TAnswered JudgePlaced(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side, bool words)
+// The answer to a text placed on that side, judged; the group of a failing one (with groupOf,
+// only of one failing in that kind: the shrinker's texts are compared by kind first).
+TAnswered JudgePlaced(TValTextKind kind, TCodePointer address, const std::string& text, TGuardedSide side, bool words,
+                      std::optional<TFindingKind> groupOf = std::nullopt)
 {
     TAnswered answered = Answer(kind, address, GuardedTexts().Place(text, side), text, words);
     answered.Finding.Text = text;
-    if (answered.Finding.Kind != TFindingKind::None)
+    const TFindingKind found = answered.Finding.Kind;
+    if (found != TFindingKind::None && (!groupOf || *groupOf == found))
         answered.Finding.Group = GroupOfText(kind, text);
     return answered;
 }
@@ -241,7 +257,7 @@ void RunExtendedValidationChunk(TValTextKind kind, TCodePointer address, uint64_
         const TShrinkResult smaller = ShrinkValText(
             generated.Text,
             [&](const std::string& text) {
-                const TExtendedFinding tried = JudgePlaced(kind, address, text, side, false).Finding;
+                const TExtendedFinding tried = JudgePlaced(kind, address, text, side, false, finding.Kind).Finding;
                 return tried.Kind == finding.Kind && tried.Group == finding.Group;
             },
             std::clamp<int64_t>(shrinkCalls, kLeastShrinkCalls, kFindingShrinkCalls));

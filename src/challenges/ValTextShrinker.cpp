@@ -1,6 +1,7 @@
 #include "challenges/ValTextShrinker.h"
 
 #include <cstddef>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -15,14 +16,20 @@ bool IsDigit(char c)
 
 // FNV-1a: the same on every library, unlike std::hash, so the texts skipped as already tried
 // do not depend on the build.
+// Eight bytes a step: the shrinker hashes every text it tries, some of thousands of characters.
 uint64_t TextHash(const std::string& text)
 {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001B3ull;
+    uint64_t hash = 0xCBF29CE484222325ull ^ text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
     }
-    return hash;
+    for (; i < text.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
+    return hash ^ (hash >> 32);
 }
 
 struct TRun {

@@ -31,18 +31,21 @@ int RunWindowMode(int argc, char** argv)
 int main(int argc, char** argv)
 {
     KeepRunningWhenReadersGo();
+    // Every text of the program is UTF-8 from here on: names, messages and what it prints.
+    const std::vector<std::string> words = ProgramArguments(argc, argv);
     // A worker process: the same registry, then the units its program sends.
-    if (argc > 1 && std::string(argv[1]) == kWorkerSwitch) {
+    if (words.size() > 1 && words[1] == kWorkerSwitch) {
         const int workerExit = RunGuardedEntry([&] {
             InitializeModules();
-            return RunWorker(std::vector<std::string>(argv + 2, argv + argc));
+            return RunWorker(std::vector<std::string>(words.begin() + 2, words.end()));
         });
         FinalizeModules();
         return workerExit;
     }
+    UseUtf8Console();
     const int exitCode = RunGuardedEntry([&] {
         InitializeModules();
-        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        const std::vector<std::string> arguments(words.begin() + (words.empty() ? 0 : 1), words.end());
         if (IsWindowMode(arguments))
             return RunWindowMode(argc, argv);
         return RunConsoleMode(arguments);

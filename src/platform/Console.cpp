@@ -5,6 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void UseUtf8Console()
+{
+    // A terminal takes the bytes as they come.
+}
+
 int GetStdOutputHandle()
 {
     return fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;

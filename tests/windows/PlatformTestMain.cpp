@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <io.h>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "platform/ChildProcess.h"
@@ -48,10 +50,20 @@ int RunChild(int argc, char** argv)
         return 0;
     }
     if (routine == kChildArguments) {
+        // As the program takes them: in UTF-8.
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
         std::string all;
-        for (int i = 3; i < argc; ++i)
-            all += std::string(argv[i]) + "\n";
+        for (size_t i = 3; i < arguments.size(); ++i)
+            all += arguments[i] + "\n";
         WriteAll(ParentResultChannel(), all);
+        return 0;
+    }
+    if (routine == kChildUtf8Console) {
+        UseUtf8Console();
+        return static_cast<int>(GetConsoleOutputCP());
+    }
+    if (routine == kChildErrors) {
+        std::fprintf(stderr, "a child's complaint\n");
         return 0;
     }
     if (routine == kChildExit)

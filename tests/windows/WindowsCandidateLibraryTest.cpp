@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "framework/ZentakChallengeUnit.h"
 #include "platform/Exceptions.h"
 #include "support/TestChallenge.h"
+#include "windows/WindowsTempFolder.h"
 
 namespace {
 
@@ -66,25 +68,49 @@ TEST_F(WindowsCandidateLibraryTest, ExampleDllsLoadAndAnswer)
     EXPECT_EQ(LoadedCandidateLibraries().size(), 2u);
 }
 
+// A name beyond the ANSI code page ("библиотека.dll" in Cyrillic, given in UTF-8) is the file
+// of that name.
+TEST_F(WindowsCandidateLibraryTest, ALibraryUnderANameInAnyScriptLoads)
+{
+    const TWindowsTempFolder folder;
+    const std::string name = "\xD0\xB1\xD0\xB8\xD0\xB1\xD0\xBB\xD0\xB8\xD0\xBE\xD1\x82\xD0\xB5\xD0\xBA\xD0\xB0.dll";
+    std::filesystem::copy_file(TWindowsTempFolder::Utf8Path(kExamples + "/val_long_example.dll"),
+                               folder.Native() / L"\u0431\u0438\u0431\u043B\u0438\u043E\u0442\u0435\u043A\u0430.dll");
+    LoadCandidateLibrary(folder.Path(name));
+    EXPECT_EQ(LoadedCandidateLibraries().back(), folder.Path(name));
+    int functions = 0;
+    for (TZentakChallenge* challenge : GetChallenges())
+        functions += challenge->FunctionCount();
+    EXPECT_EQ(functions, 1);
+}
+
 TEST_F(WindowsCandidateLibraryTest, WhatIsNoUsableLibraryIsRefusedWhole)
 {
     const std::string system = "C:\\windows\\system32\\kernel32.dll";
+    const TWindowsTempFolder folder;
     const struct {
         std::string File;
         std::string Reason;
+        // The system's reason is about the file and names it.
+        bool NamedInReason;
     } cases[] = {
-        {kExamples + "/missing.dll", "the file does not exist"},
-        {kExamples, "it is not a file"},
-        {kExamples + "/CMakeCache.txt", "it is not a shared library that can be loaded ("},
-        {system, "it does not export zentak_candidate_abi"},
+        {kExamples + "/missing.dll", "the file does not exist", false},
+        {kExamples, "it is not a file", false},
+        {kExamples + "/CMakeCache.txt", "it is not a shared library that can be loaded (", true},
+        // "текст.dll" in Cyrillic.
+        {folder.Write("\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82.dll", "text"),
+         "it is not a shared library that can be loaded (", true},
+        {system, "it does not export zentak_candidate_abi", false},
     };
     for (const auto& c : cases) {
         try {
             LoadCandidateLibrary(c.File);
             ADD_FAILURE() << c.File << " was loaded";
         } catch (const ECandidateLibraryError& e) {
-            EXPECT_EQ(e.Message().rfind("Candidate library \"" + c.File + "\" refused: " + c.Reason, 0), 0u)
-                << e.Message();
+            const std::string head = "Candidate library \"" + c.File + "\" refused: " + c.Reason;
+            EXPECT_EQ(e.Message().rfind(head, 0), 0u) << e.Message();
+            EXPECT_EQ(e.Message().find(c.File, head.size()) != std::string::npos, c.NamedInReason) << e.Message();
+            EXPECT_EQ(e.Message().find('%'), std::string::npos) << e.Message();
         }
     }
     for (TZentakChallenge* challenge : GetChallenges())

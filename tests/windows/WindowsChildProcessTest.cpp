@@ -8,7 +8,10 @@
 #include <windows.h>
 
 #include "platform/ChildProcess.h"
+#include "platform/Cleanup.h"
 #include "windows/ChildRoutines.h"
+#include "windows/SharedConsole.h"
+#include "windows/WindowsTempFolder.h"
 
 namespace {
 
@@ -63,7 +66,15 @@ TEST(WindowsChildProcessTest, RequestsAndResultsPassThroughThePipes)
 
 TEST(WindowsChildProcessTest, ArgumentsArriveAsTheyWereGiven)
 {
-    const std::vector<std::string> arguments{"plain", "with space", "with \"quotes\"", "trailing\\", "a\\\\b \\\"", ""};
+    // The last ones beyond any ANSI code page: "файл" in Cyrillic, "数据" in Chinese, as UTF-8.
+    const std::vector<std::string> arguments{"plain",
+                                             "with space",
+                                             "with \"quotes\"",
+                                             "trailing\\",
+                                             "a\\\\b \\\"",
+                                             "",
+                                             "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB",
+                                             "\xE6\x95\xB0\xE6\x8D\xAE \xC3\xBC"};
     TChildProcess child;
     std::vector<std::string> words = Words({kChildArguments});
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -132,13 +143,49 @@ TEST(WindowsChildProcessTest, TheWaitTellsWhichChildrenHaveSomething)
               (std::vector<bool>{false}));
 }
 
-TEST(WindowsChildProcessTest, AnExecutableThatIsNotThereIsNotStarted)
+// A child has no console of its own, yet what it writes to its standard error reaches the
+// program's, also where that is a console.
+TEST(WindowsChildProcessTest, AChildsErrorsGoWhereTheProgramsGo)
 {
+    const TSharedConsole console;
+    if (!console.Usable())
+        GTEST_SKIP() << "no console to share here";
+    const HANDLE ownErrors = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, console.Output());
+    const ScopeExit restore([&] { SetStdHandle(STD_ERROR_HANDLE, ownErrors); });
     TChildProcess child;
-    std::string failure;
-    EXPECT_FALSE(child.Start("C:\\no\\such\\program.exe", {}, failure));
-    EXPECT_FALSE(failure.empty());
-    EXPECT_EQ(child.End(false), "");
+    Start(child, {kChildErrors});
+    bool open = true;
+    ReadUntil(child, "\x01", open);
+    EXPECT_EQ(child.End(true), "");
+    EXPECT_NE(console.Shown().find(L"a child's complaint"), std::wstring::npos)
+        << TWindowsTempFolder::Utf8(console.Shown());
+}
+
+// What is no program is not started, with the system's reason, which names the file where the
+// reason is about it.
+TEST(WindowsChildProcessTest, WhatIsNoProgramIsNotStarted)
+{
+    const TWindowsTempFolder folder;
+    const struct {
+        std::string Executable;
+        bool Named;
+    } cases[] = {
+        {"C:\\no\\such\\program.exe", false},
+        {folder.Write("text.exe", "not a program"), true},
+        // "программа.exe" in Cyrillic.
+        {folder.Write("\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0.exe", "not a program"),
+         true},
+    };
+    for (const auto& c : cases) {
+        TChildProcess child;
+        std::string failure;
+        EXPECT_FALSE(child.Start(c.Executable, {}, failure)) << c.Executable;
+        EXPECT_FALSE(failure.empty()) << c.Executable;
+        EXPECT_EQ(failure.find('%'), std::string::npos) << failure;
+        EXPECT_EQ(failure.find(c.Executable) != std::string::npos, c.Named) << failure;
+        EXPECT_EQ(child.End(false), "");
+    }
 }
 
 TEST(WindowsChildProcessTest, NoChildOutlivesTheProgramThatStartedIt)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFileSave.h"
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
@@ -23,38 +24,10 @@
 #include "platform/ProcessMemory.h"
 #include "platform/Processors.h"
 #include "platform/SharedLibrary.h"
+#include "windows/SharedConsole.h"
+#include "windows/WindowsTempFolder.h"
 
 namespace {
-
-// A fresh folder of its own under the temporary folder, gone with everything in it afterwards.
-class TWindowsTempFolder {
-public:
-    TWindowsTempFolder()
-    {
-        FPath = std::filesystem::temp_directory_path() /
-            ("dizez-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
-             std::to_string(Sequence++));
-        std::filesystem::create_directories(FPath);
-    }
-    ~TWindowsTempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    std::string Path(const std::string& name = std::string()) const
-    {
-        return name.empty() ? FPath.string() : (FPath / name).string();
-    }
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(Path(name), std::ios::binary) << text;
-        return Path(name);
-    }
-
-private:
-    static inline int Sequence = 0;
-    std::filesystem::path FPath;
-};
 
 TEST(WindowsPlatformTest, CounterIsThePerformanceCounter)
 {
@@ -189,6 +162,73 @@ TEST(WindowsPlatformTest, SharedLibrariesAreTheFilesNamed)
     EXPECT_EQ(LoadSharedLibrary("text.dll", failure), nullptr);
     EXPECT_FALSE(failure.empty());
     SetCurrentDirectoryA(previous);
+}
+
+// The program's UTF-8 names reach the system whole, whatever the ANSI code page holds: here a
+// folder "папка" and a file "файл.txt" in Cyrillic, given as their UTF-8 bytes and checked
+// through the system's wide names.
+TEST(WindowsPlatformTest, NamesBeyondTheAnsiCodePageReachTheSystemWhole)
+{
+    const TWindowsTempFolder folder;
+    const std::string subfolder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";
+    const std::string name = "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt";
+    const std::filesystem::path wide = folder.Native() / L"\u043F\u0430\u043F\u043A\u0430";
+    std::filesystem::create_directory(wide);
+    std::ofstream(wide / L"\u0444\u0430\u0439\u043B.txt", std::ios::binary) << "abc";
+    const std::string file = folder.Path(subfolder) + "\\" + name;
+    EXPECT_EQ(PathKindOf(folder.Path(subfolder)), TPathKind::Folder);
+    EXPECT_EQ(PathKindOf(file), TPathKind::File);
+    EXPECT_TRUE(IsReadableFile(file));
+    EXPECT_EQ(ReadFileUpTo(file, 10).Text, "abc");
+    std::string reason;
+    EXPECT_TRUE(FolderTakesNewFile(folder.Path(subfolder), reason)) << reason;
+    SaveFileAtomically(folder.Path(subfolder) + "\\new-" + name, "xyz", 3);
+    std::ifstream saved(wide / L"new-\u0444\u0430\u0439\u043B.txt", std::ios::binary);
+    std::string text;
+    EXPECT_TRUE(std::getline(saved, text));
+    EXPECT_EQ(text, "xyz");
+    // A library under such a name is loaded from there.
+    char system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    std::filesystem::copy_file(std::filesystem::path(system) / "version.dll", wide / L"\u0431\u0438\u0431.dll");
+    std::string failure;
+    void* library = LoadSharedLibrary(folder.Path(subfolder) + "\\\xD0\xB1\xD0\xB8\xD0\xB1.dll", failure);
+    EXPECT_NE(library, nullptr) << failure;
+    EXPECT_NE(SharedLibrarySymbol(library, "GetFileVersionInfoW"), nullptr);
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+
+long ExitCodeOf(const char* routine, HANDLE output)
+{
+    const PROCESS_INFORMATION started = StartTestChild(routine, output, 0);
+    if (started.hProcess == nullptr)
+        return -1;
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return static_cast<long>(code);
+}
+
+// A program whose output goes to a console shows UTF-8 there while it runs, and gives the
+// console its code page back when it ends (the console is shared with the shell that started
+// it); one whose output goes elsewhere leaves the console as it is.
+TEST(WindowsPlatformTest, AConsoleShowsUtf8WhileTheProgramRuns)
+{
+    const TSharedConsole console;
+    if (!console.Usable())
+        GTEST_SKIP() << "no console to share here";
+    ASSERT_TRUE(SetConsoleOutputCP(437));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(null, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ExitCodeOf(kChildUtf8Console, console.Output()), static_cast<long>(CP_UTF8));
+    EXPECT_EQ(GetConsoleOutputCP(), 437u);
+    EXPECT_EQ(ExitCodeOf(kChildUtf8Console, null), 437);
+    EXPECT_EQ(GetConsoleOutputCP(), 437u);
+    CloseHandle(null);
 }
 
 uint32_t ProcessorHere()

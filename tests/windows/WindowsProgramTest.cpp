@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+
+#include "windows/WindowsTempFolder.h"
 
 namespace {
 
@@ -26,12 +31,14 @@ struct TRun {
     int ExitCode = -1;
 };
 
-TRun RunDizEZ(const std::string& arguments)
+// The program (DizEZ.exe unless another is named) with the arguments, all in UTF-8; they reach
+// it as wide characters, as from a console.
+TRun RunDizEZ(const std::string& arguments, const std::string& program = WindowsPath(ZENTAK_DIZEZ))
 {
     // cmd.exe strips the outer quotes of the whole line.
-    const std::string line = "\"\"" + WindowsPath(ZENTAK_DIZEZ) + "\" " + arguments + " 2>&1\"";
+    const std::string line = "\"\"" + program + "\" " + arguments + " 2>&1\"";
     TRun run;
-    FILE* pipe = _popen(line.c_str(), "rb");
+    FILE* pipe = _wpopen(TWindowsTempFolder::Utf8Path(line).c_str(), L"rb");
     if (pipe == nullptr)
         return run;
     char buffer[4096];
@@ -147,6 +154,53 @@ TEST(WindowsProgramTest, TheExtendedValidationHasNoExactModelOfValExtButJudgesIn
     EXPECT_TRUE(Contains(integers.Output, "ValInt64_PVL_GEN_8_a: 0 findings in 0 kinds over 20000 texts\r\n"))
         << integers.Output;
     EXPECT_TRUE(Contains(integers.Output, "ValInt64_MSQ_GEN_1_a: ")) << integers.Output;
+}
+
+// Names beyond the ANSI code page pass whole through the program: the program itself, a library
+// and a results file under Cyrillic names ("программа.exe", "библиотека.dll", "файл.json"),
+// given in UTF-8 and checked as the system names them. Its workers start from that name and
+// load the library by its own.
+TEST(WindowsProgramTest, NamesInAnyScriptPassWhole)
+{
+    const TWindowsTempFolder folder;
+    const std::string program = "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0.exe";
+    const std::string library = "\xD0\xB1\xD0\xB8\xD0\xB1\xD0\xBB\xD0\xB8\xD0\xBE\xD1\x82\xD0\xB5\xD0\xBA\xD0\xB0.dll";
+    const std::string json = "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.json";
+    std::filesystem::copy_file(TWindowsTempFolder::Utf8Path(ZENTAK_DIZEZ),
+                               folder.Native() / L"\u043F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0430.exe");
+    std::filesystem::copy_file(TWindowsTempFolder::Utf8Path(kExamples + "/val_long_example.dll"),
+                               folder.Native() / L"\u0431\u0438\u0431\u043B\u0438\u043E\u0442\u0435\u043A\u0430.dll");
+    const TRun run = RunDizEZ("-l \"" + folder.Path(library) + "\" -j 1 -n 100 -vx TZentakChallengeValLong -rj \"" +
+                                  folder.Path(json) + "\"",
+                              folder.Path(program));
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "ValLong_EXA_GEN_1_a: 0 findings in 0 kinds over 100 texts\r\n")) << run.Output;
+    std::ifstream saved(folder.Native() / L"\u0444\u0430\u0439\u043B.json", std::ios::binary);
+    std::stringstream results;
+    results << saved.rdbuf();
+    EXPECT_TRUE(Contains(results.str(), "\"ValLong_EXA_GEN_1_a\"")) << results.str();
+}
+
+// A message that names such a file shows its name in UTF-8, byte for byte.
+TEST(WindowsProgramTest, MessagesNameFilesInUtf8)
+{
+    const TWindowsTempFolder folder;
+    // "нет" (none) and "файл" in Cyrillic.
+    const std::string missing = folder.Path("\xD0\xBD\xD0\xB5\xD1\x82") + "\\\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB";
+    const struct {
+        std::string Arguments;
+        std::string Message;
+    } cases[] = {
+        {"-rj \"" + missing + ".json\"", "DizEZ: EFileError: Cannot create file \"" + missing + ".json\". "},
+        {"-l \"" + missing + ".dll\" -i",
+         "DizEZ: ECandidateLibraryError: Candidate library \"" + missing +
+             ".dll\" refused: the file does not exist\r\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunDizEZ(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 1) << run.Output;
+        EXPECT_EQ(run.Output.rfind(c.Message, 0), 0u) << run.Output;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ TExactExtended RoundDecimalToExtended(const std::string&)
     throw EAssertionFailed("This build has no exact model of ValExt");
 }
 
+int CompareDecimalWithBinary(const TDecimalValue&, uint64_t, int32_t)
+{
+    throw EAssertionFailed("This build has no exact model of ValExt");
+}
+
 bool HasExactValExtModel()
 {
     return false;

@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void RaiseFileError(const char* what, const std::string& fileName, DWORD code)
 {
-    throw EFileError(std::string(what) + " \"" + fileName + "\". " + WindowsErrorText(code));
+    throw EFileError(std::string(what) + " \"" + fileName + "\". " + WindowsErrorText(code, fileName));
 }
 
 // The same file as the handle's: same volume, same file index.

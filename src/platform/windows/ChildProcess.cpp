@@ -250,9 +250,11 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
     std::wstring environment = EnvironmentWith(channels);
 
     PROCESS_INFORMATION started{};
-    // Suspended until it is in the program's job, so that nothing of it runs outside.
+    // Suspended until it is in the program's job, so that nothing of it runs outside. Without a
+    // console of its own: it writes only to the handles it was given, and a hidden console
+    // would cost a console host process per child (under Wine a good part of its start).
     const DWORD flags =
-        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
     const bool created = CreateProcessW(Widened(executable).c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
                                         environment.data(), nullptr, &startup.StartupInfo, &started);
     const DWORD code = GetLastError();
@@ -262,11 +264,11 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
         if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
     if (!created) {
-        failure = WindowsErrorText(code);
+        failure = WindowsErrorText(code, executable);
         return false;
     }
     if (!AssignProcessToJobObject(ProgramJob(), started.hProcess)) {
-        failure = WindowsErrorText(GetLastError());
+        failure = WindowsErrorText(GetLastError(), executable);
         TerminateProcess(started.hProcess, 1);
         WaitForSingleObject(started.hProcess, INFINITE);
         CloseHandle(started.hThread);

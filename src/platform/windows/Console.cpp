@@ -1,9 +1,12 @@
 #include "platform/Console.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "platform/windows/WindowsSupport.h"
 
 namespace {
 
@@ -13,7 +16,50 @@ bool Binary(int fd)
     return _setmode(fd, _O_BINARY) != -1;
 }
 
+bool IsConsole(DWORD which)
+{
+    DWORD mode;
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// The console's output code page before the program changed it; 0 while unchanged.
+UINT OutputCodePageBefore = 0;
+
+void RestoreOutputCodePage()
+{
+    if (OutputCodePageBefore != 0)
+        SetConsoleOutputCP(OutputCodePageBefore);
+}
+
+// Ctrl+C and the console's closing end the program without its exit handlers; the shell that
+// shares the console gets its code page back all the same.
+BOOL WINAPI RestoreOnConsoleEnd(DWORD)
+{
+    RestoreOutputCodePage();
+    return FALSE;
+}
+
 }  // namespace
+
+std::vector<std::string> ProgramArguments(int, char**)
+{
+    // Split here rather than by CommandLineToArgvW, whose library brings a dozen more with it:
+    // a good part of a process's start under Wine, and every worker is a process.
+    return CommandLineWords(GetCommandLineW());
+}
+
+void UseUtf8Console()
+{
+    if (!IsConsole(STD_OUTPUT_HANDLE) && !IsConsole(STD_ERROR_HANDLE))
+        return;
+    const UINT before = GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    OutputCodePageBefore = before;
+    std::atexit(RestoreOutputCodePage);
+    SetConsoleCtrlHandler(RestoreOnConsoleEnd, TRUE);
+}
 
 int GetStdOutputHandle()
 {

@@ -19,7 +19,7 @@ TPathKind PathKindOf(const std::string& path, std::string* reason)
         CreateFileW(Widened(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         if (reason)
-            *reason = WindowsErrorText(GetLastError());
+            *reason = WindowsErrorText(GetLastError(), path);
         return TPathKind::Missing;
     }
     TPathKind kind = TPathKind::Other;
@@ -47,7 +47,7 @@ bool FolderTakesNewFile(const std::string& folder, std::string& reason)
     HANDLE file = CreateFileW(Widened(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        reason = WindowsErrorText(GetLastError());
+        reason = WindowsErrorText(GetLastError(), folder);
         return false;
     }
     CloseHandle(file);
@@ -60,7 +60,7 @@ TFileContents ReadFileUpTo(const std::string& fileName, std::size_t limit)
     HANDLE file = CreateFileW(Widened(fileName).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        contents.Failure = WindowsErrorText(GetLastError());
+        contents.Failure = WindowsErrorText(GetLastError(), fileName);
         return contents;
     }
     LARGE_INTEGER size;
@@ -75,7 +75,7 @@ TFileContents ReadFileUpTo(const std::string& fileName, std::size_t limit)
             if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
                 // The writer of a pipe closing its end is the pipe's end, not an error.
                 if (GetLastError() != ERROR_BROKEN_PIPE)
-                    contents.Failure = WindowsErrorText(GetLastError());
+                    contents.Failure = WindowsErrorText(GetLastError(), fileName);
                 break;
             }
             if (got == 0)

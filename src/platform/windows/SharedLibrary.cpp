@@ -14,7 +14,7 @@ void* LoadSharedLibrary(const std::string& fileName, std::string& failure) noexc
     std::wstring path(size, L'\0');
     const DWORD length = size ? GetFullPathNameW(name.c_str(), size, path.data(), nullptr) : 0;
     if (length == 0 || length >= size) {
-        failure = WindowsErrorText(GetLastError());
+        failure = WindowsErrorText(GetLastError(), fileName);
         return nullptr;
     }
     path.resize(length);
@@ -24,7 +24,7 @@ void* LoadSharedLibrary(const std::string& fileName, std::string& failure) noexc
     const DWORD code = GetLastError();
     SetErrorMode(previous);
     if (library == nullptr)
-        failure = WindowsErrorText(code);
+        failure = WindowsErrorText(code, fileName);
     else
         WatchAllocationsOfEveryModule();
     return reinterpret_cast<void*>(library);
