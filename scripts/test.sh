@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, the layer and format checks, build, then every test (the full validation included);
-# then the 32-bit x86 build with its quick tests (the slow ones would take some 20 minutes more
+# then the 32-bit x86 build with its quick tests (the slow ones would take some 14 minutes more
 # on two processors) and the comparison of its answers with the x86-64 build's; then the
 # Windows build, cross-built, with its tests under Wine where Wine can start.
 set -eu
