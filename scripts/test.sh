@@ -11,9 +11,15 @@ scripts/check-platform-headers.sh
 scripts/check-format.sh
 scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@")
-scripts/build-i686.sh
-(cd build-i686 && ctest --output-on-failure -j"$(nproc)" -LE slow)
-scripts/compare-i686.sh 100000
+# A machine whose package sources cannot give the i386 libraries (or only by removing an amd64
+# package) skips the 32-bit part, said as such; a build or test failure there still fails.
+if scripts/setup.sh --i686; then
+  scripts/build-i686.sh
+  (cd build-i686 && ctest --output-on-failure -j"$(nproc)" -LE slow)
+  scripts/compare-i686.sh 100000
+else
+  echo "32-bit x86 tests SKIPPED: the i386 packages cannot be installed here (see above)" >&2
+fi
 scripts/build-windows.sh
 # Wine's first start in a new prefix takes some seconds; one that cannot start at all skips the
 # Windows tests, said as such, instead of failing or passing them.
