@@ -269,21 +269,32 @@ void AppendCodes(std::string& words, const TExtAlternative& alternative)
         words += " to " + std::to_string(alternative.LastCode);
 }
 
+// The x87 layout: 64-bit significand with its integer bit, then sign and 15-bit exponent.
+struct TExtendedFields {
+    uint64_t Significand = 0;
+    int32_t Exponent = 0;  // biased; 0 for denormals and zero
+};
+
+TExtendedFields FieldsOf(Extended value)
+{
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &value, 10);
+    TExtendedFields fields;
+    uint16_t signAndExponent = 0;
+    std::memcpy(&fields.Significand, bytes, sizeof fields.Significand);
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    fields.Exponent = signAndExponent & 0x7FFF;
+    return fields;
+}
+
 // The exact decimal digits of a finite value's magnitude (zero: none).
 TDecimalExpansion ExactDigitsOf(Extended value)
 {
-    // The x87 layout: 64-bit significand with its integer bit, then sign and 15-bit exponent;
-    // denormals share the exponent of the smallest normal.
-    unsigned char bytes[sizeof(Extended)] = {};
-    std::memcpy(bytes, &value, 10);
-    uint64_t significand = 0;
-    uint16_t signAndExponent = 0;
-    std::memcpy(&significand, bytes, sizeof significand);
-    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
-    const int32_t biased = std::max<int32_t>(signAndExponent & 0x7FFF, 1);
-    if (significand == 0)
+    // Denormals share the exponent of the smallest normal.
+    const TExtendedFields fields = FieldsOf(value);
+    if (fields.Significand == 0)
         return {};
-    return ExactDecimalExpansion(0, significand, biased - 16383 - 63);
+    return ExactDecimalExpansion(0, fields.Significand, std::max<int32_t>(fields.Exponent, 1) - 16383 - 63);
 }
 
 // The exact digits rounded to count significant digits, ties to even, as printf rounds them: the
@@ -376,14 +387,8 @@ struct TUnitPlace {
 
 TUnitPlace UnitPlace(Extended value)
 {
-    // The x87 layout: 64-bit significand with its integer bit, then sign and 15-bit exponent.
-    unsigned char bytes[sizeof(Extended)] = {};
-    std::memcpy(bytes, &value, 10);
-    uint64_t significand = 0;
-    uint16_t signAndExponent = 0;
-    std::memcpy(&significand, bytes, sizeof significand);
-    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
-    return {static_cast<int32_t>(signAndExponent & 0x7FFF), significand & ~(uint64_t{1} << 63)};
+    const TExtendedFields fields = FieldsOf(value);
+    return {fields.Exponent, fields.Significand & ~(uint64_t{1} << 63)};
 }
 
 // The values the magnitude's allowance accepts around a finite value lie between these.
