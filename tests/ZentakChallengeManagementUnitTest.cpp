@@ -542,6 +542,27 @@ TEST_F(ZentakChallengeManagementUnitTest, ModelHoldsVerdictsAndFinishedRunsOnly)
     EXPECT_EQ(cutOff->Validation, TResultsValidation::NotValidated);
 }
 
+// A function may stand in one request more than once (the window's repeated benchmarks): each
+// of its runs keeps the place it was made in.
+TEST_F(ZentakChallengeManagementUnitTest, AFunctionTwiceInARequestKeepsEachRunInItsPlace)
+{
+    TTestChallenge challenge("Bench", {&ScriptedBenchmark}, {});
+    auto* f = challenge.Add("F");
+    auto* g = challenge.Add("G");
+    TZentakChallengeManager manager;
+    Scores = {1.0, 2.0, 3.0};
+    manager.BenchmarkFunctions(&challenge, {f, g, f});
+    const TResultsFunction* results = manager.FunctionResults(&challenge, f);
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->Runs.size(), 2u);
+    EXPECT_EQ(results->Runs[0].Total, 1.0);
+    EXPECT_EQ(results->Runs[0].Order, 0u);
+    EXPECT_EQ(results->Runs[1].Total, 3.0);
+    EXPECT_EQ(results->Runs[1].Order, 2u);
+    EXPECT_TRUE(results->UnfinishedRuns.empty());
+    EXPECT_EQ(manager.FunctionResults(&challenge, g)->Runs[0].Order, 1u);
+}
+
 TEST_F(ZentakChallengeManagementUnitTest, CompareTotalsOrdersByAscendingTotal)
 {
     TFunctionResultRec a;

@@ -125,6 +125,7 @@ void TZentakChallengeManager::BenchmarkFunctions(TZentakChallenge* Challenge,
     const auto m = static_cast<size_t>(Challenge->BenchmarkCount());
     StepTexts.clear();
     StepTexts.reserve(Functions.size());
+    RequestFirstOrder = RunOrder;
     for (TZentakChallengeFunction* function : Functions) {
         TFunctionResultRec* record = AddResult(Challenge, function);
         record->Total = std::numeric_limits<double>::quiet_NaN();
@@ -274,14 +275,19 @@ void TZentakChallengeManager::RecordFinishedRun(TZentakChallenge* Challenge, TZe
                                                 const std::optional<TResultsRunNoise>& Noise)
 {
     TResultsFunction& entry = ModelEntry(Challenge, Function);
-    // The request's run is the function's last unfinished one; a stopped request's runs before
-    // it stay unfinished. A run benchmarked without a request gets its run here.
-    if (entry.UnfinishedRuns.empty()) {
+    // The request's runs of a function end in the order they were made (a function may stand in
+    // a request more than once): the run is its first unfinished one of this request; a stopped
+    // request's runs before it stay unfinished. A run benchmarked without a request gets its run
+    // here.
+    auto at = std::find_if(entry.UnfinishedRuns.begin(), entry.UnfinishedRuns.end(),
+                           [this](const TResultsRun& r) { return r.Order >= RequestFirstOrder; });
+    if (at == entry.UnfinishedRuns.end()) {
         TResultsRun unprepared;
         unprepared.Order = RunOrder++;
         entry.UnfinishedRuns.push_back(std::move(unprepared));
+        at = entry.UnfinishedRuns.end() - 1;
     }
-    TResultsRun& run = entry.UnfinishedRuns.back();
+    TResultsRun& run = *at;
     run.State = Passed ? TRunState::Finished : TRunState::Failed;
     // Every run of the model has one score per benchmark.
     run.SubResults.assign(R->SubResults.begin(), R->SubResults.end());
@@ -289,7 +295,7 @@ void TZentakChallengeManager::RecordFinishedRun(TZentakChallenge* Challenge, TZe
     run.Total = Passed ? R->Total : std::numeric_limits<double>::quiet_NaN();
     run.Noise = Noise;
     entry.Runs.push_back(std::move(run));
-    entry.UnfinishedRuns.pop_back();
+    entry.UnfinishedRuns.erase(at);
 }
 
 const std::vector<std::string>*

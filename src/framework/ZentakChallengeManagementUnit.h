@@ -178,6 +178,8 @@ private:
     std::map<std::pair<const TZentakChallenge*, const TZentakChallengeFunction*>, size_t> ModelFunctions;
     // The Order of the next run prepared.
     uint32_t RunOrder = 0;
+    // The Order of the running request's first run.
+    uint32_t RequestFirstOrder = 0;
     std::vector<std::pair<const TZentakChallengeFunction*, std::vector<std::string>>> StepTexts;
 
     void WriteMachineDescription(TReportWriter& Writer);
