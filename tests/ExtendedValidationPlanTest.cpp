@@ -119,6 +119,29 @@ TEST(ExtendedValidationPlanTest, AfterTheLastFaultTextRangesThatEndWorkersAreLef
     EXPECT_EQ(plan.TakeFindings().size(), static_cast<size_t>(TRunSource::kMaxFaultTexts));
 }
 
+// The null text ends its worker: it is tried alone and the empty text after it in a range of its
+// own; whichever ends first, the null text's finding comes first.
+TEST(ExtendedValidationPlanTest, TheNullTextsFindingComesFirstWhicheverRangeEndsFirst)
+{
+    TExtendedValidationPlan plan(10);
+    const R outside = plan.Next();
+    plan.RangeFailed(outside, {}, "abort");
+    const R announced = plan.Next();
+    plan.RangeFailed(announced, {Announced(0)}, "abort");
+    const R alone = plan.Next();
+    const R empty = plan.Next();
+    ASSERT_EQ(alone, (R{0, 1, true, true}));
+    ASSERT_EQ(empty, (R{1, 1, false, true}));
+    plan.RangeDone(empty, {Found(1, "")}, true);
+    plan.RangeFailed(alone, {Announced(0)}, "abort");
+    plan.RangeDone(plan.Next(), {}, true);
+    const std::vector<TNumberedFinding> findings = plan.TakeFindings();
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_TRUE(findings[0].Finding.NullText);
+    EXPECT_EQ(findings[0].Finding.Kind, "fault");
+    EXPECT_FALSE(findings[1].Finding.NullText);
+}
+
 TEST(ExtendedValidationPlanTest, AnUnmodelledRangeMakesTheWholeRunUnmodelled)
 {
     TExtendedValidationPlan plan(10);

@@ -101,6 +101,10 @@ std::vector<TNumberedFinding> TExtendedValidationPlan::TakeFindings()
     std::vector<TNumberedFinding> findings = std::move(FFindings);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const TNumberedFinding& a, const TNumberedFinding& b) { return a.Index < b.Index; });
+    // The null text's before the empty one's, whichever range ended first.
+    std::stable_sort(FOutside.begin(), FOutside.end(), [](const TNumberedFinding& a, const TNumberedFinding& b) {
+        return a.Finding.NullText && !b.Finding.NullText;
+    });
     findings.insert(findings.begin(), std::make_move_iterator(FOutside.begin()),
                     std::make_move_iterator(FOutside.end()));
     FOutside.clear();
