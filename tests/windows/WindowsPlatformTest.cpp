@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -291,7 +292,7 @@ TEST(WindowsPlatformTest, RefusedAllocationsAreCountedAndHandled)
     SetAllocationRefusalHandler(&CountHandlerCall);
     const uint64_t before = RefusedAllocations();
     // More than any address space holds; volatile, so that the compiler keeps the calls.
-    volatile size_t huge = size_t{1} << 62;
+    volatile size_t huge = SIZE_MAX - 0xFFFF;
     void* granted = std::malloc(16);
     ASSERT_NE(granted, nullptr);
     EXPECT_EQ(std::malloc(huge), nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <windows.h>
 
@@ -10,9 +11,11 @@
 
 // A fault cannot be thrown out of the handler itself: the system's dispatcher frames lie
 // between it and the faulting code. The handler instead makes the faulting thread go on in a
-// routine that throws, as if the faulting instruction had called it. Every frame that can fault
-// carries unwind information (-fnon-call-exceptions), so the exception unwinds from there like
-// any other.
+// routine that throws, as if the faulting instruction had called it: it pushes the address just
+// past the faulting instruction's first byte as a return address and sends the thread to a
+// thunk that calls the thrower. Every frame that can fault carries unwind information
+// (-fnon-call-exceptions), so the exception unwinds from there like any other: on x86-64 through
+// the system's SEH tables, on 32-bit x86 through MinGW's DWARF tables (the thunk carries CFI).
 
 namespace {
 
@@ -72,7 +75,10 @@ std::string Hex(uintptr_t value)
 
 }  // namespace
 
-// Called by the thunk below; C linkage gives it a name the thunk can call.
+// Called by the thunk below; the assembler name is fixed, without 32-bit Windows' underscore.
+extern "C" [[noreturn]] void zentak_raise_pending_fault() __asm__("zentak_raise_pending_fault");
+extern "C" void zentak_pending_fault_thunk() __asm__("zentak_pending_fault_thunk");
+
 extern "C" [[noreturn]] void zentak_raise_pending_fault()
 {
     const TPendingFault fault = Pending;
@@ -118,10 +124,10 @@ extern "C" [[noreturn]] void zentak_raise_pending_fault()
     }
 }
 
+#if defined(_WIN64)
 // The faulting instruction's stack may be aligned to 8 where a call expects 16: the thunk
 // keeps the faulting stack in its frame pointer, aligns, and calls the thrower. Its unwind
 // information restores the frame pointer, so the unwinder lands on the faulting frame.
-extern "C" void zentak_pending_fault_thunk();
 asm(R"(
     .text
     .p2align 4
@@ -139,6 +145,27 @@ zentak_pending_fault_thunk:
     int3
     .seh_endproc
 )");
+#else
+// The same on 32-bit x86, where the stack may hold any multiple of 4: its CFI tells the DWARF
+// unwinder that the frame's return address (into the faulting instruction) sits above the saved
+// frame pointer.
+asm(R"(
+    .text
+    .p2align 4
+    .def zentak_pending_fault_thunk; .scl 2; .type 32; .endef
+zentak_pending_fault_thunk:
+    .cfi_startproc
+    pushl %ebp
+    .cfi_def_cfa_offset 8
+    .cfi_offset %ebp, -8
+    movl %esp, %ebp
+    .cfi_def_cfa_register %ebp
+    andl $-16, %esp
+    call zentak_raise_pending_fault
+    int3
+    .cfi_endproc
+)");
+#endif
 
 namespace {
 
@@ -188,15 +215,86 @@ bool IsStackOverflow(const EXCEPTION_RECORD& record)
     return address >= low && address < low + kStackReserve;
 }
 
+#if defined(_WIN64)
+using TRegister = DWORD64;
+
+TRegister& StackPointer(CONTEXT& context)
+{
+    return context.Rsp;
+}
+
+TRegister& InstructionPointer(CONTEXT& context)
+{
+    return context.Rip;
+}
+
+// The SSE control and status register, and its copy in the saved x87 and SSE state.
+void ClearFloatFlags(CONTEXT& context)
+{
+    context.FltSave.StatusWord &= static_cast<WORD>(~0x80FF);
+    context.FltSave.MxCsr &= ~0x3Fu;
+    context.MxCsr &= ~0x3Fu;
+}
+
+uint32_t SseControlStatus(const CONTEXT& context)
+{
+    return context.MxCsr;
+}
+
+// At the entry of a routine the stack is 8 below a multiple of 16, with the 32 bytes of the
+// callee's home area above the return address.
+constexpr uintptr_t kHookStackOffset = 40;
+#else
+using TRegister = DWORD;
+
+TRegister& StackPointer(CONTEXT& context)
+{
+    return context.Esp;
+}
+
+TRegister& InstructionPointer(CONTEXT& context)
+{
+    return context.Eip;
+}
+
+// The 32-bit context keeps the SSE state in the FXSAVE image of its extended registers, whose
+// status and control register sits at byte 24; the x87 status word is in the x87 save area.
+constexpr size_t kFxsaveStatusWord = 2;
+constexpr size_t kFxsaveMxcsr = 24;
+
+uint32_t SseControlStatus(const CONTEXT& context)
+{
+    if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) != CONTEXT_EXTENDED_REGISTERS)
+        return 0;
+    uint32_t mxcsr = 0;
+    std::memcpy(&mxcsr, context.ExtendedRegisters + kFxsaveMxcsr, sizeof mxcsr);
+    return mxcsr;
+}
+
+void ClearFloatFlags(CONTEXT& context)
+{
+    context.FloatSave.StatusWord &= ~0x80FFu;
+    if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) != CONTEXT_EXTENDED_REGISTERS)
+        return;
+    uint16_t status = 0;
+    std::memcpy(&status, context.ExtendedRegisters + kFxsaveStatusWord, sizeof status);
+    status &= static_cast<uint16_t>(~0x80FF);
+    std::memcpy(context.ExtendedRegisters + kFxsaveStatusWord, &status, sizeof status);
+    const uint32_t mxcsr = SseControlStatus(context) & ~0x3Fu;
+    std::memcpy(context.ExtendedRegisters + kFxsaveMxcsr, &mxcsr, sizeof mxcsr);
+}
+
+// A routine is entered with the return address at a multiple of 16, less 4.
+constexpr uintptr_t kHookStackOffset = 4;
+#endif
+
 LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
 {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     CONTEXT& context = *pointers->ContextRecord;
     if (IsStackOverflow(record)) {
-        // At the entry of a routine the stack is 8 below a multiple of 16, with the 32 bytes of
-        // the callee's home area above the return address.
-        context.Rsp = reinterpret_cast<DWORD64>(AlternateStack + sizeof AlternateStack) - 40;
-        context.Rip = reinterpret_cast<DWORD64>(&RunStackOverflowHook);
+        StackPointer(context) = reinterpret_cast<uintptr_t>(AlternateStack + sizeof AlternateStack) - kHookStackOffset;
+        InstructionPointer(context) = reinterpret_cast<uintptr_t>(&RunStackOverflowHook);
         return EXCEPTION_CONTINUE_EXECUTION;
     }
     if (!IsProcessorFault(record.ExceptionCode))
@@ -208,17 +306,15 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
     Pending.At = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
     for (DWORD i = 0; i < 2; ++i)
         Pending.Information[i] = i < record.NumberParameters ? record.ExceptionInformation[i] : 0;
-    Pending.MXCSR = context.MxCsr;
+    Pending.MXCSR = SseControlStatus(context);
     // The flags that trapped would trap again at the next floating-point instruction, the
     // thrower's own included.
-    context.FltSave.StatusWord &= static_cast<WORD>(~0x80FF);
-    context.FltSave.MxCsr &= ~0x3Fu;
-    context.MxCsr &= ~0x3Fu;
+    ClearFloatFlags(context);
     // The faulting instruction "calls" the thrower: the return address points into it, so the
     // unwinder finds the faulting routine's frame and its handlers for that instruction.
-    context.Rsp -= sizeof(DWORD64);
-    *reinterpret_cast<DWORD64*>(context.Rsp) = context.Rip + 1;
-    context.Rip = reinterpret_cast<DWORD64>(&zentak_pending_fault_thunk);
+    StackPointer(context) -= sizeof(TRegister);
+    *reinterpret_cast<TRegister*>(StackPointer(context)) = InstructionPointer(context) + 1;
+    InstructionPointer(context) = static_cast<TRegister>(reinterpret_cast<uintptr_t>(&zentak_pending_fault_thunk));
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
