@@ -7,11 +7,20 @@
 # have on purpose: each build loads the assembly example of its own processor, whose name and
 # category are read as the x86-64 one's.
 #
-# Usage: scripts/compare-i686.sh [texts]   (the -vx count; default: the program's own)
-# Both builds must be there (scripts/build.sh, scripts/build-i686.sh). Exit code 1 when the
-# builds differ, with the differences on standard error.
+# With "--windows" first, the two Windows builds instead (build-windows/, build-windows-i686/,
+# under Wine), with the DLL examples they have.
+#
+# Usage: scripts/compare-i686.sh [--windows] [texts]   (the -vx count; default: the program's own)
+# Both builds must be there (scripts/build.sh, scripts/build-i686.sh, or scripts/build-windows.sh
+# with and without --i686). Exit code 1 when the builds differ, with the differences on standard
+# error.
 set -eu
 cd "$(dirname "$0")/.."
+windows=0
+if [ "${1:-}" = "--windows" ]; then
+  windows=1
+  shift
+fi
 texts=()
 [ $# -gt 0 ] && texts=(-n "$1")
 work=$(mktemp -d)
@@ -19,6 +28,10 @@ trap 'rm -rf "$work"' EXIT
 
 # The examples' libraries of a build, the assembly one being the processor's own.
 examples() {
+  if [ "$windows" -eq 1 ]; then
+    printf -- '-l\n%s\n' "$1/val_long_example.dll" "$1/val_ext_example.dll" "$1/val_long_faulty.dll"
+    return
+  fi
   local dir=$1/examples/candidates asm=val_int64_example
   [ -f "$dir/$asm.so" ] || asm=val_int64_ia32_example
   printf -- '-l\n%s\n' "$dir/val_long_example.so" "$dir/$asm.so" "$dir/val_ext_example.so" "$dir/val_long_faulty.so"
@@ -29,20 +42,27 @@ run() {
   shift 2
   local libraries
   mapfile -t libraries < <(examples "$build")
+  local program=("$build/DizEZ") json=$work/$name.json
+  if [ "$windows" -eq 1 ]; then
+    program=(scripts/wine-run.sh "$build/DizEZ.exe")
+    json="Z:${json//\//\\}"
+  fi
   # The noise probe's figures belong to the machine.
-  DIZEZ_NO_NOISE_PROBE=1 "$build/DizEZ" "${libraries[@]}" "$@" -rj "$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" &&
+  DIZEZ_NO_NOISE_PROBE=1 "${program[@]}" "${libraries[@]}" "$@" -rj "$json" >"$work/$name.out" 2>"$work/$name.err" &&
     echo 0 >"$work/$name.code" || echo $? >"$work/$name.code"
 }
 
-for build in build build-i686; do
-  [ -x "$build/DizEZ" ] || { echo "compare-i686: $build/DizEZ is missing; build it first" >&2; exit 1; }
+builds=(build build-i686)
+[ "$windows" -eq 1 ] && builds=(build-windows build-windows-i686)
+for build in "${builds[@]}"; do
+  [ -f "$build/DizEZ" ] || [ -f "$build/DizEZ.exe" ] || { echo "compare-i686: $build/DizEZ is missing; build it first" >&2; exit 1; }
 done
 run_both() {
   local name=$1
   shift
   echo "compare-i686: $name: DizEZ -l (the examples) $*" >&2
-  run build "$name.x86-64" "$@"
-  run build-i686 "$name.i686" "$@"
+  run "${builds[0]}" "$name.x86-64" "$@"
+  run "${builds[1]}" "$name.i686" "$@"
 }
 run_both validation -v -rv
 run_both extended "${texts[@]}" -vx
