@@ -13,7 +13,9 @@ scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@")
 # A machine whose package sources cannot give the i386 libraries (or only by removing an amd64
 # package) skips the 32-bit part, said as such; a build or test failure there still fails.
+i386=0
 if scripts/setup.sh --i686; then
+  i386=1
   scripts/build-i686.sh
   (cd build-i686 && ctest --output-on-failure -j"$(nproc)" -LE slow)
   scripts/compare-i686.sh 100000
@@ -28,13 +30,15 @@ if ! started=$(timeout 300 scripts/wine-run.sh cmd.exe /c ver 2>&1); then
   exit 0
 fi
 (cd build-windows && ctest --output-on-failure -j"$(nproc)")
-# The 32-bit Windows build and its tests under 32-bit Wine, skipped likewise where it cannot
-# start (about 1.5 minutes on 15 cores). Not yet done there: a fault inside a candidate DLL ends
-# its worker ("fault in code without unwind information"), because the DWARF unwinder of the
-# program cannot walk the DLL's frames; the test of that message is left out until it is.
+# The 32-bit Windows build and its tests under 32-bit Wine (which needs the i386 architecture
+# above), skipped likewise where it cannot start.
+if [ "$i386" -eq 0 ]; then
+  echo "Windows i686 tests SKIPPED: 32-bit Wine needs the i386 packages (see above)" >&2
+  exit 0
+fi
 scripts/build-windows.sh --i686
 if ! started=$(timeout 300 scripts/wine-run.sh --i686 cmd.exe /c ver 2>&1); then
   echo "Windows i686 tests SKIPPED: 32-bit Wine cannot start here: $(printf '%s' "$started" | tail -n 3)" >&2
   exit 0
 fi
-(cd build-windows-i686 && ctest --output-on-failure -j"$(nproc)" -E 'FaultsOfALibraryAreContainedAndTheNextRoutinePasses')
+(cd build-windows-i686 && ctest --output-on-failure -j"$(nproc)")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/ZentakChallengeUnit.h"
+#include "platform/ForeignCode.h"
 #include "platform/PerformanceCounter.h"
 
 // How entry i of a benchmark's text array is made from i.
@@ -87,7 +88,10 @@ double RunValBenchmark(TFunction candidate, TZentakChallengeCallback& callback, 
     pointers.reserve(texts.size());
     for (const std::string& text : texts)
         pointers.push_back(text.empty() ? nullptr : text.c_str());
-    const int64_t fastest = TimeBenchmarkRepetitions(candidate, pointers.data(), pointers.size(), callback);
+    // Guarded as a whole, so that the timed calls are bare; the loop holds nothing to destroy.
+    int64_t fastest = 0;
+    GuardForeignCode(
+        [&] { fastest = TimeBenchmarkRepetitions(candidate, pointers.data(), pointers.size(), callback); });
     return BenchmarkScore(fastest, table.MillisecondsScale);
 }
 

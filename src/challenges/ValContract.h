@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/ForeignCode.h"
+
 // 80 bits in 16 bytes on x86-64, in 12 on 32-bit x86.
 static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64, "long double must be x87 extended");
 

@@ -96,15 +96,15 @@ TAnswered Answer(TValTextKind kind, TCodePointer address, const char* pointer, c
     try {
         switch (kind) {
         case TValTextKind::ValLong: {
-            const int32_t value = reinterpret_cast<TValLongFunction>(address)(pointer, code);
+            const int32_t value = CallCandidate(reinterpret_cast<TValLongFunction>(address), pointer, code);
             return Worded(Judged(JudgeValLong(text, value, code), std::to_string(value), code));
         }
         case TValTextKind::ValInt64: {
-            const int64_t value = reinterpret_cast<TValInt64Function>(address)(pointer, code);
+            const int64_t value = CallCandidate(reinterpret_cast<TValInt64Function>(address), pointer, code);
             return Worded(Judged(JudgeValInt64(text, value, code), std::to_string(value), code));
         }
         case TValTextKind::ValExt: {
-            const Extended value = reinterpret_cast<TValExtFunction>(address)(pointer, code);
+            const Extended value = CallCandidate(reinterpret_cast<TValExtFunction>(address), pointer, code);
             if (words)
                 return Worded(Judged(JudgeValExt(text, value, code), FormatValExtValue(value), code));
             TAnswered answered{Judged({JudgeValExtKind(text, value, code), std::string()}, std::string(), code), true,

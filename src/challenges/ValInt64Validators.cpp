@@ -31,7 +31,7 @@ bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback
             for (int b3 = 0; b3 <= 255; ++b3) {
                 bytes[2] = static_cast<char>(b3);
                 const int64_t expected = ReferenceValInt64(bytes, referenceCode);
-                const int64_t value = candidate(bytes, code);
+                const int64_t value = CallCandidate(candidate, bytes, code);
                 if (code != referenceCode) [[unlikely]]
                     check.ReportCodeMismatchOfferingDebugCall(view, code);
                 if (value != expected) [[unlikely]]

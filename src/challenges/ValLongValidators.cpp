@@ -41,7 +41,7 @@ bool CheckTenThousand(TValLongChecker& check, const TGroupTable& groups, int32_t
     int32_t code;
     for (int32_t k = 0; k < 10000; ++k, expected += step) {
         std::memcpy(last4, groups[static_cast<std::size_t>(k)].data(), 4);
-        const int32_t value = candidate(chars, code);
+        const int32_t value = CallCandidate(candidate, chars, code);
         if (code != 0) [[unlikely]] {
             check.ReportCodeMismatchOfferingDebugCall(text.View(), code);
             return false;
@@ -143,7 +143,7 @@ bool ValLongValidator10(TCodePointer address, TZentakChallengeCallback& callback
         std::memcpy(text + 1, groups[high].data(), 4);
         for (uint32_t low = 0; low <= 65535; ++low) {
             std::memcpy(text + 5, groups[low].data(), 4);
-            const int32_t value = candidate(text, code);
+            const int32_t value = CallCandidate(candidate, text, code);
             if (code != 0) [[unlikely]] {
                 check.ReportCodeMismatchOfferingDebugCall(view, code);
                 return false;

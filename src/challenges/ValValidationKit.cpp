@@ -45,7 +45,7 @@ void OfferDebugCall(TFunction candidate, const std::string& message, std::string
         // Without a debugger the trap raises EBreakpoint here and the validator ends.
         DebugBreak();
         int32_t scratch;
-        candidate(CandidateText(text), scratch);
+        CallCandidate(candidate, CandidateText(text), scratch);
     });
 }
 
@@ -86,7 +86,7 @@ template <class TFunction>
 void InvokeCandidate(TCodePointer address, const char* text)
 {
     int32_t code = 0;
-    reinterpret_cast<TFunction>(address)(text, code);
+    CallCandidate(reinterpret_cast<TFunction>(address), text, code);
 }
 
 constexpr std::size_t kProbeBlockSize = 3 * kPageSize;
@@ -284,7 +284,7 @@ bool ZeroLengthProbe(TCodePointer address, TZentakChallengeCallback& callback, s
     probeText.assign(1, '\0');
     int32_t code = 0;
     const typename TTraits::TValue value =
-        reinterpret_cast<typename TTraits::TFunction>(address)(probeText.c_str(), code);
+        CallCandidate(reinterpret_cast<typename TTraits::TFunction>(address), probeText.c_str(), code);
     if (value == 0 && code == 1)
         return true;
     callback.ReportMessage("Failed to Handle zero-length non-nil String");

@@ -144,7 +144,7 @@ public:
     // Compares position and value; each mismatch is one message, the position's first.
     void CheckCall(std::string_view text, TValue expected, int32_t expectedPosition)
     {
-        const TValue value = FCandidate(CandidateText(text), FCode);
+        const TValue value = CallCandidate(FCandidate, CandidateText(text), FCode);
         if (FCode != expectedPosition) [[unlikely]]
             ReportCodeMismatchOfferingDebugCall(text, FCode);
         if (!TTraits::Matches(value, expected)) [[unlikely]]
@@ -154,7 +154,7 @@ public:
     // Compares the position only.
     void CheckPosition(std::string_view text, int32_t expectedPosition)
     {
-        FCandidate(CandidateText(text), FCode);
+        CallCandidate(FCandidate, CandidateText(text), FCode);
         if (FCode != expectedPosition) [[unlikely]]
             ReportCodeMismatchOfferingDebugCall(text, FCode);
     }
@@ -162,7 +162,7 @@ public:
     // One comparison: a wrong value or a position other than 0 gives one position message.
     void CheckCallCombined(std::string_view text, TValue expected)
     {
-        const TValue value = FCandidate(CandidateText(text), FCode);
+        const TValue value = CallCandidate(FCandidate, CandidateText(text), FCode);
         if (!TTraits::Matches(value, expected) || FCode != 0) [[unlikely]]
             ReportCodeMismatchOfferingDebugCall(text, FCode);
     }
@@ -171,7 +171,7 @@ public:
     void CheckCopiedText(const char* constant, int32_t expectedPosition)
     {
         TCopiedText copy(constant);
-        FCandidate(copy.Pointer(), FCode);
+        CallCandidate(FCandidate, copy.Pointer(), FCode);
         if (FCode != expectedPosition) [[unlikely]]
             ReportCodeMismatchOfferingDebugCall(constant, FCode);
     }
@@ -181,7 +181,7 @@ public:
                          TValue expected) requires TTraits::kCopiedTextComparesValue
     {
         TCopiedText copy(constant);
-        const TValue value = FCandidate(copy.Pointer(), FCode);
+        const TValue value = CallCandidate(FCandidate, copy.Pointer(), FCode);
         if (FCode != expectedPosition) [[unlikely]]
             ReportCodeMismatchOfferingDebugCall(constant, FCode);
         if (!TTraits::Matches(value, expected)) [[unlikely]]

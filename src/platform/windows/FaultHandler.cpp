@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "platform/Exceptions.h"
+#include "platform/ForeignCode.h"
 #include "platform/windows/WindowsSupport.h"
 
 // A fault cannot be thrown out of the handler itself: the system's dispatcher frames lie
@@ -165,6 +166,137 @@ zentak_pending_fault_thunk:
     int3
     .cfi_endproc
 )");
+
+// The guarded call: function(first, second) with a record of the guard linked into the
+// thread's chain of exception registrations (fs:0), which is how the handler finds the innermost
+// guard without a thread-local lookup. A fault in foreign code resumes at
+// zentak_guarded_fault_resume with this frame pointer; the record is unlinked there and the call
+// made from there unwinds through this frame, whose CFI restores the callee-saved registers.
+// The result registers (eax, edx, st(0)) pass through untouched.
+asm(R"(
+    .text
+    .p2align 4
+    .globl zentak_guarded_call
+    .def zentak_guarded_call; .scl 2; .type 32; .endef
+zentak_guarded_call:
+    .cfi_startproc
+    pushl %ebp
+    .cfi_def_cfa_offset 8
+    .cfi_offset %ebp, -8
+    movl %esp, %ebp
+    .cfi_def_cfa_register %ebp
+    pushl %ebx
+    .cfi_offset %ebx, -12
+    pushl %esi
+    .cfi_offset %esi, -16
+    pushl %edi
+    .cfi_offset %edi, -20
+    pushl %ebp
+    pushl $zentak_foreign_guard_passes_on
+    pushl %fs:0
+    movl %esp, %fs:0
+    andl $-16, %esp
+    subl $8, %esp
+    pushl 16(%ebp)
+    pushl 12(%ebp)
+    call *8(%ebp)
+    movl -24(%ebp), %ecx
+    movl %ecx, %fs:0
+    .cfi_remember_state
+    leal -12(%ebp), %esp
+    popl %edi
+    .cfi_restore %edi
+    popl %esi
+    .cfi_restore %esi
+    popl %ebx
+    .cfi_restore %ebx
+    popl %ebp
+    .cfi_restore %ebp
+    .cfi_def_cfa %esp, 4
+    ret
+    .cfi_restore_state
+    .def zentak_guarded_fault_resume; .scl 2; .type 32; .endef
+zentak_guarded_fault_resume:
+    movl -24(%ebp), %ecx
+    movl %ecx, %fs:0
+    leal -24(%ebp), %esp
+    andl $-16, %esp
+    call zentak_raise_pending_fault
+    int3
+    .cfi_endproc
+)");
+
+extern "C" void zentak_guarded_fault_resume() __asm__("zentak_guarded_fault_resume");
+
+// The guard's record handler for the system's own dispatch, which reaches it only for what the
+// vectored handler passed on: it passes it on too.
+extern "C" EXCEPTION_DISPOSITION zentak_foreign_guard_passes_on(EXCEPTION_RECORD*, void*, CONTEXT*,
+                                                                void*) __asm__("zentak_foreign_guard_passes_on");
+extern "C" EXCEPTION_DISPOSITION zentak_foreign_guard_passes_on(EXCEPTION_RECORD*, void*, CONTEXT*, void*)
+{
+    return ExceptionContinueSearch;
+}
+
+namespace {
+
+// As zentak_guarded_call lays it out below its saved registers.
+struct TForeignGuard {
+    TForeignGuard* Next;
+    void* Handler;
+    uintptr_t Frame;
+};
+
+// The program's own image: code the unwinder can read.
+uintptr_t ProgramLow = 0;
+uintptr_t ProgramHigh = 0;
+
+void FindProgramImage()
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&FindProgramImage), &module))
+        RaiseLastWindowsError("GetModuleHandleExW");
+    const auto base = reinterpret_cast<uintptr_t>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<uintptr_t>(dos->e_lfanew));
+    ProgramLow = base;
+    ProgramHigh = base + headers->OptionalHeader.SizeOfImage;
+}
+
+// Where a fault goes on from: the innermost guard when the fault lies outside the program's
+// code, else nullptr (thrown at the faulting instruction). The chain is read only within the
+// thread's stack: a routine that wrote over its stack may have spoilt it.
+const TForeignGuard* GuardToResumeIn(uintptr_t at)
+{
+    if (at >= ProgramLow && at < ProgramHigh)
+        return nullptr;
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    const auto handler = reinterpret_cast<void*>(&zentak_foreign_guard_passes_on);
+    for (uintptr_t record = ForeignGuardChain();
+         record >= low && record + sizeof(TForeignGuard) <= high && record % alignof(TForeignGuard) == 0;) {
+        const auto* guard = reinterpret_cast<const TForeignGuard*>(record);
+        if (guard->Handler == handler)
+            return guard;
+        record = reinterpret_cast<uintptr_t>(guard->Next);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uintptr_t ForeignGuardChain()
+{
+    uintptr_t head;
+    __asm__ volatile("movl %%fs:0, %0" : "=r"(head));
+    return head;
+}
+
+void RestoreForeignGuardChain(uintptr_t head)
+{
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
 #endif
 
 namespace {
@@ -310,6 +442,14 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
     // The flags that trapped would trap again at the next floating-point instruction, the
     // thrower's own included.
     ClearFloatFlags(context);
+#if !defined(_WIN64)
+    if (const TForeignGuard* guard = GuardToResumeIn(InstructionPointer(context))) {
+        context.Ebp = static_cast<TRegister>(guard->Frame);
+        StackPointer(context) = static_cast<TRegister>(reinterpret_cast<uintptr_t>(guard));
+        InstructionPointer(context) = static_cast<TRegister>(reinterpret_cast<uintptr_t>(&zentak_guarded_fault_resume));
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+#endif
     // The faulting instruction "calls" the thrower: the return address points into it, so the
     // unwinder finds the faulting routine's frame and its handlers for that instruction.
     StackPointer(context) -= sizeof(TRegister);
@@ -324,6 +464,10 @@ void InstallVectoredFaultHandler()
 {
     // The thread's slot is made now, not by the handler, which may run with the heap's lock held.
     Pending.Code = 0;
+#if !defined(_WIN64)
+    if (ProgramHigh == 0)
+        FindProgramImage();
+#endif
     static void* const handler = AddVectoredExceptionHandler(1, &OnException);
     if (handler == nullptr)
         RaiseLastWindowsError("AddVectoredExceptionHandler");
