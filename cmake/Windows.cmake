@@ -56,13 +56,21 @@ target_compile_definitions(DizEZ PRIVATE ZENTAK_NO_UI)
 target_link_libraries(DizEZ PRIVATE zentak_console)
 
 # The example candidate libraries as DLLs, built as a contributor builds one: plain C against
-# the public header. The assembly example follows the System V convention and is left out.
+# the public header. The x86-64 assembly example follows the System V convention and is left
+# out; the 32-bit one (cdecl, the same on both 32-bit systems) is built by the 32-bit build.
 enable_language(C)
 foreach(example IN ITEMS val_long_example val_ext_example val_long_faulty)
   add_library(${example} MODULE examples/candidates/${example}.c)
   target_include_directories(${example} PRIVATE include)
   set_target_properties(${example} PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
 endforeach()
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  enable_language(ASM)
+  add_library(val_int64_ia32_example MODULE examples/candidates/val_int64_ia32_example.S
+    examples/candidates/val_int64_ia32_table.c)
+  target_include_directories(val_int64_ia32_example PRIVATE include)
+  set_target_properties(val_int64_ia32_example PROPERTIES PREFIX "" C_STANDARD 11 COMPILE_OPTIONS "-O2;-Wall;-Wextra")
+endif()
 
 # A library whose initialisation crashes, for the trial load in a worker.
 add_library(fixture_crash_on_load MODULE tests/fixtures/bad_candidate_library.c)

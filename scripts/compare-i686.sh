@@ -8,19 +8,21 @@
 # category are read as the x86-64 one's.
 #
 # With "--windows" first, the two Windows builds instead (build-windows/, build-windows-i686/,
-# under Wine), with the DLL examples they have.
+# under Wine), with the DLL examples they have. With "--ia32" first, the two 32-bit builds
+# (build-i686/ and build-windows-i686/) with the assembly example alone, the one source for both
+# 32-bit systems: its challenge's validation and extended validation.
 #
-# Usage: scripts/compare-i686.sh [--windows] [texts]   (the -vx count; default: the program's own)
-# Both builds must be there (scripts/build.sh, scripts/build-i686.sh, or scripts/build-windows.sh
-# with and without --i686). Exit code 1 when the builds differ, with the differences on standard
-# error.
+# Usage: scripts/compare-i686.sh [--windows | --ia32] [texts]   (the -vx count; default: the
+# program's own). Both builds must be there (scripts/build.sh, scripts/build-i686.sh, or
+# scripts/build-windows.sh with and without --i686). Exit code 1 when the builds differ, with the
+# differences on standard error.
 set -eu
 cd "$(dirname "$0")/.."
-windows=0
-if [ "${1:-}" = "--windows" ]; then
-  windows=1
-  shift
-fi
+mode=linux
+case "${1:-}" in
+--windows) mode=windows && shift ;;
+--ia32) mode=ia32 && shift ;;
+esac
 texts=()
 [ $# -gt 0 ] && texts=(-n "$1")
 work=$(mktemp -d)
@@ -28,7 +30,14 @@ trap 'rm -rf "$work"' EXIT
 
 # The examples' libraries of a build, the assembly one being the processor's own.
 examples() {
-  if [ "$windows" -eq 1 ]; then
+  if [ "$mode" = ia32 ]; then
+    case $1 in
+    build-windows*) printf -- '-l\n%s\n' "$1/val_int64_ia32_example.dll" ;;
+    *) printf -- '-l\n%s\n' "$1/examples/candidates/val_int64_ia32_example.so" ;;
+    esac
+    return
+  fi
+  if [ "$mode" = windows ]; then
     printf -- '-l\n%s\n' "$1/val_long_example.dll" "$1/val_ext_example.dll" "$1/val_long_faulty.dll"
     return
   fi
@@ -43,7 +52,7 @@ run() {
   local libraries
   mapfile -t libraries < <(examples "$build")
   local program=("$build/DizEZ") json=$work/$name.json
-  if [ "$windows" -eq 1 ]; then
+  if [ -f "$build/DizEZ.exe" ]; then
     program=(scripts/wine-run.sh "$build/DizEZ.exe")
     json="Z:${json//\//\\}"
   fi
@@ -53,7 +62,8 @@ run() {
 }
 
 builds=(build build-i686)
-[ "$windows" -eq 1 ] && builds=(build-windows build-windows-i686)
+[ "$mode" = windows ] && builds=(build-windows build-windows-i686)
+[ "$mode" = ia32 ] && builds=(build-i686 build-windows-i686)
 for build in "${builds[@]}"; do
   [ -f "$build/DizEZ" ] || [ -f "$build/DizEZ.exe" ] || { echo "compare-i686: $build/DizEZ is missing; build it first" >&2; exit 1; }
 done
@@ -61,16 +71,21 @@ run_both() {
   local name=$1
   shift
   echo "compare-i686: $name: DizEZ -l (the examples) $*" >&2
-  run "${builds[0]}" "$name.x86-64" "$@"
-  run "${builds[1]}" "$name.i686" "$@"
+  run "${builds[0]}" "$name.first" "$@"
+  run "${builds[1]}" "$name.second" "$@"
 }
-run_both validation -v -rv
-run_both extended "${texts[@]}" -vx
+if [ "$mode" = ia32 ]; then
+  run_both validation -v TZentakChallengeValInt64 -rv
+  run_both extended "${texts[@]}" -vx TZentakChallengeValInt64
+else
+  run_both validation -v -rv
+  run_both extended "${texts[@]}" -vx
+fi
 
-python3 - "$work" <<'EOF'
+python3 - "$work" "${builds[@]}" <<'EOF'
 import difflib, json, re, sys
 
-work = sys.argv[1]
+work, first, second = sys.argv[1:4]
 # The report heading's lines of the machine, the build and the moment; the others are padded to
 # the widest of them.
 machine_lines = (b"Compile flags:", b"Compiler:", b"CPU:", b"Generated on:", b"Windows:")
@@ -121,17 +136,17 @@ def results(name):
 differences = 0
 for case in ("validation", "extended"):
     for part, read in ((".code", text), (".out", text), (".err", text), (".json", results)):
-        a, b = read(case + ".x86-64" + part), read(case + ".i686" + part)
+        a, b = read(case + ".first" + part), read(case + ".second" + part)
         if a != b:
             differences += 1
             sys.stderr.buffer.writelines(
-                line + b"\n" for line in difflib.diff_bytes(difflib.unified_diff, a, b, b"x86-64 " + (case + part).encode(),
-                                                             b"i686 " + (case + part).encode(), lineterm=b""))
+                line + b"\n" for line in difflib.diff_bytes(difflib.unified_diff, a, b, f"{first} {case}{part}".encode(),
+                                                             f"{second} {case}{part}".encode(), lineterm=b""))
         else:
             lines = sum(1 for line in a if line.strip())
             print(f"compare-i686: {case}{part}: the same ({lines} lines)", file=sys.stderr)
 if differences:
     print(f"compare-i686: {differences} output(s) differ", file=sys.stderr)
     sys.exit(1)
-print("compare-i686: the i686 build gives the same answers as the x86-64 build", file=sys.stderr)
+print(f"compare-i686: {second} gives the same answers as {first}", file=sys.stderr)
 EOF

@@ -19,25 +19,29 @@ bool ValInt64Validator1(TCodePointer address, TZentakChallengeCallback& callback
     const TValInt64Function candidate = check.Candidate();
     char bytes[4] = {};
     const std::string_view view(bytes, 3);
-    int32_t referenceCode;
-    int32_t code;
     int32_t step = 26;
     for (int b1 = 0; b1 <= 255; ++b1) {
         if (b1 % 16 == 0)
             check.Progress(step++, kTotal);
         bytes[0] = static_cast<char>(b1);
-        for (int b2 = 0; b2 <= 255; ++b2) {
-            bytes[1] = static_cast<char>(b2);
-            for (int b3 = 0; b3 <= 255; ++b3) {
-                bytes[2] = static_cast<char>(b3);
-                const int64_t expected = ReferenceValInt64(bytes, referenceCode);
-                const int64_t value = CallCandidate(candidate, bytes, code);
-                if (code != referenceCode) [[unlikely]]
-                    check.ReportCodeMismatchOfferingDebugCall(view, code);
-                if (value != expected) [[unlikely]]
-                    check.ReportValueMismatchOfferingDebugCall(view, value);
+        // One guard for the loops, whose calls are bare: they hold nothing to destroy. What they
+        // use is copied in, so that it stays in registers across the calls.
+        GuardForeignCode([&, candidate] {
+            int32_t referenceCode;
+            int32_t code;
+            for (int b2 = 0; b2 <= 255; ++b2) {
+                bytes[1] = static_cast<char>(b2);
+                for (int b3 = 0; b3 <= 255; ++b3) {
+                    bytes[2] = static_cast<char>(b3);
+                    const int64_t expected = ReferenceValInt64(bytes, referenceCode);
+                    const int64_t value = candidate(bytes, code);
+                    if (code != referenceCode) [[unlikely]]
+                        check.ReportCodeMismatchOfferingDebugCall(view, code);
+                    if (value != expected) [[unlikely]]
+                        check.ReportValueMismatchOfferingDebugCall(view, value);
+                }
             }
-        }
+        });
     }
     return check.Verdict();
 }

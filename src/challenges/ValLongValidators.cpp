@@ -37,21 +37,28 @@ bool CheckTenThousand(TValLongChecker& check, const TGroupTable& groups, int32_t
     const char* const chars = text.Data();
     const TValLongFunction candidate = check.Candidate();
     const int32_t step = base < 0 ? -1 : 1;
-    int32_t expected = base;
-    int32_t code;
-    for (int32_t k = 0; k < 10000; ++k, expected += step) {
-        std::memcpy(last4, groups[static_cast<std::size_t>(k)].data(), 4);
-        const int32_t value = CallCandidate(candidate, chars, code);
-        if (code != 0) [[unlikely]] {
-            check.ReportCodeMismatchOfferingDebugCall(text.View(), code);
-            return false;
+    bool passed = true;
+    // One guard for the loop, whose calls are bare: it holds nothing to destroy. What it uses
+    // is copied in, so that it stays in registers across the calls.
+    GuardForeignCode([&, candidate, chars, last4, step, table = groups.get()] {
+        int32_t expected = base;
+        int32_t code;
+        for (int32_t k = 0; k < 10000; ++k, expected += step) {
+            std::memcpy(last4, table[k].data(), 4);
+            const int32_t value = candidate(chars, code);
+            if (code != 0) [[unlikely]] {
+                check.ReportCodeMismatchOfferingDebugCall(text.View(), code);
+                passed = false;
+                return;
+            }
+            if (value != expected) [[unlikely]] {
+                check.ReportValueMismatchOfferingDebugCall(text.View(), value);
+                passed = false;
+                return;
+            }
         }
-        if (value != expected) [[unlikely]] {
-            check.ReportValueMismatchOfferingDebugCall(text.View(), value);
-            return false;
-        }
-    }
-    return true;
+    });
+    return passed;
 }
 
 }  // namespace
@@ -137,22 +144,31 @@ bool ValLongValidator10(TCodePointer address, TZentakChallengeCallback& callback
 
     char text[] = "$00000000";
     const std::string_view view(text, 9);
-    int32_t code;
     for (const int64_t step : check.Steps(65536)) {
         const auto high = static_cast<uint32_t>(step);
         std::memcpy(text + 1, groups[high].data(), 4);
-        for (uint32_t low = 0; low <= 65535; ++low) {
-            std::memcpy(text + 5, groups[low].data(), 4);
-            const int32_t value = CallCandidate(candidate, text, code);
-            if (code != 0) [[unlikely]] {
-                check.ReportCodeMismatchOfferingDebugCall(view, code);
-                return false;
+        bool passed = true;
+        // One guard for the loop, whose calls are bare: it holds nothing to destroy. What it
+        // uses is copied in, so that it stays in registers across the calls.
+        GuardForeignCode([&, candidate, high, table = groups.get()] {
+            int32_t code;
+            for (uint32_t low = 0; low <= 65535; ++low) {
+                std::memcpy(text + 5, table[low].data(), 4);
+                const int32_t value = candidate(text, code);
+                if (code != 0) [[unlikely]] {
+                    check.ReportCodeMismatchOfferingDebugCall(view, code);
+                    passed = false;
+                    return;
+                }
+                if (value != static_cast<int32_t>(high << 16 | low)) [[unlikely]] {
+                    check.ReportValueMismatchOfferingDebugCall(view, value);
+                    passed = false;
+                    return;
+                }
             }
-            if (value != static_cast<int32_t>(high << 16 | low)) [[unlikely]] {
-                check.ReportValueMismatchOfferingDebugCall(view, value);
-                return false;
-            }
-        }
+        });
+        if (!passed)
+            return false;
         check.Progress(static_cast<int32_t>(high + 1), kTotal);
     }
     return true;

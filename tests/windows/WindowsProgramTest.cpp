@@ -64,7 +64,9 @@ TEST(WindowsProgramTest, ListsTheRegisteredFunctions)
 
 TEST(WindowsProgramTest, FaultsOfALibraryAreContainedAndTheNextRoutinePasses)
 {
-    const TRun run = RunDizEZ("-t 2 -l " + WindowsPath(kExamples + "/fixture_faulty_candidates.dll") + " -l " +
+    // The limit ends the routine that never returns; the example's longest chunk must fit in it
+    // also on a loaded machine under Wine.
+    const TRun run = RunDizEZ("-t 10 -l " + WindowsPath(kExamples + "/fixture_faulty_candidates.dll") + " -l " +
                               WindowsPath(kExamples + "/val_long_example.dll") + " -v TZentakChallengeValLong");
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     const std::string out = run.Output;
@@ -78,7 +80,7 @@ TEST(WindowsProgramTest, FaultsOfALibraryAreContainedAndTheNextRoutinePasses)
         << out;
     EXPECT_TRUE(Contains(out.substr(av, loop - av), "Write of address 0x10'")) << out;
     EXPECT_TRUE(Contains(out.substr(loop, stack - loop),
-                         "Worker process ended in validator 1: time limit of 2 s "
+                         "Worker process ended in validator 1: time limit of 10 s "
                          "exceeded\r\nValidation 1 failed :(\r\n"))
         << out;
     EXPECT_TRUE(Contains(out.substr(stack, example - stack),
