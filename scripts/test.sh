@@ -2,7 +2,8 @@
 # Set-up, the layer and format checks, build, then every test (the full validation included);
 # then the 32-bit x86 build with its quick tests (the slow ones would take some 14 minutes more
 # on two processors) and the comparison of its answers with the x86-64 build's; then the
-# Windows build, cross-built, with its tests under Wine where Wine can start.
+# Windows build, cross-built, with its tests under Wine where Wine can start; then the 32-bit
+# Windows build with its tests under 32-bit Wine and the comparisons of its answers.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -42,3 +43,6 @@ if ! started=$(timeout 300 scripts/wine-run.sh --i686 cmd.exe /c ver 2>&1); then
   exit 0
 fi
 (cd build-windows-i686 && ctest --output-on-failure -j"$(nproc)")
+# The same answers as the x86-64 Windows build, and the assembly example's as on Linux i686.
+scripts/compare-i686.sh --windows 100000
+scripts/compare-i686.sh --ia32 100000
