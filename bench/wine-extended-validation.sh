@@ -19,9 +19,11 @@ cpus=${CPUS:-$(taskset -cp $$ | sed 's/.*: //')}
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wine-prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # A Windows machine's system is running before the program starts: the Wine server stays up
-# for the whole bench (on the same processors) instead of starting again for some runs.
-taskset -c "$cpus" wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# for the whole bench (on the same processors) instead of starting again for some runs. One
+# that runs already for the prefix is used as it is and left running.
+if taskset -c "$cpus" wineserver -p 2>/dev/null; then
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
 scripts/wine-run.sh "$windows" -h >/dev/null
 
 cases=(
