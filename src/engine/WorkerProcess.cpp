@@ -14,6 +14,14 @@ constexpr int kStartTimeoutMilliseconds = 30000;
     throw EOSError("Cannot start the worker process \"" + executable + "\": " + reason, code);
 }
 
+// The worker switch, then the arguments.
+std::vector<std::string> WorkerWords(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words{kWorkerSwitch};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
 }  // namespace
 
 TWorkerProcess::TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments)
@@ -44,12 +52,14 @@ TWorkerProcess::StartMany(const std::string& executable, const std::vector<std::
 {
     std::vector<std::unique_ptr<TWorkerProcess>> workers;
     std::vector<TWorkerProcess*> started;
-    std::vector<std::string> failures(count);
+    std::vector<TChildProcess*> children;
     for (size_t k = 0; k < count; ++k) {
         workers.push_back(std::unique_ptr<TWorkerProcess>(new TWorkerProcess()));
-        workers.back()->Spawn(executable, arguments, failures[k]);
         started.push_back(workers.back().get());
+        children.push_back(&workers.back()->FChild);
     }
+    std::vector<std::string> failures(count);
+    StartChildren(children, executable, WorkerWords(arguments), failures);
     AwaitReady(started, failures);
     // The workers go with the error, ended by their destructors.
     for (const std::string& failure : failures)
@@ -61,9 +71,7 @@ TWorkerProcess::StartMany(const std::string& executable, const std::vector<std::
 bool TWorkerProcess::Spawn(const std::string& executable, const std::vector<std::string>& arguments,
                            std::string& failure)
 {
-    std::vector<std::string> words{kWorkerSwitch};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return FChild.Start(executable, words, failure);
+    return FChild.Start(executable, WorkerWords(arguments), failure);
 }
 
 std::optional<std::string> TWorkerProcess::StartOutcome(bool open)

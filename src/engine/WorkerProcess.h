@@ -46,6 +46,8 @@ public:
     bool Send(TFrameWriter& frame);
     // The worker's process id.
     int64_t Pid() const { return FChild.Id(); }
+    // Its data size (ProcessDataBytes); -1 once it has ended.
+    int64_t DataBytes() const { return FChild.DataBytes(); }
     // Its data size when its first unit began (-1 before): what it has grown by since is what
     // its units left behind.
     int64_t DataAtFirstUnit = -1;
