@@ -3,7 +3,8 @@
 # same commands on the same processors (one taskset list for both, so the default -j is the
 # same), interleaved run by run so that a change in the machine's load falls on both; prints the
 # median wall times and the ratio Wine / Linux. The first row is the program's start alone
-# (`-h`), which Wine pays once per run before any worker starts.
+# (`-h`), which Wine pays once per run before any worker starts. The Windows build has no exact
+# model of ValExt, so its ValExt row does less work than the Linux one.
 #   bench/wine-extended-validation.sh [linux DizEZ] [DizEZ.exe] [runs]
 #     (defaults: build/DizEZ, build-windows/DizEZ.exe, 11)
 #   CPUS=0-3 sets the processors (default: this shell's affinity list); TEXTS=N the texts per
