@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "framework/ZentakChallengeManagementUnit.h"
 #include "platform/ChildProcess.h"
 #include "platform/Exceptions.h"
+#include "support/TempFolder.h"
 #include "support/TextPattern.h"
 #include "support/WorkerSupport.h"
 
@@ -458,6 +461,45 @@ TEST_F(WorkerEngineTest, AWorkerThatCannotBeStartedIsAnError)
                 << e.Message();
         }
     }
+}
+
+// Workers start together, then are waited for: one of them that ends at its start still fails
+// the request with the start error a lone worker gives, takes the others started with it along,
+// and leaves the source able to run the next request.
+TEST_F(WorkerEngineTest, OneWorkerEndingAtItsStartAmongSeveralIsTheStartError)
+{
+    TTempFolder folder("dizez-worker-start");
+    // Of the workers this starts, the second to arrive ends at once; which slot it serves is
+    // up to the race, the error must not depend on it.
+    const std::string script = folder / "worker.sh";
+    const std::string body = "#!/bin/sh\n"
+                             "n=0\n"
+                             "while ! mkdir \"" +
+        folder.Path() +
+        "/start.$n\" 2>/dev/null; do n=$((n + 1)); done\n"
+        "[ $n -eq 1 ] && exit 5\n"
+        "exec \"" +
+        OwnExecutable() + "\" \"$@\"\n";
+    std::ofstream(script) << body;
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    TEngineSettings settings;
+    settings.Jobs = 3;
+    settings.WorkerExecutable = script;
+    TZentakChallengeManager manager;
+    manager.SetRunSource(std::make_unique<TWorkerRunSource>(settings));
+    TZentakChallenge* sweep = GetChallenges()[1];
+    try {
+        manager.ValidateFunctions(sweep, AllFunctions(sweep));
+        ADD_FAILURE() << "no error";
+    } catch (const EOSError& e) {
+        EXPECT_EQ(e.Message(), "Cannot start the worker process \"" + script + "\": it ended at once with exit(5)");
+    }
+    EXPECT_EQ(CountChildProcesses(), 0) << "workers started with the one that ended were left running";
+
+    const std::vector<std::string> inProcess = Validate(sweep, nullptr);
+    TTranscript transcript(manager);
+    manager.ValidateFunctions(sweep, AllFunctions(sweep));
+    EXPECT_EQ(transcript.Lines, inProcess);
 }
 
 }  // namespace

@@ -159,13 +159,30 @@ std::optional<size_t> TValidationScheduler::NextReadyUnit() const
 
 void TValidationScheduler::Dispatch()
 {
+    std::vector<size_t> slots;
     for (size_t slot = 0; slot < FSlotUnit.size(); ++slot) {
         if (FSlotUnit[slot])
             continue;
         const std::optional<size_t> index = NextReadyUnit();
         if (!index)
-            return;
-        TUnit& unit = FUnits[*index];
+            break;
+        FUnits[*index].State = TUnitState::Running;
+        FSlotUnit[slot] = index;
+        slots.push_back(slot);
+    }
+    // The slots' workers start together before any unit is handed out; if one cannot start, no
+    // unit has gone out and they all stay ready.
+    try {
+        FWorkers->StartWorkers(slots);
+    } catch (...) {
+        for (const size_t slot : slots) {
+            FUnits[*FSlotUnit[slot]].State = TUnitState::Ready;
+            FSlotUnit[slot].reset();
+        }
+        throw;
+    }
+    for (const size_t slot : slots) {
+        const TUnit& unit = FUnits[*FSlotUnit[slot]];
         // The frame's fields are 32-bit; a challenge's validators and chunks are counted in int32_t.
         TFrameWriter request(TFrameKind::Validate);
         request.Add(ChallengeOf(unit.Function)->ClassName())
@@ -173,8 +190,6 @@ void TValidationScheduler::Dispatch()
             .Add(static_cast<int32_t>(unit.Validator))
             .Add(static_cast<int32_t>(unit.Chunk))
             .Add(static_cast<int32_t>(unit.Chunks));
-        unit.State = TUnitState::Running;
-        FSlotUnit[slot] = index;
         FWorkers->Start(slot, request, FSettings.TimeLimitSeconds);
     }
 }

@@ -22,15 +22,32 @@ bool TWorkerPool::AnyBusy() const
     return std::any_of(FSlots.begin(), FSlots.end(), [](const TSlot& slot) { return slot.Busy; });
 }
 
-void TWorkerPool::Start(size_t slot, TFrameWriter& request, int32_t timeLimitSeconds)
+void TWorkerPool::StartWorkers(const std::vector<size_t>& slots)
 {
-    TSlot& s = FSlots[slot];
-    if (!s.Worker || s.Worker->Ended()) {
-        s.Worker.reset();
-        s.Worker = std::make_unique<TWorkerProcess>(FSettings.WorkerExecutable, WorkerArguments(FSettings));
+    std::vector<size_t> fresh;
+    for (const size_t slot : slots) {
+        TSlot& s = FSlots[slot];
+        if (!s.Worker || s.Worker->Ended()) {
+            s.Worker.reset();
+            fresh.push_back(slot);
+        }
+    }
+    if (fresh.empty())
+        return;
+    std::vector<std::unique_ptr<TWorkerProcess>> started =
+        TWorkerProcess::StartMany(FSettings.WorkerExecutable, WorkerArguments(FSettings), fresh.size());
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        TSlot& s = FSlots[fresh[k]];
+        s.Worker = std::move(started[k]);
         if (FOnStart)
             FOnStart(*s.Worker);
     }
+}
+
+void TWorkerPool::Start(size_t slot, TFrameWriter& request, int32_t timeLimitSeconds)
+{
+    StartWorkers({slot});
+    TSlot& s = FSlots[slot];
     s.Running = StartUnit(*s.Worker, request, timeLimitSeconds, FSettings.MemoryLimitMB);
     s.Busy = true;
 }

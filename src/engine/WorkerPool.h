@@ -32,6 +32,11 @@ public:
     // The slot runs a unit (also one that has ended and is not yet taken).
     bool Busy(size_t slot) const { return FSlots[slot].Busy; }
     bool AnyBusy() const;
+    // Gives each of the slots that has no worker, or one that has ended, a fresh one. They are
+    // all started before any is waited for, so that units handed to several slots at once wait
+    // for one start-up rather than one after the other. A worker that cannot be started raises
+    // EOSError (TWorkerProcess::StartMany); those slots are left without a worker then.
+    void StartWorkers(const std::vector<size_t>& slots);
     // Hands the request to the slot's worker, a fresh one where it has none or it has ended; the
     // unit runs from now on for at most the time limit (StartUnit), under the settings' memory
     // limit.

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ public:
     // Starts it the same way; why it did not become ready goes to failure instead (empty when it
     // did): the text of its Fatal frame, or how it ended.
     TWorkerProcess(const std::string& executable, const std::vector<std::string>& arguments, std::string& failure);
+    // Starts count workers the same way, all of them before waiting for the first: their
+    // start-ups overlap, which matters where a process takes long to start (some 25 ms under
+    // Wine). Raises the EOSError of the first constructor for the first of them, in order, that
+    // did not become ready; every one started with it is ended then.
+    static std::vector<std::unique_ptr<TWorkerProcess>>
+    StartMany(const std::string& executable, const std::vector<std::string>& arguments, size_t count);
     // Kills the worker if it still runs and reaps it.
     ~TWorkerProcess();
     TWorkerProcess(const TWorkerProcess&) = delete;
@@ -37,6 +46,8 @@ public:
     bool Send(TFrameWriter& frame);
     // The worker's process id.
     int64_t Pid() const { return FChild.Id(); }
+    // Its data size (ProcessDataBytes); -1 once it has ended.
+    int64_t DataBytes() const { return FChild.DataBytes(); }
     // Its data size when its first unit began (-1 before): what it has grown by since is what
     // its units left behind.
     int64_t DataAtFirstUnit = -1;
@@ -52,10 +63,19 @@ public:
     std::string End(bool pipeEnded = false);
 
 private:
+    TWorkerProcess() = default;
+    // Spawns the worker and waits for it to become ready; why it did not, or empty. A worker
+    // that did not is ended.
+    std::string StartAlone(const std::string& executable, const std::vector<std::string>& arguments);
     // Spawns the worker; false with the reason when it could not be started at all.
     bool Spawn(const std::string& executable, const std::vector<std::string>& arguments, std::string& failure);
-    // Waits for the Ready frame; the reason when another frame or the end came first.
-    std::string AwaitReady();
+    // Waits until each spawned worker has sent its Ready frame, or another frame or its end came
+    // first; the reason goes to its failure, which stays empty for a ready one. Workers whose
+    // failure is set on entry are not waited for.
+    static void AwaitReady(const std::vector<TWorkerProcess*>& workers, std::vector<std::string>& failures);
+    // What the start-up has come to from the frames so far and whether the pipe is still open:
+    // none while it may still become ready, empty once it is, else the reason it is not.
+    std::optional<std::string> StartOutcome(bool open);
     TChildProcess FChild;
     TFrameBuffer FBuffer;
 };

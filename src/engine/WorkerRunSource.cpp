@@ -157,10 +157,15 @@ bool TWorkerRunSource::RunExtendedValidation(TZentakChallenge* challenge, TZenta
         if (FExtendedWorkers->AnyBusy())
             FExtendedWorkers->End();
     });
+    std::vector<size_t> idle;
     while (plan.HasRanges() || FExtendedWorkers->AnyBusy()) {
-        for (size_t slot = 0; slot < FExtendedWorkers->Size() && plan.HasRanges(); ++slot) {
-            if (FExtendedWorkers->Busy(slot))
-                continue;
+        idle.clear();
+        for (size_t slot = 0; slot < FExtendedWorkers->Size() && idle.size() < plan.PlannedRanges(); ++slot)
+            if (!FExtendedWorkers->Busy(slot))
+                idle.push_back(slot);
+        // The idle slots' workers start together before any range is handed out.
+        FExtendedWorkers->StartWorkers(idle);
+        for (const size_t slot : idle) {
             ranges[slot] = plan.Next();
             TFrameWriter request(TFrameKind::ExtendedValidate);
             request.Add(challenge->ClassName())

@@ -72,7 +72,7 @@ void JudgeGrowth(TRunningUnit& unit)
     }
     if (unit.MemoryLimitMB <= 0 || unit.DataAtStart < 0)
         return;
-    const int64_t now = ProcessDataBytes(unit.Worker->Pid());
+    const int64_t now = unit.Worker->DataBytes();
     if (now < 0)
         return;
     const int64_t growth = now - unit.DataAtStart;
@@ -127,7 +127,7 @@ TRunningUnit StartUnit(TWorkerProcess& worker, TFrameWriter& request, int32_t ti
     unit.TimeLimitSeconds = timeLimitSeconds;
     unit.MemoryLimitMB = memoryLimitMB;
     if (memoryLimitMB > 0) {
-        unit.DataAtStart = ProcessDataBytes(worker.Pid());
+        unit.DataAtStart = worker.DataBytes();
         if (worker.DataAtFirstUnit < 0)
             worker.DataAtFirstUnit = unit.DataAtStart;
     }

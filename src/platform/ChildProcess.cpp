@@ -14,6 +14,7 @@
 
 #include "platform/Console.h"
 #include "platform/Exceptions.h"
+#include "platform/ProcessMemory.h"
 
 extern char** environ;
 
@@ -66,6 +67,11 @@ TChildProcess::~TChildProcess()
 bool TChildProcess::Open() const
 {
     return FState->Results >= 0;
+}
+
+int64_t TChildProcess::DataBytes() const
+{
+    return Open() && !FState->Reaped ? ProcessDataBytes(FId) : -1;
 }
 
 bool TChildProcess::Start(const std::string& executable, const std::vector<std::string>& arguments,
@@ -165,6 +171,13 @@ std::string TChildProcess::End(bool awaitOwnExit)
     }
     // A child this side had to kill tells nothing of its own about how it ended.
     return state.Reaped && !state.Killed ? DescribeStatus(state.Status) : std::string();
+}
+
+void StartChildren(const std::vector<TChildProcess*>& children, const std::string& executable,
+                   const std::vector<std::string>& arguments, std::vector<std::string>& failures)
+{
+    for (size_t k = 0; k < children.size(); ++k)
+        children[k]->Start(executable, arguments, failures[k]);
 }
 
 std::vector<bool> WaitForChildOutput(const std::vector<const TChildProcess*>& children,

@@ -26,6 +26,10 @@ public:
     int64_t Id() const { return FId; }
     // True from the start until End.
     bool Open() const;
+    // The child's data size as ProcessDataBytes gives it, through what this side holds of the
+    // child (on Windows its handle, where opening the process anew costs more than the reading);
+    // -1 once it has ended or when it cannot be read.
+    int64_t DataBytes() const;
     // Writes all bytes to the request channel; false when it is gone.
     bool Send(const std::string& bytes);
     // Appends what has arrived on the result channel without blocking; false once it has ended.
@@ -44,6 +48,15 @@ private:
     int64_t FId = -1;
     std::unique_ptr<TState> FState;
 };
+
+// Starts each of the children with the executable and arguments as Start does; the reason for
+// each that could not be started goes to its failure, which stays empty for the others. Where a
+// start is slow they start side by side: CreateProcessW returns only once the new process runs
+// (under Wine some 12 ms), so on Windows each starts on a thread of its own; posix_spawn is quick,
+// and a Linux child's end-with-parent signal follows the thread that started it, so there they
+// start one after the other on this thread.
+void StartChildren(const std::vector<TChildProcess*>& children, const std::string& executable,
+                   const std::vector<std::string>& arguments, std::vector<std::string>& failures);
 
 // Waits until something can be read on the result channel of one of the children (also its
 // end) or the moment passes, whichever comes first. True for each child that can be read.

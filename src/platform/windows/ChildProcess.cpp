@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <fcntl.h>
 #include <io.h>
 #include <mutex>
@@ -192,6 +193,11 @@ bool TChildProcess::Open() const
     return FState->Open;
 }
 
+int64_t TChildProcess::DataBytes() const
+{
+    return FState->Process != nullptr ? CommitCharge(FState->Process) : -1;
+}
+
 bool TChildProcess::Start(const std::string& executable, const std::vector<std::string>& arguments,
                           std::string& failure)
 {
@@ -223,15 +229,31 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
         !DuplicateHandle(GetCurrentProcess(), ownErrors, GetCurrentProcess(), &errors, 0, TRUE, DUPLICATE_SAME_ACCESS))
         errors = InheritableNull(GENERIC_WRITE);
 
-    // Only these handles pass to the child, so that one child never holds another's pipe open.
+    // Only these handles pass to the child, so that one child never holds another's pipe open,
+    // also when children are started from several threads at once: without the list a child
+    // would inherit the pipes of every child being started beside it.
     HANDLE passed[] = {input, output, errors, childRequests, childResults};
+    const auto closePassed = [&passed] {
+        for (HANDLE handle : passed)
+            if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+    };
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<char> list(listSize);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
-    const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
-        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, passed, sizeof passed, nullptr,
-                                  nullptr);
+    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &listSize)) {
+        failure = WindowsErrorText(GetLastError(), executable);
+        closePassed();
+        return false;
+    }
+    if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, passed, sizeof passed, nullptr,
+                                   nullptr)) {
+        failure = WindowsErrorText(GetLastError(), executable);
+        DeleteProcThreadAttributeList(attributes);
+        closePassed();
+        return false;
+    }
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -239,7 +261,7 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
     startup.StartupInfo.hStdInput = input;
     startup.StartupInfo.hStdOutput = output;
     startup.StartupInfo.hStdError = errors;
-    startup.lpAttributeList = listed ? attributes : nullptr;
+    startup.lpAttributeList = attributes;
 
     std::wstring commandLine = Quoted(Widened(executable));
     for (const std::string& argument : arguments)
@@ -253,16 +275,12 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
     // Suspended until it is in the program's job, so that nothing of it runs outside. Without a
     // console of its own: it writes only to the handles it was given, and a hidden console
     // would cost a console host process per child (under Wine a good part of its start).
-    const DWORD flags =
-        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT;
     const bool created = CreateProcessW(Widened(executable).c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
                                         environment.data(), nullptr, &startup.StartupInfo, &started);
     const DWORD code = GetLastError();
-    if (listed)
-        DeleteProcThreadAttributeList(attributes);
-    for (HANDLE handle : passed)
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
+    DeleteProcThreadAttributeList(attributes);
+    closePassed();
     if (!created) {
         failure = WindowsErrorText(code, executable);
         return false;
@@ -281,6 +299,30 @@ bool TChildProcess::Start(const std::string& executable, const std::vector<std::
     FId = started.dwProcessId;
     state.Reader = std::thread([&state] { state.ReadUntilEnd(); });
     return true;
+}
+
+void StartChildren(const std::vector<TChildProcess*>& children, const std::string& executable,
+                   const std::vector<std::string>& arguments, std::vector<std::string>& failures)
+{
+    // Each child's handles are passed to it alone (the handle list), so the starts may overlap.
+    std::vector<std::exception_ptr> errors(children.size());
+    const auto start = [&](size_t k) {
+        try {
+            children[k]->Start(executable, arguments, failures[k]);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> starters;
+    for (size_t k = 1; k < children.size(); ++k)
+        starters.emplace_back(start, k);
+    if (!children.empty())
+        start(0);
+    for (std::thread& starter : starters)
+        starter.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 bool TChildProcess::Send(const std::string& bytes)

@@ -191,17 +191,23 @@ void WatchAllocationsOfEveryModule()
         WatchModule(module);
 }
 
+int64_t CommitCharge(void* process)
+{
+    // What the job's memory limit counts. (PagefileUsage is the same figure as PrivateUsage on
+    // Windows; Wine fills only the former, with the memory touched.)
+    PROCESS_MEMORY_COUNTERS counters{};
+    return GetProcessMemoryInfo(process, &counters, sizeof counters) ? static_cast<int64_t>(counters.PagefileUsage)
+                                                                     : -1;
+}
+
 int64_t ProcessDataBytes(int64_t processId)
 {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
     if (process == nullptr)
         return -1;
-    // The commit charge: what the job's memory limit counts. (PagefileUsage is the same figure
-    // as PrivateUsage on Windows; Wine fills only the former, with the memory touched.)
-    PROCESS_MEMORY_COUNTERS counters{};
-    const bool read = GetProcessMemoryInfo(process, &counters, sizeof counters);
+    const int64_t bytes = CommitCharge(process);
     CloseHandle(process);
-    return read ? static_cast<int64_t>(counters.PagefileUsage) : -1;
+    return bytes;
 }
 
 uint64_t MachineMemoryBytes()

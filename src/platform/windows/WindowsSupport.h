@@ -3,6 +3,7 @@
 // the allocator in modules loaded later.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::string Narrowed(const std::wstring& text);
 // A command line split into its words, the program's name first, by the C library's rules (the
 // ones its main gets its arguments by; ChildProcess quotes by them); in UTF-8.
 std::vector<std::string> CommandLineWords(const std::wstring& line);
+
+// The commit charge of the process whose handle is given (ProcessDataBytes's figure); -1 when it
+// cannot be read.
+int64_t CommitCharge(void* process);
 
 // Points every loaded module's imports of malloc, calloc and realloc at the wrappers that count
 // refusals (ProcessMemory); for the modules a library brought with it once it is loaded.
