@@ -24,7 +24,11 @@ case "${1:-}" in
 --ia32) mode=ia32 && shift ;;
 esac
 texts=()
-[ $# -gt 0 ] && texts=(-n "$1")
+if [ $# -gt 0 ]; then
+  # Both builds refusing a bad count alike would read as the same answers.
+  [[ "$1" =~ ^[0-9]+$ ]] || { echo "compare-i686: the texts count must be a whole number, not \"$1\"" >&2; exit 2; }
+  texts=(-n "$1")
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
